@@ -1,0 +1,61 @@
+// File access: search paths for the game's read-only files, the writable directory for the
+// player's files, whole-file reads, and XML property lists. Writes are atomic (temporary file,
+// flush, rename), so a crash never leaves a half-written file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Value.h"
+
+namespace engine {
+
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+
+    /// Folders searched in order for relative names; each ends with '/'.
+    void setSearchPaths(const std::vector<std::string>& paths);
+    void addSearchPath(const std::string& path, bool front = false);
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+    /// The full path of an existing file, or "" when no search path has it. Absolute names are
+    /// returned as they are when they exist.
+    std::string fullPathForFilename(const std::string& name) const;
+    bool isFileExist(const std::string& name) const;
+    bool isAbsolutePath(const std::string& path) const;
+
+    /// Whole file; false (and an empty buffer) when it cannot be read. No log: callers decide.
+    bool getDataFromFile(const std::string& name, std::vector<uint8_t>& out) const;
+    std::vector<uint8_t> getDataFromFile(const std::string& name) const;
+    std::string getStringFromFile(const std::string& name) const;
+
+    /// The player's folder, ending with '/': --data-dir or $MERRYDEN_DATA_DIR, else
+    /// $XDG_DATA_HOME/merryden/, else ~/.local/share/merryden/. Created on first use.
+    std::string getWritablePath() const;
+    void setWritablePath(const std::string& path);
+
+    /// A property-list dictionary; empty (and a log line with the path and reason) when the file
+    /// cannot be read or parsed.
+    ValueMap getValueMapFromFile(const std::string& name) const;
+    /// Parses property-list text; `ok` tells whether it was a readable dictionary.
+    static ValueMap parseValueMap(const std::string& text, bool* ok, std::string* error = nullptr);
+    ValueVector getValueVectorFromFile(const std::string& name) const;
+    static std::string serializeValueMap(const ValueMap& map);
+    /// Atomic. False (and a log line) on failure; the old file is then untouched.
+    bool writeValueMapToFile(const ValueMap& map, const std::string& fullPath) const;
+    bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
+    bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const;
+
+    bool removeFile(const std::string& fullPath) const;
+    bool renameFile(const std::string& from, const std::string& to) const;
+    bool createDirectory(const std::string& path) const;
+    /// Size in bytes, or -1.
+    long long getFileSize(const std::string& fullPath) const;
+
+private:
+    std::vector<std::string> searchPaths_;
+    mutable std::string writablePath_;
+};
+
+} // namespace engine

@@ -1,0 +1,55 @@
+// TTF text rendered with stb_truetype into a texture of its own. Without a font file the
+// default font (assets/fonts/, see Label::setDefaultFont) is used.
+#pragma once
+
+#include <string>
+
+#include "engine/Node.h"
+
+namespace engine {
+
+class Texture2D;
+
+enum class TextHAlignment { LEFT, CENTER, RIGHT };
+
+class Label : public Node {
+public:
+    /// Null when no font can be loaded.
+    static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                                const Size& dimensions = Size::ZERO,
+                                TextHAlignment align = TextHAlignment::LEFT);
+    /// The named system font is not available everywhere; the default font stands in.
+    static Label* createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+                                       const Size& dimensions = Size::ZERO,
+                                       TextHAlignment align = TextHAlignment::LEFT);
+    /// The font used when none is given or found (a path the file search resolves).
+    static void setDefaultFont(const std::string& fontFile);
+    static const std::string& getDefaultFont();
+    ~Label() override;
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+    /// Text colour; also tints through setColor.
+    void setTextColor(const Color4B& color);
+    const Color4B& getTextColor() const { return textColor_; }
+    /// Width 0: one line per '\n'; otherwise words wrap at the width.
+    void setDimensions(float width, float height);
+    void setAlignment(TextHAlignment align);
+    float getFontSize() const { return fontSize_; }
+    void setFontSize(float size);
+    /// The rendered text image, null for empty text.
+    Texture2D* getTexture() const { return texture_; }
+    void draw(Renderer* renderer, const DrawContext& ctx) override;
+
+private:
+    void rebuild();
+    std::string text_;
+    std::string fontFile_;
+    float fontSize_ = 24;
+    Size dimensions_;
+    TextHAlignment align_ = TextHAlignment::LEFT;
+    Color4B textColor_ = Color4B::WHITE;
+    Texture2D* texture_ = nullptr;
+};
+
+} // namespace engine

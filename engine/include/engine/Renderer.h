@@ -1,0 +1,34 @@
+// The one drawing interface the nodes use. Positions are world design points (y up); the
+// backend maps them to pixels through the design-resolution policy. The SDL backend implements
+// it; without a renderer nothing is drawn and everything else runs the same.
+#pragma once
+
+#include "engine/Types.h"
+
+namespace engine {
+
+class Texture2D;
+
+struct Vertex {
+    Vec2 position;   ///< world design points
+    Color4B color;   ///< multiplied with the texture
+    Vec2 texCoord;   ///< 0..1, (0, 0) at the top-left of the texture
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    /// Triangles (three indices each). A null texture draws flat colour.
+    virtual void drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                               int indexCount) = 0;
+    /// Until the matching pop, draws go to an offscreen layer; punchHole makes convex polygons
+    /// (world design points) of it transparent; pop composites the layer onto what lies below.
+    virtual void pushInvertedClip() = 0;
+    virtual void punchHole(const Vec2* polygon, int count) = 0;
+    virtual void popInvertedClip() = 0;
+    /// Restricts drawing to an axis-aligned world rectangle (nested rectangles intersect).
+    virtual void pushClipRect(const Rect& worldRect) = 0;
+    virtual void popClipRect() = 0;
+};
+
+} // namespace engine

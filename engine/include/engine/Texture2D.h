@@ -1,0 +1,48 @@
+// A decoded image: RGBA pixels (straight alpha) kept in memory so that sizes are known without
+// a renderer; the renderer uploads it lazily and stores its handle here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+namespace engine {
+
+class Texture2D : public Ref {
+public:
+    /// Takes RGBA8 pixels, rows from the top.
+    static Texture2D* createWithPixels(int width, int height, std::vector<uint8_t> rgba, const std::string& key = "");
+    /// Decodes PNG / JPEG bytes; null (and a log line naming `key`) when they cannot be decoded.
+    static Texture2D* createWithImageData(const uint8_t* data, size_t size, const std::string& key);
+    ~Texture2D() override;
+
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    /// Size in design points (one pixel per point).
+    Size getContentSize() const { return Size(float(width_), float(height_)); }
+    const std::vector<uint8_t>& getPixels() const { return pixels_; }
+    /// The cache key (full path) or the name given at creation.
+    const std::string& getKey() const { return key_; }
+    /// Alpha (0..255) at a pixel, 0 outside.
+    uint8_t alphaAt(int x, int y) const;
+
+    /// For the renderer: its own handle and how to free it.
+    void* getPlatformHandle() const { return handle_; }
+    void setPlatformHandle(void* handle, void (*freeFn)(void*));
+
+    /// Decodes an image file's bytes to RGBA (used by the cache's worker thread).
+    static bool decode(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba);
+
+private:
+    Texture2D() = default;
+    int width_ = 0, height_ = 0;
+    std::vector<uint8_t> pixels_;
+    std::string key_;
+    void* handle_ = nullptr;
+    void (*freeHandle_)(void*) = nullptr;
+};
+
+} // namespace engine
