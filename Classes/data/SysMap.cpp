@@ -1,0 +1,123 @@
+// Reads and decodes level files. The words are assembled byte by byte so the result does not
+// depend on the host's byte order. The colour permutation draws from lrand48(), which the
+// application seeds with the time (tests seed it themselves).
+#include "data/SysMap.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+std::string SysMap::getFilePath(int n) {
+    return "data/map_" + std::to_string(n) + ".dat";
+}
+
+SysMap* SysMap::create(int n) {
+    const std::string path = getFilePath(n);
+    std::vector<uint8_t> bytes;
+    if (!engine::FileUtils::getInstance()->getDataFromFile(path, bytes)) {
+        engine::log("[SysMap] %s: cannot read the level file (missing or unreadable)", path.c_str());
+        return nullptr;
+    }
+    return createFromData(n, bytes, path);
+}
+
+SysMap* SysMap::createFromData(int mapId, const std::vector<uint8_t>& bytes, const std::string& source,
+                               std::string* error) {
+    const std::string name = source.empty() ? getFilePath(mapId) : source;
+    engine::log("size: %d,%d", static_cast<int>(bytes.size()), static_cast<int>(bytes.size() / 4));
+    if (bytes.size() < static_cast<size_t>(kFileBytes)) {
+        std::string reason =
+            "level file is " + std::to_string(bytes.size()) + " bytes, needs " + std::to_string(kFileBytes);
+        engine::log("[SysMap] %s: %s", name.c_str(), reason.c_str());
+        if (error) *error = reason;
+        return nullptr;
+    }
+    int32_t words[kWordCount];
+    for (int i = 0; i < kWordCount; ++i) {
+        const uint8_t* b = &bytes[static_cast<size_t>(i) * 4];
+        uint32_t u = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+                     (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+        words[i] = static_cast<int32_t>(u);
+    }
+    auto* map = new SysMap();
+    map->mapId = mapId;
+    map->decodeWords(words);
+    for (const std::string& problem : map->cellProblems)
+        engine::log("[SysMap] %s: %s", name.c_str(), problem.c_str());
+    map->autorelease();
+    return map;
+}
+
+void SysMap::decodeWords(const int32_t* w) {
+    targetType = w[0];
+    targetValue = w[1];
+    targetValue2 = w[2];
+    targetValue3 = w[3];
+    limitType = w[4];
+    limitValue = w[5];
+    reserved = w[6];
+    for (int i = 0; i < 6; ++i)
+        itemWeight[i] = w[7 + i];
+    for (int i = 0; i < 3; ++i)
+        starScore[i] = w[13 + i];
+    for (int i = 0; i < 3; ++i) {
+        // Signed division: the quotient is the power, the remainder its weight.
+        randBuff[i] = w[16 + i] / 1000;
+        randBuffWeight[i] = w[16 + i] % 1000;
+    }
+    for (int i = 0; i < kGridCount; ++i)
+        gridData[i] = w[kHeaderWords + i];
+
+    // Forward shuffle of the six colours, drawn anew for every record.
+    for (int k = 0; k < 6; ++k)
+        realItemId[k] = k + 1;
+    for (int k = 1; k < 6; ++k) {
+        int j = static_cast<int>(lrand48() % (k + 1));
+        std::swap(realItemId[k], realItemId[j]);
+    }
+
+    for (int i = 0; i < 3; ++i) {
+        needClearItem[i] = 0;
+        needClearCnt[i] = 0;
+    }
+    auto setTarget = [this](int slot, int32_t v) {
+        needClearCnt[slot] = v % 10000;
+        needClearItem[slot] = getRealItemId(v / 10000);
+    };
+    if (targetType == 3) {
+        setTarget(0, targetValue);
+        setTarget(1, targetValue2);
+        setTarget(2, targetValue3);
+    } else if (targetType == 4) {
+        setTarget(0, targetValue2);
+        setTarget(1, targetValue3);
+    }
+
+    propsId[0] = limitType == 2 ? 1 : 2;
+    propsId[1] = 3;
+    propsId[2] = 6;
+    propsId[3] = (targetType == 2 || targetType == 4) ? 5 : 4;
+
+    cellProblems.clear();
+    for (int i = 0; i < kGridCount; ++i) {
+        SysMapGrid grid;
+        grid.decode(static_cast<uint32_t>(gridData[i]));
+        std::string problem = grid.sanitize(i);
+        if (!problem.empty()) cellProblems.push_back(problem);
+    }
+}
+
+int SysMap::getRealItemId(int slot) const {
+    if (slot < 1) return 0;
+    if (slot > 6) return slot;
+    return realItemId[slot - 1];
+}
+
+SysMapGrid* SysMap::getGrid(int index) const {
+    if (index < 0 || index >= kGridCount) return nullptr;
+    SysMapGrid* grid = SysMapGrid::create(static_cast<uint32_t>(gridData[index]));
+    grid->sanitize(index);
+    return grid;
+}
