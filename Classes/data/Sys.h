@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef> // engine/Ref.h needs size_t declared first
+
 #include <vector>
 
 #include "data/SysItem.h"

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef> // engine/Ref.h needs size_t declared first
+
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef> // engine/Ref.h needs size_t declared first
+
 #include <cstdint>
 
 #include "data/PropsID.h"
