@@ -1,0 +1,45 @@
+#!/usr/bin/python3
+"""Regenerates every picture, sheet, font and text file of the game under assets/.
+
+Usage: tools/art/generate.py [--only NAME ...]   (NAME: pieces, board, hud, ...)
+Output is deterministic: fixed seeds, no time stamps.
+"""
+import argparse
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import artlib  # noqa: E402
+
+STEPS = ["fonts", "pieces", "board", "hud", "map", "ui", "guide", "animals", "loading"]
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--only", nargs="*", choices=STEPS)
+    ap.add_argument("--no-overview", action="store_true")
+    args = ap.parse_args()
+    steps = args.only or STEPS
+    for name in steps:
+        mod = __import__(name)
+        print("generating", name, flush=True)
+        mod.build()
+    if not args.only:
+        write_asset_list()
+        if not args.no_overview:
+            import overview
+            overview.build()
+
+
+def write_asset_list():
+    here = os.path.dirname(os.path.abspath(__file__))
+    names = sorted(set(artlib.WRITTEN))
+    with open(os.path.join(here, "asset_list.txt"), "w", encoding="utf-8", newline="\n") as f:
+        f.write("# Every file that tools/art/generate.py writes, relative to assets/.\n")
+        for n in names:
+            f.write(n + "\n")
+
+
+if __name__ == "__main__":
+    main()
