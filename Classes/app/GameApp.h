@@ -1,0 +1,30 @@
+// The application object: launch (view, design resolution, loading scene, the two lifelong
+// timers), background / foreground, and the save when it is destroyed.
+#pragma once
+
+#include "engine/Application.h"
+
+class GameApp : public engine::Application {
+  public:
+    /// Design resolution, points.
+    static constexpr float kDesignWidth = 640;
+    static constexpr float kDesignHeight = 1136;
+    /// Window of a freshly created view, pixels.
+    static constexpr float kFrameWidth = 540;
+    static constexpr float kFrameHeight = 960;
+    static constexpr double kFrameInterval = 1.0 / 60;
+    /// Player refill step and host-message drain, seconds.
+    static constexpr float kUserTimerInterval = 1.0f;
+    static constexpr float kChannelInterval = 0.1f;
+
+    /// Seeds the 48-bit generator with the time.
+    GameApp();
+    /// Saves the player record.
+    ~GameApp() override;
+
+    bool applicationDidFinishLaunching() override;
+    /// Stops the frame loop and saves the player record.
+    void applicationDidEnterBackground() override;
+    /// Restarts the frame loop.
+    void applicationWillEnterForeground() override;
+};

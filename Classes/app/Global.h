@@ -1,0 +1,46 @@
+// Process-wide state of the game thread: the selected level, the live scene, the two flags for
+// the way back from a won level, the level-record cache; scene switching and the back key.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/WinOriginType.h"
+
+class BoardView;
+class MainView;
+class SysMap;
+namespace engine {
+class Scene;
+}
+
+namespace Global {
+
+extern int currMapId;                       ///< the selected (or played) level, 1-based
+extern bool is_GetNewAnimal;                ///< set by the victory window, read by the map
+extern bool is_EnterNextPoint;              ///< victory's next button: the map opens the next start
+extern BoardView* boardView;                ///< the live level scene's layer, or null
+extern MainView* mainView;                  ///< the live world map's layer, or null
+extern int64_t lastPressReturnTime;         ///< wall-clock second of the last back press acted on
+extern std::vector<SysMap*> sysMapDefineList; ///< decoded levels, one reference each, never emptied
+extern std::string fontName;                ///< system font of the about texts
+
+/// Selects a level: currMapId and clears is_GetNewAnimal.
+void setCurrMapId(int mapId);
+/// Replaces the running scene by the world map or a level for currMapId; other values: nothing.
+void changeScene(WinOriginType target);
+/// The level record of currMapId, decoded once and cached; null when the level cannot be read.
+/// The caller does not release it.
+SysMap* getSysMap();
+/// The back key: one press per wall-clock second; the target window blocks it; a recorded
+/// window closes first; else the quit dialog (map, loading) or the pause window (level).
+void onPressReturn();
+
+/// Builds the scene for a target (the world map and level scenes install theirs; tests too).
+/// A factory returns an auto-released scene, or null when it cannot build one.
+using SceneFactory = std::function<engine::Scene*()>;
+void setSceneFactory(WinOriginType target, SceneFactory factory);
+
+} // namespace Global

@@ -1,0 +1,25 @@
+// A jitter action: each step moves the target by a random offset within +-strength scaled by
+// the progress, so it grows to full strength at the end; stopping puts the target back.
+#pragma once
+
+#include "engine/Actions.h"
+
+class Shake : public engine::ActionInterval {
+  public:
+    static Shake* create(float duration, float strength);
+    static Shake* create(float duration, float strengthX, float strengthY);
+    bool initWithDuration(float duration, float strengthX, float strengthY);
+
+    void startWithTarget(engine::Node* target) override;
+    void update(float t) override;
+    void stop() override;
+    Shake* clone() const override;
+    Shake* reverse() const override;
+
+  private:
+    Shake() = default;
+    float strengthX = 0;
+    float strengthY = 0;
+    float initialX = 0;
+    float initialY = 0;
+};

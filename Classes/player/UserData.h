@@ -1,0 +1,105 @@
+// The player record: stars per level, hearts with their refill clock, gold, props and the map
+// marks, kept in "user.xml" (an XML property list) in the engine's writable directory. Changes of
+// hearts, gold and props are announced on the event bus. Game thread only.
+#pragma once
+
+#include <cstddef> // engine/Ref.h needs size_t declared first
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/Value.h"
+
+class UserData : public engine::Ref {
+  public:
+    /// Seconds between two hearts.
+    static constexpr int kApInterval = 1800;
+    /// Hearts and capacity of a fresh record.
+    static constexpr int kDefaultAP = 5;
+    static constexpr const char* kFileName = "user.xml";
+    /// Where an unreadable save is kept (the newest one).
+    static constexpr const char* kBrokenFileName = "user.xml.broken";
+    /// Files larger than this are not read as a save (a real one is well under 1 KB).
+    static constexpr long long kMaxFileBytes = 1024 * 1024;
+
+    /// The record, created (and loaded) on the first call; lives until the process ends.
+    static UserData* getInstance();
+    /// Drops the record so the next getInstance() builds and loads a new one (tests, tools).
+    static void destroyInstance();
+
+    /// Reads the save file (writing the defaults first when there is none).
+    void loadData();
+    /// Writes all nine keys atomically. False (logged) when the write failed; the record in
+    /// memory stays as it is.
+    bool saveData();
+
+    /// Length of the star list + 1.
+    int getNextMapId() const;
+    /// Stars of level id (1-based), 0 when not passed.
+    int getMapStar(int id) const;
+    /// Records a level result when it beats the stored one; a first pass gives a heart.
+    void setMapStar(int id, int stars);
+    /// Sum of all stars.
+    int getStars() const;
+    int getOldNextMapId() const;
+    int getOldMapStar(int id) const;
+    /// The snapshot the world map draws from := the live star list.
+    void setOldMapStar();
+
+    int getAP() const { return ap; }
+    int getMaxAP() const { return maxAP; }
+    /// Adds hearts without upper bound; event "DC_AP" (n). Nothing with infinite hearts.
+    void addAP(int n);
+    /// Spends n hearts; 0 (and no change) when fewer are owned.
+    int subAP(int n);
+    /// Seconds until the next heart (0-1800), or -1 when full, infinite or overdue.
+    int getNextAddApTime() const;
+    /// The once-a-second refill step (the argument is ignored).
+    void timer(float dt);
+    int64_t getApTime() const { return apTime; }
+    bool isApInfinite() const { return apInfinite; }
+
+    /// Props owned of id (1-based); 0 outside the table.
+    int getPropsCnt(int id);
+    /// Event "DC_Props" (n) for a valid id; other ids are ignored.
+    void addProps(int id, int n);
+    /// 0 when the id is invalid or fewer are owned; sends no event.
+    int subProps(int id, int n);
+
+    int getGold() const { return gold; }
+    /// Event "DC_Gold" (n).
+    void addGold(int n);
+    /// 0 when less is owned; else event "DC_Gold" (-n).
+    int subGold(int n);
+
+    int getUnlockMapId() const { return unlockMapId; }
+    void setUnlockMapId(int id) { unlockMapId = id; }
+    int getOpenMapId() const { return openMapId; }
+    /// Raises the mark only.
+    void setOpenMapId(int id);
+
+    const std::string& getFilePath() const { return filePath; }
+    const std::vector<int>& getMapStarList() const { return mapStar; }
+
+    /// The save as a property-list map, as saveData writes it.
+    engine::ValueMap toValueMap() const;
+
+  private:
+    UserData();
+    void applyValueMap(const engine::ValueMap& map);
+    bool readSaveFile(engine::ValueMap& out);
+    void keepBrokenFile(const std::string& reason);
+
+    std::string filePath;
+    int ap = kDefaultAP;
+    int maxAP = kDefaultAP;
+    int64_t apTime = 0;
+    bool apInfinite = false;
+    std::vector<int> mapStar;
+    std::vector<int> oldMapStar;
+    std::vector<int> props;
+    int gold = 0;
+    int unlockMapId = 0;
+    int openMapId = 0;
+};
