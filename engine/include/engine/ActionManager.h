@@ -4,6 +4,7 @@
 #pragma once
 
 #include <unordered_map>
+#include <cstddef>
 #include <vector>
 
 namespace engine {

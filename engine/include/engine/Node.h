@@ -199,8 +199,9 @@ public:
     /// Position of the node in the tree's drawing order at the last visit (for touch priority).
     unsigned getOrderOfArrival() const { return orderOfArrival_; }
 
-protected:
     Node();
+
+protected:
     DrawContext childContext(const DrawContext& parent) const;
     void sortChildren();
 

@@ -3,6 +3,7 @@
 // them, for example a parent node).
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace engine {

@@ -62,6 +62,7 @@ private:
     Timer* find(const std::string& key, const void* target);
     const Timer* find(const std::string& key, const void* target) const;
     void compact();
+    void fire(Timer* t, float dt);
 
     std::vector<Timer*> timers_;
     std::vector<Timer*> added_;  // timers scheduled during update start with the next update
