@@ -17,10 +17,12 @@ SysMap* SysMap::create(int n) {
     const std::string path = getFilePath(n);
     std::vector<uint8_t> bytes;
     if (!engine::FileUtils::getInstance()->getDataFromFile(path, bytes)) {
-        engine::log("[SysMap] %s: cannot read the level file (missing or unreadable)", path.c_str());
+        engine::log("SysMap: [%s] cannot read the level file (missing or unreadable)", path.c_str());
         return nullptr;
     }
-    return createFromData(n, bytes, path);
+    // Name the file that was actually read, so a short file can be found on disk.
+    std::string fullPath = engine::FileUtils::getInstance()->fullPathForFilename(path);
+    return createFromData(n, bytes, fullPath.empty() ? path : fullPath);
 }
 
 SysMap* SysMap::createFromData(int mapId, const std::vector<uint8_t>& bytes, const std::string& source,
@@ -30,7 +32,7 @@ SysMap* SysMap::createFromData(int mapId, const std::vector<uint8_t>& bytes, con
     if (bytes.size() < static_cast<size_t>(kFileBytes)) {
         std::string reason =
             "level file is " + std::to_string(bytes.size()) + " bytes, needs " + std::to_string(kFileBytes);
-        engine::log("[SysMap] %s: %s", name.c_str(), reason.c_str());
+        engine::log("SysMap: [%s] %s", name.c_str(), reason.c_str());
         if (error) *error = reason;
         return nullptr;
     }
@@ -45,7 +47,7 @@ SysMap* SysMap::createFromData(int mapId, const std::vector<uint8_t>& bytes, con
     map->mapId = mapId;
     map->decodeWords(words);
     for (const std::string& problem : map->cellProblems)
-        engine::log("[SysMap] %s: %s", name.c_str(), problem.c_str());
+        engine::log("SysMap: [%s] %s", name.c_str(), problem.c_str());
     map->autorelease();
     return map;
 }
