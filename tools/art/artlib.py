@@ -284,7 +284,7 @@ def panel(w, h, r, top, bottom, border, border_w=4, inner=None, shadow=True, glo
     cv = Canvas(w + pad * 2, h + pad * 2)
     c = cv.ctx
     x, y = pad + border_w / 2, pad + border_w / 2
-    iw, ih = w - border_w, h - border_w
+    iw, ih = w - border_w, h - border_w - (5 if shadow else 0)
     rounded_rect(c, x, y, iw, ih, r)
     g = cairo.LinearGradient(0, y, 0, y + ih)
     g.add_color_stop_rgb(0, *top)
@@ -313,10 +313,8 @@ def panel(w, h, r, top, bottom, border, border_w=4, inner=None, shadow=True, glo
         c.restore()
     img = cv.image()
     if shadow:
-        img = drop_shadow(img, 0, 4, 4, 0.35)
-        img = img.crop((pad, pad, pad + w, pad + h + min(pad, 6)))
-        # keep the exact size: the shadow below is cut to the image
-        img = img.crop((0, 0, w, h))
+        img = drop_shadow(img, 0, 4, 2.5, 0.35)
+        img = img.crop((pad, pad, pad + w, pad + h))
     return img
 
 
