@@ -1,10 +1,24 @@
 // One frame of the headless loop over a busy tree, and touch dispatch over such a tree.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include "engine/engine.h"
 #include "engine/testing/Harness.h"
 
 using namespace engine;
+
+// Counts heap allocations, to show that a steady-state frame allocates nothing.
+static std::atomic<long> g_allocations{0};
+void* operator new(size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -44,7 +58,10 @@ void BM_HeadlessFrame(benchmark::State& state) {
     engine::testing::Harness h;
     Director::getInstance()->runWithScene(buildBusyScene());
     h.advance(1.0);  // reach the steady state
+    long before = g_allocations.load();
     for (auto _ : state) h.step();
+    state.counters["allocs/frame"] =
+        benchmark::Counter(double(g_allocations.load() - before) / double(state.iterations()));
 }
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond);
 

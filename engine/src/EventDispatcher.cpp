@@ -150,13 +150,13 @@ size_t EventDispatcher::listenerCount() const {
     return n;
 }
 
-// Numbers every node of the running scene in drawing order.
-static void numberInDrawOrder(Node* node, std::unordered_map<const Node*, unsigned>& order, unsigned& next) {
+// Numbers every node of the running scene in drawing order (1 = drawn first).
+void EventDispatcher::numberInDrawOrder(Node* node, unsigned& next) {
     const auto& children = node->getChildren();
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) numberInDrawOrder(children[i], order, next);
-    order[node] = next++;
-    for (; i < children.size(); ++i) numberInDrawOrder(children[i], order, next);
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) numberInDrawOrder(children[i], next);
+    node->eventOrder_ = ++next;
+    for (; i < children.size(); ++i) numberInDrawOrder(children[i], next);
 }
 
 void EventDispatcher::sortedTouchListeners(std::vector<EventListener*>& out) {
@@ -168,14 +168,10 @@ void EventDispatcher::sortedTouchListeners(std::vector<EventListener*>& out) {
             if (l->node_) anySceneGraph = true;
         }
     if (anySceneGraph) {
-        drawOrder_.clear();
         unsigned next = 0;
-        if (Scene* s = Director::getInstance()->getRunningScene()) numberInDrawOrder(s, drawOrder_, next);
+        if (Scene* s = Director::getInstance()->getRunningScene()) numberInDrawOrder(s, next);
     }
-    auto orderOf = [&](const EventListener* l) -> unsigned {
-        auto it = drawOrder_.find(l->node_);
-        return it == drawOrder_.end() ? 0 : it->second;
-    };
+    auto orderOf = [&](const EventListener* l) -> unsigned { return l->node_ ? l->node_->eventOrder_ : 0; };
     std::stable_sort(out.begin(), out.end(), [&](const EventListener* a, const EventListener* b) {
         // Groups: negative fixed priorities, then the scene graph (front-most first), then positive.
         auto group = [](const EventListener* l) { return l->node_ ? 1 : (l->fixedPriority_ < 0 ? 0 : 2); };

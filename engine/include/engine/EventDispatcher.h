@@ -54,11 +54,11 @@ private:
     void dispatchKeyboard(EventKeyboard* event);
     void cleanRemoved();
     bool isListenerActive(const EventListener* l) const;
+    static void numberInDrawOrder(Node* node, unsigned& next);
 
     std::vector<EventListener*> listeners_;
     std::vector<EventListener*> pendingAdds_;
     std::unordered_map<int, Touch*> touches_;
-    std::unordered_map<const Node*, unsigned> drawOrder_;
     std::vector<EventListener*> scratch_;
     int dispatching_ = 0;
     bool needsClean_ = false;

@@ -227,6 +227,10 @@ protected:
     Color3B color_;
     bool cascadeColor_ = false;
     bool running_ = false;
+
+private:
+    friend class EventDispatcher;
+    unsigned eventOrder_ = 0;  // position in drawing order, refreshed by touch dispatch
 };
 
 } // namespace engine

@@ -1,0 +1,102 @@
+// The engine's Renderer on SDL_Renderer: triangles through SDL_RenderGeometry (batched while
+// the texture stays the same), textures uploaded lazily from Texture2D pixels, clip rectangles,
+// and inverted clipping through an offscreen layer. It looks the same on a GPU renderer and on
+// SDL's software renderer, which offscreen mode and the screenshot tests use.
+// Depends on SDL2 only through SdlRenderer.cpp; this header forward-declares the SDL types.
+#pragma once
+
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/Renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+class GLView;
+}
+
+namespace engine::sdl {
+
+class SdlRenderer : public Renderer {
+public:
+    /// Does not own `renderer`; must die before it. Textures it made are freed when it dies.
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    /// The view whose design-to-pixel mapping positions everything (not owned; null = 1:1).
+    void setView(GLView* view) { view_ = view; }
+    /// Starts a frame: takes the view's mapping and clears the target to `clear`.
+    void beginFrame(const Color4B& clear = Color4B(0, 0, 0, 255));
+    /// Sends everything still batched to SDL. Call before presenting or reading pixels.
+    void endFrame();
+    /// The current output in RGBA rows from the top (after endFrame). False when SDL refuses.
+    bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+    /// Output size in pixels.
+    void outputSize(int& width, int& height) const;
+    SDL_Renderer* sdlRenderer() const { return renderer_; }
+    /// SDL_RenderGeometry calls made since beginFrame (for benchmarks).
+    int drawCallCount() const { return drawCalls_; }
+
+    void drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                       int indexCount) override;
+    void pushInvertedClip() override;
+    void punchHole(const Vec2* polygon, int count) override;
+    void popInvertedClip() override;
+    void pushClipRect(const Rect& worldRect) override;
+    void popClipRect() override;
+
+    struct TextureHandle;  // what a Texture2D's platform handle points to
+
+private:
+    struct PixelRect {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool empty() const { return w <= 0 || h <= 0; }
+    };
+    struct Layer {
+        SDL_Texture* target = nullptr;
+        SDL_Texture* below = nullptr;  // the target to composite onto
+        float minX, minY, maxX, maxY;  // pixels touched in this layer
+    };
+    struct SdlVertex {  // the layout of SDL_Vertex
+        float x, y;
+        uint8_t r, g, b, a;
+        float u, v;
+    };
+
+    SDL_Texture* textureFor(Texture2D* texture);
+    void forget(TextureHandle* handle);
+    static void freeHandle(void* handle);
+    void flush();
+    void applyClip();
+    Vec2 toPixels(const Vec2& p) const { return {p.x * scaleX_ + offsetX_, p.y * scaleY_ + offsetY_}; }
+    void touch(float minX, float minY, float maxX, float maxY);
+    SDL_Texture* layerTexture(size_t depth);
+    SDL_Texture* scratchTexture();
+    SDL_Texture* makeTarget();
+
+    SDL_Renderer* renderer_;
+    GLView* view_ = nullptr;
+    float scaleX_ = 1, scaleY_ = -1, offsetX_ = 0, offsetY_ = 0;
+    int outW_ = 0, outH_ = 0;
+
+    std::vector<SdlVertex> batch_;
+    std::vector<int> batchIndices_;
+    SDL_Texture* batchTexture_ = nullptr;
+
+    std::vector<PixelRect> clips_;
+    std::vector<Layer> layers_;
+    std::vector<SDL_Texture*> layerPool_;  // one target per nesting depth
+    SDL_Texture* scratch_ = nullptr;       // used while compositing a layer
+    int targetW_ = 0, targetH_ = 0;        // size of the pooled targets
+    SDL_Texture* eraser_ = nullptr;        // 1 × 1 transparent, blend NONE: punches holes
+
+    std::unordered_set<TextureHandle*> handles_;
+    int drawCalls_ = 0;
+};
+
+} // namespace engine::sdl
