@@ -1,0 +1,160 @@
+// What the drawable nodes hand to the renderer: geometry, texture coordinates, clipping calls.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/testing/Harness.h"
+
+using namespace engine;
+using engine::testing::Harness;
+
+namespace {
+
+struct RecordingRenderer : Renderer {
+    struct Draw {
+        Texture2D* texture;
+        std::vector<Vertex> vertices;
+        int indexCount;
+    };
+    std::vector<Draw> draws;
+    std::vector<std::string> calls;
+    void drawTriangles(Texture2D* t, const Vertex* v, int n, const int*, int ni) override {
+        draws.push_back({t, std::vector<Vertex>(v, v + n), ni});
+        calls.push_back("draw");
+    }
+    void pushInvertedClip() override { calls.push_back("pushInverted"); }
+    void punchHole(const Vec2*, int n) override { calls.push_back("hole" + std::to_string(n)); }
+    void popInvertedClip() override { calls.push_back("popInverted"); }
+    void pushClipRect(const Rect&) override { calls.push_back("pushRect"); }
+    void popClipRect() override { calls.push_back("popRect"); }
+};
+
+struct DrawingFixture : ::testing::Test {
+    Harness h;
+    RecordingRenderer renderer;
+    Scene* scene = nullptr;
+    Texture2D* strip = nullptr;  // 120 × 15: ten digit cells of 12 × 15
+    void SetUp() override {
+        scene = Scene::create();
+        Director::getInstance()->runWithScene(scene);
+        strip = Texture2D::createWithPixels(120, 15, std::vector<uint8_t>(120 * 15 * 4, 255), "strip");
+        strip->retain();
+    }
+    void TearDown() override {
+        Director::getInstance()->setRenderer(nullptr);
+        strip->release();
+    }
+    void draw() {
+        renderer.draws.clear();
+        renderer.calls.clear();
+        Director::getInstance()->setRenderer(&renderer);
+        h.step();
+        Director::getInstance()->setRenderer(nullptr);
+    }
+    static float minX(const RecordingRenderer::Draw& d) {
+        float m = 1e9f;
+        for (auto& v : d.vertices) m = std::min(m, v.position.x);
+        return m;
+    }
+    static float maxX(const RecordingRenderer::Draw& d) {
+        float m = -1e9f;
+        for (auto& v : d.vertices) m = std::max(m, v.position.x);
+        return m;
+    }
+};
+
+} // namespace
+
+TEST_F(DrawingFixture, SpriteQuadFollowsAnchorRotationAndOpacity) {
+    Sprite* s = Sprite::createWithTexture(strip, Rect(12, 0, 12, 15));
+    s->setPosition(100, 100);
+    s->setRotation(90);
+    s->setOpacity(128);
+    scene->addChild(s);
+    scene->setOpacity(128);
+    draw();
+    ASSERT_EQ(renderer.draws.size(), 1u);
+    const auto& d = renderer.draws[0];
+    EXPECT_EQ(d.texture, strip);
+    // Bottom-left of the frame after a quarter turn clockwise about the centre.
+    EXPECT_NEAR(d.vertices[0].position.x, 100 - 7.5f, 1e-3);
+    EXPECT_NEAR(d.vertices[0].position.y, 100 + 6, 1e-3);
+    EXPECT_NEAR(d.vertices[0].texCoord.x, 0.1f, 1e-6);
+    EXPECT_NEAR(d.vertices[0].texCoord.y, 1.0f, 1e-6);
+    EXPECT_EQ(d.vertices[0].color.a, 64);  // opacity cascades from the scene
+}
+
+TEST_F(DrawingFixture, ZOrderAndArrivalDecideDrawingOrder) {
+    Sprite* a = Sprite::createWithTexture(strip);
+    Sprite* b = Sprite::createWithTexture(strip);
+    Sprite* c = Sprite::createWithTexture(strip);
+    a->setPositionX(1);
+    b->setPositionX(2);
+    c->setPositionX(3);
+    scene->addChild(a, 1);
+    scene->addChild(b, 0);
+    scene->addChild(c, 1);
+    Sprite* hidden = Sprite::createWithTexture(strip);
+    hidden->setVisible(false);
+    scene->addChild(hidden);
+    draw();
+    ASSERT_EQ(renderer.draws.size(), 3u);
+    EXPECT_NEAR(minX(renderer.draws[0]) + 60, 2, 1e-3);
+    EXPECT_NEAR(minX(renderer.draws[1]) + 60, 1, 1e-3);
+    EXPECT_NEAR(minX(renderer.draws[2]) + 60, 3, 1e-3);
+}
+
+TEST_F(DrawingFixture, ProgressBarShowsItsPercentFromTheLeft) {
+    ProgressTimer* bar = ProgressTimer::create(Sprite::createWithTexture(strip));
+    bar->setType(ProgressTimer::Type::BAR);
+    bar->setMidpoint(Vec2(0, 1));
+    bar->setBarChangeRate(Vec2(1, 0));
+    bar->setPercentage(50);
+    bar->setPosition(60, 10);
+    scene->addChild(bar);
+    draw();
+    ASSERT_EQ(renderer.draws.size(), 1u);
+    EXPECT_NEAR(minX(renderer.draws[0]), 0, 1e-3);
+    EXPECT_NEAR(maxX(renderer.draws[0]), 60, 1e-3);
+    bar->setPercentage(0);
+    draw();
+    EXPECT_TRUE(renderer.draws.empty());
+    bar->setPercentage(250);
+    EXPECT_FLOAT_EQ(bar->getPercentage(), 100);
+}
+
+TEST_F(DrawingFixture, LabelAtlasWithoutItsImageIsNull) {
+    EXPECT_EQ(LabelAtlas::create("12", "missing.png", 12, 15, '0'), nullptr);
+}
+
+TEST_F(DrawingFixture, InvertedClippingPunchesTheStencilAfterTheChildren) {
+    DrawNode* stencil = DrawNode::create();
+    Vec2 square[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    stencil->drawSolidPoly(square, 4, Color4F(1, 1, 1, 1));
+    ClippingNode* clip = ClippingNode::create(stencil);
+    clip->setInverted(true);
+    LayerColor* dim = LayerColor::create(Color4B(0, 0, 0, 160), 640, 1136);
+    clip->addChild(dim);
+    scene->addChild(clip);
+    draw();
+    std::vector<std::string> expected = {"pushInverted", "draw", "hole4", "popInverted"};
+    EXPECT_EQ(renderer.calls, expected);
+}
+
+TEST_F(DrawingFixture, LabelMeasuresItsText) {
+    Label* l = Label::createWithTTF("MerryDen", "", 32);
+    ASSERT_NE(l, nullptr) << "no font: assets/fonts or DejaVu must exist";
+    Size one = l->getContentSize();
+    l->setString("MerryDen MerryDen");
+    EXPECT_GT(l->getContentSize().width, one.width * 1.8f);
+    EXPECT_NEAR(l->getContentSize().height, one.height, 1);
+    l->setDimensions(one.width + 4, 0);
+    EXPECT_GT(l->getContentSize().height, one.height * 1.8f);  // wrapped onto two lines
+    l->setDimensions(0, 0);
+    l->setString("");
+    EXPECT_LE(l->getContentSize().width, 4);
+}
