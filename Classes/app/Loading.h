@@ -2,6 +2,7 @@
 // a pulsing button that enters the world map. Preloads the music and the effects.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/Scene.h"
@@ -25,6 +26,11 @@ class Loading : public engine::Layer {
     };
     static const Sheet kSheets[kSheetCount];
     static constexpr int kLoadingImageCount = 3;
+    /// Logo: fade in, hold, fade out, seconds; then phase 2 is polled every kPollInterval.
+    static constexpr float kLogoFadeIn = 1.0f;
+    static constexpr float kLogoHold = 1.0f;
+    static constexpr float kLogoFadeOut = 0.8f;
+    static constexpr float kPollInterval = 0.01f;
 
     /// A new scene holding a Loading layer.
     static engine::Scene* scene();
@@ -55,4 +61,6 @@ class Loading : public engine::Layer {
     int loadedImages = 0;
     engine::Sprite* logo = nullptr;
     int totalSheets = 0;
+    // Async loads may complete after the layer is gone; their callbacks check this first.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

@@ -1,7 +1,7 @@
 // The game's sound effects by number; SoundMgr maps each to one or two files.
 #pragma once
 
-enum SoundType {
+enum SoundType : int {
     SoundClickBtn = 1,
     SoundClickBtn2 = 2,
     SoundOpenWin = 3,

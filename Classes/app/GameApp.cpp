@@ -1,0 +1,55 @@
+#include "app/GameApp.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "app/ChannelMsgDispatcher.h"
+#include "app/Loading.h"
+#include "engine/Director.h"
+#include "engine/GLView.h"
+#include "engine/Scheduler.h"
+#include "player/UserData.h"
+
+namespace {
+// The one host-message drain, kept for the life of the process.
+engine::RefPtr<ChannelMsgDispatcher> g_channelDispatcher;
+constexpr const char* kUserTimerKey = "UserData::timer";
+constexpr const char* kChannelKey = "ChannelMsgDispatcher::loop";
+} // namespace
+
+GameApp::GameApp() { srand48(static_cast<long>(std::time(nullptr))); }
+
+GameApp::~GameApp() { UserData::getInstance()->saveData(); }
+
+bool GameApp::applicationDidFinishLaunching() {
+    engine::Director* director = engine::Director::getInstance();
+    if (!director->getOpenGLView()) {
+        engine::GLView* view = engine::GLView::createWithRect(
+            "MerryDen", engine::Rect(0, 0, kFrameWidth, kFrameHeight), 1.0f);
+        director->setOpenGLView(view);
+    }
+    director->getOpenGLView()->setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                                       engine::ResolutionPolicy::CROP_TO_FILL);
+    director->setDisplayStats(false);
+    director->setAnimationInterval(kFrameInterval);
+    director->runWithScene(Loading::scene());
+
+    engine::Scheduler* scheduler = director->getScheduler();
+    UserData* user = UserData::getInstance();
+    scheduler->schedule([user](float dt) { user->timer(dt); }, user, kUserTimerInterval,
+                        engine::Scheduler::REPEAT_FOREVER, 0.0f, false, kUserTimerKey);
+
+    if (g_channelDispatcher) scheduler->unscheduleAllForTarget(g_channelDispatcher.get());
+    g_channelDispatcher = ChannelMsgDispatcher::create();
+    ChannelMsgDispatcher* channel = g_channelDispatcher.get();
+    scheduler->schedule([channel](float dt) { channel->loop(dt); }, channel, kChannelInterval,
+                        engine::Scheduler::REPEAT_FOREVER, 0.0f, false, kChannelKey);
+    return true;
+}
+
+void GameApp::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+    UserData::getInstance()->saveData();
+}
+
+void GameApp::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }

@@ -1,0 +1,118 @@
+#include "app/Global.h"
+
+#include <map>
+
+#include "app/JniUtil.h"
+#include "data/SysMap.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "app/WallClock.h"
+#include "player/UserData.h"
+
+// The level scene, its target-window flag, and the window manager's record.
+#if __has_include("level/BoardView.h") && __has_include("windows/PublicPopWin.h")
+#include "level/BoardView.h"
+#include "windows/PublicPopWin.h"
+#define MERRYDEN_HAVE_WINDOWS 1
+#endif
+
+// The world map arrives with its own scene; until then changing to it only logs.
+#if __has_include("map/MainView.h")
+#include "map/MainView.h"
+#define MERRYDEN_HAVE_MAIN_VIEW 1
+#endif
+
+namespace Global {
+
+int currMapId = 1;
+bool is_GetNewAnimal = false;
+bool is_EnterNextPoint = false;
+BoardView* boardView = nullptr;
+MainView* mainView = nullptr;
+int64_t lastPressReturnTime = 0;
+std::vector<SysMap*> sysMapDefineList;
+// Microsoft YaHei in GBK bytes: the family name the about window asks the system for.
+std::string fontName = "\xce\xa2\xc8\xed\xd1\xc5\xba\xda";
+
+namespace {
+
+std::map<int, SceneFactory>& factories() {
+    static std::map<int, SceneFactory> map;
+    return map;
+}
+
+// The scenes the game itself builds, for targets no factory was installed for.
+engine::Scene* defaultScene(WinOriginType target) {
+    (void)target;
+#ifdef MERRYDEN_HAVE_MAIN_VIEW
+    if (target == WOT_MAIN) return MainView::scene();
+#endif
+    return nullptr;
+}
+
+} // namespace
+
+void setCurrMapId(int mapId) {
+    currMapId = mapId;
+    is_GetNewAnimal = false;
+}
+
+void setSceneFactory(WinOriginType target, SceneFactory factory) {
+    if (factory) factories()[target] = std::move(factory);
+    else factories().erase(target);
+}
+
+void changeScene(WinOriginType target) {
+    if (target != WOT_MAIN && target != WOT_BOARD) return;
+    const char* what = target == WOT_MAIN ? "the world map" : "the level scene";
+    auto it = factories().find(target);
+    engine::Scene* scene = it != factories().end() ? it->second() : defaultScene(target);
+    if (!scene) {
+        engine::log("Global: changeScene(%d): %s is not available; the scene stays", int(target), what);
+        return;
+    }
+    engine::Director::getInstance()->replaceScene(scene);
+    // The new scene set its own pointer while it was built; the old one goes.
+    if (target == WOT_MAIN) boardView = nullptr;
+    else mainView = nullptr;
+}
+
+SysMap* getSysMap() {
+    for (SysMap* map : sysMapDefineList)
+        if (map->mapId == currMapId) return map;
+    SysMap* map = SysMap::create(currMapId);
+    if (!map) return nullptr; // logged by SysMap with the path and reason
+    map->retain();
+    sysMapDefineList.push_back(map);
+    return map;
+}
+
+void onPressReturn() {
+    const int64_t now = WallClock::now();
+    if (now - lastPressReturnTime <= 0) return;
+#ifdef MERRYDEN_HAVE_WINDOWS
+    if (boardView && boardView->isShowingTarget) return;
+#endif
+    lastPressReturnTime = now;
+
+#ifdef MERRYDEN_HAVE_WINDOWS
+    if (PublicPopWin::openWin) {
+        PublicPopWin::closePopWin();
+        return;
+    }
+#endif
+    if (mainView) {
+        UserData::getInstance()->saveData();
+        JniUtil::showDialog();
+    } else if (boardView) {
+        UserData::getInstance()->saveData();
+#ifdef MERRYDEN_HAVE_WINDOWS
+        PublicPopWin::showSettingWin(WOT_BOARD);
+#endif
+    } else {
+        JniUtil::showDialog();
+    }
+}
+
+} // namespace Global
