@@ -5,14 +5,18 @@
 #include "app/Channel.h"
 #include "app/SoundMgr.h"
 
-ChannelMsgDispatcher* ChannelMsgDispatcher::create() { return engine::createAutoreleased<ChannelMsgDispatcher>(); }
+ChannelMsgDispatcher* ChannelMsgDispatcher::create() {
+    return engine::createAutoreleased<ChannelMsgDispatcher>();
+}
 
 void ChannelMsgDispatcher::handle(const ChannelData& msg) {
     switch (msg.type) {
     case CDT_SoundStatus:
-        SoundMgr::getInstance()->setSoundStatus(static_cast<intptr_t>(reinterpret_cast<intptr_t>(msg.data)) == 1);
+        SoundMgr::getInstance()->setSoundStatus(static_cast<intptr_t>(reinterpret_cast<intptr_t>(msg.data)) ==
+                                                1);
         break;
-    default: break; // other kinds have no effect
+    default:
+        break; // other kinds have no effect
     }
 }
 

@@ -17,15 +17,19 @@ constexpr const char* kUserTimerKey = "UserData::timer";
 constexpr const char* kChannelKey = "ChannelMsgDispatcher::loop";
 } // namespace
 
-GameApp::GameApp() { srand48(static_cast<long>(std::time(nullptr))); }
+GameApp::GameApp() {
+    srand48(static_cast<long>(std::time(nullptr)));
+}
 
-GameApp::~GameApp() { UserData::getInstance()->saveData(); }
+GameApp::~GameApp() {
+    UserData::getInstance()->saveData();
+}
 
 bool GameApp::applicationDidFinishLaunching() {
     engine::Director* director = engine::Director::getInstance();
     if (!director->getOpenGLView()) {
-        engine::GLView* view = engine::GLView::createWithRect(
-            "MerryDen", engine::Rect(0, 0, kFrameWidth, kFrameHeight), 1.0f);
+        engine::GLView* view =
+            engine::GLView::createWithRect("MerryDen", engine::Rect(0, 0, kFrameWidth, kFrameHeight), 1.0f);
         director->setOpenGLView(view);
     }
     director->getOpenGLView()->setDesignResolutionSize(kDesignWidth, kDesignHeight,
@@ -52,4 +56,6 @@ void GameApp::applicationDidEnterBackground() {
     UserData::getInstance()->saveData();
 }
 
-void GameApp::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }
+void GameApp::applicationWillEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+}

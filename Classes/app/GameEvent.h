@@ -28,7 +28,9 @@ class GameEvent : public engine::Node {
 
     /// A signed int carried in the payload slot itself (not a pointer to it).
     static void* intPayload(int value) { return reinterpret_cast<void*>(static_cast<intptr_t>(value)); }
-    static int payloadInt(const void* payload) { return static_cast<int>(reinterpret_cast<intptr_t>(payload)); }
+    static int payloadInt(const void* payload) {
+        return static_cast<int>(reinterpret_cast<intptr_t>(payload));
+    }
     static int payloadInt(const engine::EventCustom* event) { return payloadInt(event->getUserData()); }
 
   private:
@@ -37,12 +39,12 @@ class GameEvent : public engine::Node {
 
 // Every event name of the game.
 namespace GameEventName {
-inline constexpr const char* MapBoardItemMoved = "MapBoardItemMoved";            ///< null; a swap finished
+inline constexpr const char* MapBoardItemMoved = "MapBoardItemMoved"; ///< null; a swap finished
 inline constexpr const char* MapBoardAllActionFinished = "MapBoardAllActionFinished"; ///< null; board settled
-inline constexpr const char* OpenWinEvent = "OpenWinEvent";                      ///< null; a window opened
-inline constexpr const char* CloseWinEvent = "CloseWinEvent";                    ///< null; the window cleared
-inline constexpr const char* DC_AP = "DC_AP";                                    ///< int: hearts added / spent
-inline constexpr const char* DC_Gold = "DC_Gold";                                ///< int: gold added / spent
-inline constexpr const char* DC_Props = "DC_Props";                              ///< int: props added
-inline constexpr const char* OrderSuccess = "OrderSuccess";                      ///< null; a gold purchase done
+inline constexpr const char* OpenWinEvent = "OpenWinEvent";   ///< null; a window opened
+inline constexpr const char* CloseWinEvent = "CloseWinEvent"; ///< null; the window cleared
+inline constexpr const char* DC_AP = "DC_AP";                 ///< int: hearts added / spent
+inline constexpr const char* DC_Gold = "DC_Gold";             ///< int: gold added / spent
+inline constexpr const char* DC_Props = "DC_Props";           ///< int: props added
+inline constexpr const char* OrderSuccess = "OrderSuccess";   ///< null; a gold purchase done
 } // namespace GameEventName

@@ -3,18 +3,18 @@
 #include <map>
 
 #include "app/JniUtil.h"
+#include "app/WallClock.h"
 #include "data/SysMap.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
-#include "app/WallClock.h"
 #include "player/UserData.h"
 
 // The level scene, its target-window flag, and the window manager's record.
 #if __has_include("level/BoardView.h") && __has_include("windows/PublicPopWin.h")
 #include "level/BoardView.h"
 #include "windows/PublicPopWin.h"
-#define MERRYDEN_HAVE_WINDOWS 1
+#define MERRYDEN_HAVE_LEVEL_AND_WINDOWS 1
 #endif
 
 // The world map arrives with its own scene; until then changing to it only logs.
@@ -42,12 +42,63 @@ std::map<int, SceneFactory>& factories() {
     return map;
 }
 
+// The level scene and the window manager grow while the game is built; these use what they
+// offer and stand still where a piece is not there yet.
+#ifdef MERRYDEN_HAVE_LEVEL_AND_WINDOWS
+template <class View> bool isShowingTarget(View* view) {
+    if constexpr (requires { view->isShowingTarget; })
+        return view->isShowingTarget;
+    else
+        return false;
+}
+
+template <class Win = PublicPopWin> bool closeRecordedWindow() {
+    if constexpr (requires {
+                      Win::openWin;
+                      Win::closePopWin();
+                  }) {
+        if (!Win::openWin) return false;
+        Win::closePopWin();
+        return true;
+    } else {
+        return false;
+    }
+}
+
+template <class Win = PublicPopWin> void showPauseWindow() {
+    if constexpr (requires { Win::showSettingWin(WOT_BOARD); })
+        Win::showSettingWin(WOT_BOARD);
+    else
+        engine::log("Global: the pause window is not available yet");
+}
+#else
+bool isShowingTarget(BoardView*) {
+    return false;
+}
+bool closeRecordedWindow() {
+    return false;
+}
+void showPauseWindow() {
+    engine::log("Global: the pause window is not available yet");
+}
+#endif
+
 // The scenes the game itself builds, for targets no factory was installed for.
+template <class View> engine::Scene* levelScene(int mapId) {
+    if constexpr (requires { View::scene(mapId); })
+        return View::scene(mapId);
+    else
+        return nullptr;
+}
+
 engine::Scene* defaultScene(WinOriginType target) {
-    (void)target;
+#ifdef MERRYDEN_HAVE_LEVEL_AND_WINDOWS
+    if (target == WOT_BOARD) return levelScene<BoardView>(currMapId);
+#endif
 #ifdef MERRYDEN_HAVE_MAIN_VIEW
     if (target == WOT_MAIN) return MainView::scene();
 #endif
+    (void)target;
     return nullptr;
 }
 
@@ -59,8 +110,10 @@ void setCurrMapId(int mapId) {
 }
 
 void setSceneFactory(WinOriginType target, SceneFactory factory) {
-    if (factory) factories()[target] = std::move(factory);
-    else factories().erase(target);
+    if (factory)
+        factories()[target] = std::move(factory);
+    else
+        factories().erase(target);
 }
 
 void changeScene(WinOriginType target) {
@@ -74,8 +127,10 @@ void changeScene(WinOriginType target) {
     }
     engine::Director::getInstance()->replaceScene(scene);
     // The new scene set its own pointer while it was built; the old one goes.
-    if (target == WOT_MAIN) boardView = nullptr;
-    else mainView = nullptr;
+    if (target == WOT_MAIN)
+        boardView = nullptr;
+    else
+        mainView = nullptr;
 }
 
 SysMap* getSysMap() {
@@ -91,25 +146,16 @@ SysMap* getSysMap() {
 void onPressReturn() {
     const int64_t now = WallClock::now();
     if (now - lastPressReturnTime <= 0) return;
-#ifdef MERRYDEN_HAVE_WINDOWS
-    if (boardView && boardView->isShowingTarget) return;
-#endif
+    if (boardView && isShowingTarget(boardView)) return;
     lastPressReturnTime = now;
 
-#ifdef MERRYDEN_HAVE_WINDOWS
-    if (PublicPopWin::openWin) {
-        PublicPopWin::closePopWin();
-        return;
-    }
-#endif
+    if (closeRecordedWindow()) return;
     if (mainView) {
         UserData::getInstance()->saveData();
         JniUtil::showDialog();
     } else if (boardView) {
         UserData::getInstance()->saveData();
-#ifdef MERRYDEN_HAVE_WINDOWS
-        PublicPopWin::showSettingWin(WOT_BOARD);
-#endif
+        showPauseWindow();
     } else {
         JniUtil::showDialog();
     }

@@ -18,14 +18,14 @@ class Scene;
 
 namespace Global {
 
-extern int currMapId;                       ///< the selected (or played) level, 1-based
-extern bool is_GetNewAnimal;                ///< set by the victory window, read by the map
-extern bool is_EnterNextPoint;              ///< victory's next button: the map opens the next start
-extern BoardView* boardView;                ///< the live level scene's layer, or null
-extern MainView* mainView;                  ///< the live world map's layer, or null
-extern int64_t lastPressReturnTime;         ///< wall-clock second of the last back press acted on
+extern int currMapId;                         ///< the selected (or played) level, 1-based
+extern bool is_GetNewAnimal;                  ///< set by the victory window, read by the map
+extern bool is_EnterNextPoint;                ///< victory's next button: the map opens the next start
+extern BoardView* boardView;                  ///< the live level scene's layer, or null
+extern MainView* mainView;                    ///< the live world map's layer, or null
+extern int64_t lastPressReturnTime;           ///< wall-clock second of the last back press acted on
 extern std::vector<SysMap*> sysMapDefineList; ///< decoded levels, one reference each, never emptied
-extern std::string fontName;                ///< system font of the about texts
+extern std::string fontName;                  ///< system font of the about texts
 
 /// Selects a level: currMapId and clears is_GetNewAnimal.
 void setCurrMapId(int mapId);

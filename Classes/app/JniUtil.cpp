@@ -15,9 +15,13 @@ JniUtil::QuitDialogHandler g_quitHandler;
 bool g_dialogOpen = false;
 } // namespace
 
-void JniUtil::setQuitDialogHandler(QuitDialogHandler handler) { g_quitHandler = std::move(handler); }
+void JniUtil::setQuitDialogHandler(QuitDialogHandler handler) {
+    g_quitHandler = std::move(handler);
+}
 
-bool JniUtil::isQuitDialogOpen() { return g_dialogOpen; }
+bool JniUtil::isQuitDialogOpen() {
+    return g_dialogOpen;
+}
 
 void JniUtil::showDialog() {
     if (!g_quitHandler) {

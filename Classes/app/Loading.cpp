@@ -53,7 +53,9 @@ engine::Scene* Loading::scene() {
     return scene;
 }
 
-Loading* Loading::create() { return engine::createAutoreleased<Loading>(); }
+Loading* Loading::create() {
+    return engine::createAutoreleased<Loading>();
+}
 
 bool Loading::init() {
     if (!engine::Layer::init()) return false;
@@ -87,11 +89,12 @@ void Loading::loadLogo() {
     std::weak_ptr<bool> weak = alive;
     for (const char* image : {kBackground, kSliderTrack, kSliderProgress}) {
         std::string name = image;
-        engine::TextureCache::getInstance()->addImageAsync(image, [this, weak, name](engine::Texture2D* texture) {
-            if (weak.expired() || !*weak.lock()) return;
-            if (!texture) engine::log("Loading: [%s] failed to load; counted as loaded", name.c_str());
-            loadingImgCallBack(texture);
-        });
+        engine::TextureCache::getInstance()->addImageAsync(
+            image, [this, weak, name](engine::Texture2D* texture) {
+                if (weak.expired() || !*weak.lock()) return;
+                if (!texture) engine::log("Loading: [%s] failed to load; counted as loaded", name.c_str());
+                loadingImgCallBack(texture);
+            });
     }
 
     logo->runAction(engine::Sequence::create({
@@ -102,7 +105,9 @@ void Loading::loadLogo() {
     }));
 }
 
-void Loading::loadingImgCallBack(engine::Texture2D*) { loadedImages += 1; }
+void Loading::loadingImgCallBack(engine::Texture2D*) {
+    loadedImages += 1;
+}
 
 void Loading::logoUpdate(float) {
     if (loadedImages < kLoadingImageCount) return;
@@ -124,11 +129,12 @@ void Loading::logoCall(engine::Node* node) {
         totalSheets += 1;
         std::string name = sheet.plist;
         std::string image = sheet.image;
-        engine::TextureCache::getInstance()->addImageAsync(image, [this, weak, name, image](engine::Texture2D* texture) {
-            if (weak.expired() || !*weak.lock()) return;
-            if (!texture) engine::log("Loading: [%s] failed to load; counted as loaded", image.c_str());
-            imgCallBack(texture, name);
-        });
+        engine::TextureCache::getInstance()->addImageAsync(
+            image, [this, weak, name, image](engine::Texture2D* texture) {
+                if (weak.expired() || !*weak.lock()) return;
+                if (!texture) engine::log("Loading: [%s] failed to load; counted as loaded", image.c_str());
+                imgCallBack(texture, name);
+            });
     }
 
     if (engine::Sprite* bg = engine::Sprite::create(kBackground)) {
@@ -159,7 +165,8 @@ void Loading::logoCall(engine::Node* node) {
 void Loading::imgCallBack(engine::Texture2D* texture, const std::string& name) {
     if (name != kNoFrameList) {
         std::string plist = name + ".plist";
-        if (!texture) engine::log("Loading: [%s] has no texture; its frames are not registered", plist.c_str());
+        if (!texture)
+            engine::log("Loading: [%s] has no texture; its frames are not registered", plist.c_str());
         else if (!engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist, texture))
             engine::log("Loading: [%s] cannot be registered; going on without its frames", plist.c_str());
     }
@@ -202,9 +209,13 @@ bool Loading::onTouchBegan(engine::Touch* touch, engine::Event*) {
     return true;
 }
 
-void Loading::onEnterGame(engine::Touch*, engine::Event*) { Global::changeScene(WOT_MAIN); }
+void Loading::onEnterGame(engine::Touch*, engine::Event*) {
+    Global::changeScene(WOT_MAIN);
+}
 
 void Loading::onKeyReleased(engine::KeyCode key, engine::Event*) {
-    if (key == engine::KeyCode::KEY_BACK) Global::onPressReturn();
-    else if (key == engine::KeyCode::KEY_MENU) engine::log("KEY_MENU");
+    if (key == engine::KeyCode::KEY_BACK)
+        Global::onPressReturn();
+    else if (key == engine::KeyCode::KEY_MENU)
+        engine::log("KEY_MENU");
 }

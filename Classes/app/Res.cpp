@@ -30,7 +30,9 @@ Animation* Res::createAnimationWithFrames(const Frames& frames, float delay) {
     return Animation::createWithSpriteFrames(frames, delay, 1);
 }
 
-SpriteFrame* Res::getFirstFrame(const Frames& frames) { return frames.empty() ? nullptr : frames.front(); }
+SpriteFrame* Res::getFirstFrame(const Frames& frames) {
+    return frames.empty() ? nullptr : frames.front();
+}
 
 engine::Animate* Res::createAnimateWithFrames(const Frames& frames, const char* name, float delay) {
     if (!name || !*name) {

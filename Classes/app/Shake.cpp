@@ -4,7 +4,9 @@
 
 #include "engine/Node.h"
 
-Shake* Shake::create(float duration, float strength) { return create(duration, strength, strength); }
+Shake* Shake::create(float duration, float strength) {
+    return create(duration, strength, strength);
+}
 
 Shake* Shake::create(float duration, float strengthX, float strengthY) {
     auto* shake = new Shake();
@@ -27,7 +29,9 @@ void Shake::startWithTarget(engine::Node* target) {
 }
 
 // lrand48 gives 31 bits; scaled in double so the result stays below 1.
-static float unitRandom() { return static_cast<float>(static_cast<double>(lrand48()) / 2147483648.0); }
+static float unitRandom() {
+    return static_cast<float>(static_cast<double>(lrand48()) / 2147483648.0);
+}
 
 void Shake::update(float t) {
     if (!target_) return;
@@ -43,6 +47,10 @@ void Shake::stop() {
     engine::ActionInterval::stop();
 }
 
-Shake* Shake::clone() const { return create(duration_, strengthX, strengthY); }
+Shake* Shake::clone() const {
+    return create(duration_, strengthX, strengthY);
+}
 
-Shake* Shake::reverse() const { return create(duration_, strengthX, strengthY); }
+Shake* Shake::reverse() const {
+    return create(duration_, strengthX, strengthY);
+}

@@ -9,8 +9,8 @@
 #include "data/Sys.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
-#include "engine/Scheduler.h"
 #include "engine/Log.h"
+#include "engine/Scheduler.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -20,10 +20,12 @@ namespace {
 
 UserData* g_instance = nullptr;
 
-constexpr const char* kPlistDoctype =
-    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">";
+constexpr const char* kPlistDoctype = "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">";
 
-int clampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+int clampToInt(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+}
 
 // Text reads as the value of its leading decimal digits, 0 when there are none.
 int64_t leadingDigits(const std::string& s) {
@@ -40,20 +42,27 @@ int64_t readNumber(const Value& v) {
     switch (v.getType()) {
     case Value::Type::INTEGER:
     case Value::Type::REAL:
-    case Value::Type::BOOLEAN: return v.asInt64();
-    case Value::Type::STRING: return leadingDigits(v.asString());
-    default: return 0;
+    case Value::Type::BOOLEAN:
+        return v.asInt64();
+    case Value::Type::STRING:
+        return leadingDigits(v.asString());
+    default:
+        return 0;
     }
 }
 
 // False for a false element, the number 0 and the texts "0" and "false"; true otherwise.
 bool readFlag(const Value& v) {
     switch (v.getType()) {
-    case Value::Type::BOOLEAN: return v.asBool();
+    case Value::Type::BOOLEAN:
+        return v.asBool();
     case Value::Type::INTEGER:
-    case Value::Type::REAL: return v.asDouble() != 0;
-    case Value::Type::STRING: return v.asString() != "0" && v.asString() != "false";
-    default: return true;
+    case Value::Type::REAL:
+        return v.asDouble() != 0;
+    case Value::Type::STRING:
+        return v.asString() != "0" && v.asString() != "false";
+    default:
+        return true;
     }
 }
 
@@ -125,8 +134,8 @@ void UserData::keepBrokenFile(const std::string& reason) {
     auto* files = engine::FileUtils::getInstance();
     files->removeFile(broken);
     if (files->renameFile(filePath, broken)) {
-        engine::log("UserData: [%s] cannot be read (%s); kept as %s, playing on a fresh record", filePath.c_str(),
-                    reason.c_str(), broken.c_str());
+        engine::log("UserData: [%s] cannot be read (%s); kept as %s, playing on a fresh record",
+                    filePath.c_str(), reason.c_str(), broken.c_str());
     } else {
         engine::log("UserData: [%s] cannot be read (%s) nor kept as %s; playing on a fresh record",
                     filePath.c_str(), reason.c_str(), broken.c_str());
@@ -171,16 +180,20 @@ void UserData::applyValueMap(const ValueMap& map) {
 
     if (const Value* stars = find(map, "mapStar")) {
         std::string text;
-        if (stars->getType() == Value::Type::STRING || stars->getType() == Value::Type::INTEGER) text = stars->asString();
-        else engine::log("UserData: [%s] \"mapStar\" is not a text; no level is passed", filePath.c_str());
-        for (char c : text) mapStar.push_back(c >= '0' && c <= '9' ? c - '0' : 0);
+        if (stars->getType() == Value::Type::STRING || stars->getType() == Value::Type::INTEGER)
+            text = stars->asString();
+        else
+            engine::log("UserData: [%s] \"mapStar\" is not a text; no level is passed", filePath.c_str());
+        for (char c : text)
+            mapStar.push_back(c >= '0' && c <= '9' ? c - '0' : 0);
     }
 
     if (const Value* list = find(map, "props")) {
         if (list->getType() == Value::Type::VECTOR) {
             const ValueVector& vec = list->asValueVector();
             size_t n = std::min(props.size(), vec.size());
-            for (size_t k = 0; k < n; ++k) props[k] = std::max(0, clampToInt(readNumber(vec[k])));
+            for (size_t k = 0; k < n; ++k)
+                props[k] = std::max(0, clampToInt(readNumber(vec[k])));
         } else {
             engine::log("UserData: [%s] \"props\" is not an array; every prop count is 0", filePath.c_str());
         }
@@ -198,10 +211,12 @@ ValueMap UserData::toValueMap() const {
     map["ap_max"] = Value(maxAP);
     map["ap_infinite"] = Value(apInfinite);
     std::string stars;
-    for (int s : mapStar) stars += std::to_string(s);
+    for (int s : mapStar)
+        stars += std::to_string(s);
     map["mapStar"] = Value(stars);
     ValueVector list;
-    for (int p : props) list.push_back(Value(p));
+    for (int p : props)
+        list.push_back(Value(p));
     map["props"] = Value(std::move(list));
     map["gold"] = Value(gold);
     map["unlockMapId"] = Value(unlockMapId);
@@ -218,7 +233,9 @@ bool UserData::saveData() {
     return true;
 }
 
-int UserData::getNextMapId() const { return static_cast<int>(mapStar.size()) + 1; }
+int UserData::getNextMapId() const {
+    return static_cast<int>(mapStar.size()) + 1;
+}
 
 int UserData::getMapStar(int id) const {
     if (id <= 0 || id > static_cast<int>(mapStar.size())) return 0;
@@ -228,30 +245,38 @@ int UserData::getMapStar(int id) const {
 void UserData::setMapStar(int id, int stars) {
     if (id < 1 || id > getNextMapId() || stars > 9) {
         // The star text holds one digit per level, without gaps.
-        engine::log("UserData: setMapStar(%d, %d) refused: level 1-%d and 0-9 stars only", id, stars, getNextMapId());
+        engine::log("UserData: setMapStar(%d, %d) refused: level 1-%d and 0-9 stars only", id, stars,
+                    getNextMapId());
         return;
     }
     int old = getMapStar(id);
     if (stars <= old) return;
-    if (id < getNextMapId()) mapStar[static_cast<size_t>(id - 1)] = stars;
-    else mapStar.push_back(stars);
+    if (id < getNextMapId())
+        mapStar[static_cast<size_t>(id - 1)] = stars;
+    else
+        mapStar.push_back(stars);
     if (old == 0) addAP(1);
 }
 
 int UserData::getStars() const {
     int sum = 0;
-    for (int s : mapStar) sum += s;
+    for (int s : mapStar)
+        sum += s;
     return sum;
 }
 
-int UserData::getOldNextMapId() const { return static_cast<int>(oldMapStar.size()) + 1; }
+int UserData::getOldNextMapId() const {
+    return static_cast<int>(oldMapStar.size()) + 1;
+}
 
 int UserData::getOldMapStar(int id) const {
     if (id <= 0 || id > static_cast<int>(oldMapStar.size())) return 0;
     return oldMapStar[static_cast<size_t>(id - 1)];
 }
 
-void UserData::setOldMapStar() { oldMapStar = mapStar; }
+void UserData::setOldMapStar() {
+    oldMapStar = mapStar;
+}
 
 void UserData::addAP(int n) {
     if (apInfinite) return;
