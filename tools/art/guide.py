@@ -102,7 +102,7 @@ def bubble():
 
 def mascot():
     """"dibi.png": the guide, a friendly fox who sits next to the bubble."""
-    a = animals.portrait(5)   # Fox
+    a = animals.portrait(23)   # a fox
     img = blank(120, 120)
     paste_center(img, a, 60, 60)
     return img
