@@ -1,0 +1,154 @@
+#include "CommandLine.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+
+namespace engine::sdl {
+
+namespace {
+
+constexpr int kMaxSide = 16384;  // pixels; larger sizes are refused rather than allocated
+
+bool readSize(const std::string& s, int& w, int& h) {
+    const size_t x = s.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 >= s.size()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long a = std::strtol(s.c_str(), &end, 10);
+    if (end != s.c_str() + x || errno) return false;
+    long b = std::strtol(s.c_str() + x + 1, &end, 10);
+    if (*end != '\0' || errno) return false;
+    if (a <= 0 || b <= 0 || a > kMaxSide || b > kMaxSide) return false;
+    w = int(a);
+    h = int(b);
+    return true;
+}
+
+bool readUnsigned(const std::string& s, unsigned long& v) {
+    if (s.empty() || s[0] == '-' || s[0] == '+') return false;
+    char* end = nullptr;
+    errno = 0;
+    v = std::strtoul(s.c_str(), &end, 10);
+    return *end == '\0' && !errno;
+}
+
+std::string withSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+} // namespace
+
+bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std::string& error) {
+    out = LaunchOptions();
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            const size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                inlineValue = true;
+            }
+        }
+        auto takeValue = [&](std::string& v) {
+            if (inlineValue) {
+                v = value;
+                return true;
+            }
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        auto flag = [&](bool& f) {
+            if (inlineValue) {
+                error = arg + " takes no value";
+                return false;
+            }
+            f = true;
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            if (!flag(out.help)) return false;
+        } else if (arg == "--version") {
+            if (!flag(out.version)) return false;
+        } else if (arg == "--fullscreen") {
+            if (!flag(out.fullscreen)) return false;
+        } else if (arg == "--mute") {
+            if (!flag(out.mute)) return false;
+        } else if (arg == "--offscreen") {
+            if (!flag(out.offscreen)) return false;
+        } else if (arg == "--demo") {
+            if (!flag(out.demo)) return false;
+        } else if (arg == "--assets" || arg == "--data-dir" || arg == "--script") {
+            if (!takeValue(v)) return false;
+            if (v.empty()) {
+                error = arg + " needs a non-empty value";
+                return false;
+            }
+            (arg == "--assets" ? out.assetsDir : arg == "--data-dir" ? out.dataDir : out.script) = v;
+        } else if (arg == "--window" || arg == "--size") {
+            if (!takeValue(v)) return false;
+            int w = 0, h = 0;
+            if (!readSize(v, w, h)) {
+                error = arg + " wants WIDTHxHEIGHT in pixels (1 to 16384), not \"" + v + "\"";
+                return false;
+            }
+            if (arg == "--window") {
+                out.windowWidth = w;
+                out.windowHeight = h;
+            } else {
+                out.surfaceWidth = w;
+                out.surfaceHeight = h;
+            }
+        } else if (arg == "--seed") {
+            if (!takeValue(v)) return false;
+            if (!readUnsigned(v, out.seed)) {
+                error = "--seed wants a whole number, not \"" + v + "\"";
+                return false;
+            }
+            out.hasSeed = true;
+        } else {
+            error = "unknown option \"" + std::string(argv[i]) + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string usageText(const std::string& program) {
+    return "Usage: " + program + " [options]\n"
+           "\n"
+           "  --help              this text\n"
+           "  --version           the version\n"
+           "  --assets DIR        the game's files (default: assets/ next to the program,\n"
+           "                      else $MERRYDEN_ASSETS, else the source tree's assets/)\n"
+           "  --data-dir DIR      where the player's progress is kept\n"
+           "  --window WxH        window size (default 540x960)\n"
+           "  --fullscreen        start in full screen (F11 toggles it)\n"
+           "  --mute              start with music and sound effects off\n"
+           "  --offscreen         no window: render to a 640x1136 surface on virtual time\n"
+           "  --size WxH          the offscreen surface size\n"
+           "  --script FILE       play an input script (- for standard input); see docs/offscreen.md\n"
+           "  --seed N            seed the game's random generators, for repeatable runs\n"
+           "  --demo              the renderer demo instead of the game\n";
+}
+
+std::string findAssetsDir(const std::string& given, const std::string& exeDir, const char* env,
+                          const std::string& fallback) {
+    if (!given.empty()) return withSlash(given);
+    std::error_code ec;
+    if (!exeDir.empty() && std::filesystem::is_directory(exeDir + "assets", ec)) return exeDir + "assets/";
+    if (env && *env) return withSlash(env);
+    return withSlash(fallback);
+}
+
+} // namespace engine::sdl

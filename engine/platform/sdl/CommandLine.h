@@ -1,0 +1,38 @@
+// The desktop program's command line: parsing, the usage text and where the assets are.
+#pragma once
+
+#include <string>
+
+namespace engine::sdl {
+
+struct LaunchOptions {
+    bool help = false;
+    bool version = false;
+    std::string assetsDir;          ///< "" = found by findAssetsDir
+    std::string dataDir;            ///< "" = the default writable folder
+    int windowWidth = 0, windowHeight = 0;  ///< 0 = the game's own frame
+    bool fullscreen = false;
+    bool mute = false;
+    bool offscreen = false;
+    int surfaceWidth = 640, surfaceHeight = 1136;  ///< offscreen pixels
+    std::string script;             ///< "" = none, "-" = standard input
+    bool hasSeed = false;
+    unsigned long seed = 0;
+    bool demo = false;
+};
+
+/// Exit status for a command line that cannot be understood.
+constexpr int USAGE_ERROR = 2;
+
+/// Reads argv[1..argc-1] ("--opt value" or "--opt=value"). False, with `error` saying what is
+/// wrong, for an unknown option, a missing value or a value that cannot be read.
+bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std::string& error);
+std::string usageText(const std::string& program);
+
+/// The assets folder: `given` if not empty, else "assets" next to the executable (`exeDir`
+/// ends with '/'), else `env` ($MERRYDEN_ASSETS) if set, else `fallback` (the source tree's).
+/// Ends with '/'.
+std::string findAssetsDir(const std::string& given, const std::string& exeDir, const char* env,
+                          const std::string& fallback);
+
+} // namespace engine::sdl

@@ -1,0 +1,145 @@
+#include "ScriptPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+#include "SdlPlatform.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/ui/Widget.h"
+
+namespace engine::sdl {
+
+namespace {
+
+// Words of a line; a word starting with '#' begins a comment.
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    std::string w;
+    while (in >> w) {
+        if (w[0] == '#') break;
+        out.push_back(w);
+    }
+    return out;
+}
+
+bool number(const std::string& s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end && *end == '\0' && end != s.c_str() && std::isfinite(out);
+}
+
+} // namespace
+
+ui::Widget* ScriptPlayer::findVisibleWidget(Node* root, const std::string& name) {
+    if (!root) return nullptr;
+    if (auto* w = dynamic_cast<ui::Widget*>(root); w && w->getName() == name && w->isVisibleInTree()) return w;
+    for (Node* child : root->getChildren())
+        if (ui::Widget* w = findVisibleWidget(child, name)) return w;
+    return nullptr;
+}
+
+Vec2 ScriptPlayer::worldCentre(Node* node) {
+    const AffineTransform t = node->getNodeToWorldTransform();
+    const Size& s = node->getContentSize();
+    const Vec2 corners[4] = {t.apply({0, 0}), t.apply({s.width, 0}), t.apply({s.width, s.height}),
+                             t.apply({0, s.height})};
+    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+    for (const Vec2& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    return Vec2((minX + maxX) / 2, (minY + maxY) / 2);
+}
+
+bool ScriptPlayer::tap(const Vec2& p) {
+    platform_.pushMouseButton(p, true);
+    platform_.pushMouseButton(p, false);
+    platform_.processEvents();
+    return !platform_.isQuitRequested();
+}
+
+bool ScriptPlayer::drag(const Vec2& from, const Vec2& to, double seconds) {
+    const long frames = std::max(1L, std::lround(seconds / Platform::VIRTUAL_FRAME));
+    platform_.pushMouseButton(from, true);
+    platform_.processEvents();
+    for (long i = 1; i <= frames; ++i) {
+        const float f = float(i) / float(frames);
+        platform_.pushMouseMotion(from + (to - from) * f);
+        if (!platform_.stepFrame()) return false;
+    }
+    platform_.pushMouseButton(to, false);
+    platform_.processEvents();
+    return !platform_.isQuitRequested();
+}
+
+int ScriptPlayer::run(std::istream& in, const std::string& name) {
+    std::string line;
+    int lineNo = 0;
+    auto bad = [&](const std::string& what) {
+        log("Script: %s:%d: %s", name.c_str(), lineNo, what.c_str());
+        return BAD_SCRIPT;
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        const std::vector<std::string> w = words(line);
+        if (w.empty()) continue;
+        const std::string& cmd = w[0];
+        std::vector<double> n;
+        auto numbers = [&](size_t least, size_t most) {
+            if (w.size() - 1 < least || w.size() - 1 > most) return false;
+            n.assign(w.size() - 1, 0);
+            for (size_t i = 1; i < w.size(); ++i)
+                if (!number(w[i], n[i - 1])) return false;
+            return true;
+        };
+        bool goOn = true;
+        if (cmd == "wait") {
+            if (!numbers(1, 1) || n[0] < 0) return bad("wait takes one number of seconds, not negative");
+            goOn = platform_.advance(n[0]);
+        } else if (cmd == "tap") {
+            if (!numbers(2, 2)) return bad("tap takes two numbers: X Y");
+            goOn = tap(Vec2(float(n[0]), float(n[1])));
+        } else if (cmd == "drag") {
+            if (!numbers(4, 5) || (n.size() == 5 && n[4] < 0))
+                return bad("drag takes X1 Y1 X2 Y2 and optionally the seconds it lasts");
+            goOn = drag(Vec2(float(n[0]), float(n[1])), Vec2(float(n[2]), float(n[3])),
+                        n.size() == 5 ? n[4] : DRAG_SECONDS);
+        } else if (cmd == "tapw") {
+            if (w.size() != 2) return bad("tapw takes one widget name");
+            ui::Widget* widget = findVisibleWidget(Director::getInstance()->getRunningScene(), w[1]);
+            if (!widget) return bad("no visible widget named \"" + w[1] + "\" in the running scene");
+            goOn = tap(worldCentre(widget));
+        } else if (cmd == "key") {
+            if (w.size() != 2 || (w[1] != "back" && w[1] != "menu")) return bad("key takes back or menu");
+            const PhysicalKey k = w[1] == "back" ? PhysicalKey::ESCAPE : PhysicalKey::MENU;
+            platform_.pushKey(k, true);
+            platform_.pushKey(k, false);
+            platform_.processEvents();
+            goOn = !platform_.isQuitRequested();
+        } else if (cmd == "shot") {
+            if (w.size() != 2) return bad("shot takes one file name");
+            if (!platform_.saveScreenshot(w[1])) return bad("cannot write the screenshot " + w[1]);
+        } else if (cmd == "quit") {
+            if (w.size() != 1) return bad("quit takes nothing");
+            quit_ = true;
+            return 0;
+        } else {
+            return bad("unknown command \"" + cmd + "\"");
+        }
+        if (!goOn) {  // the game ended while the script ran
+            quit_ = true;
+            return 0;
+        }
+    }
+    return 0;
+}
+
+} // namespace engine::sdl

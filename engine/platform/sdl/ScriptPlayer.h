@@ -1,0 +1,56 @@
+// Plays an input script against the platform, one command per line (design points, seconds):
+//   wait S                 advance virtual time by S seconds
+//   tap X Y                press and release at (X, Y)
+//   drag X1 Y1 X2 Y2 [S]   press at the first point, move to the second over S seconds (0.1), release
+//   tapw NAME              tap the centre of the visible widget of that name in the running scene
+//   key back | key menu    press and release the back or menu key
+//   shot FILE.png          write the current frame to a PNG
+//   quit                   stop here and end the program
+// '#' starts a comment. Input goes through SDL's event queue, as a user's would.
+#pragma once
+
+#include <istream>
+#include <string>
+
+#include "engine/Types.h"
+
+namespace engine {
+class Node;
+namespace ui {
+class Widget;
+}
+} // namespace engine
+
+namespace engine::sdl {
+
+class Platform;
+
+class ScriptPlayer {
+public:
+    /// Exit status of a script with a bad line (unknown command, bad arguments, no such widget,
+    /// a screenshot that cannot be written).
+    static constexpr int BAD_SCRIPT = 2;
+    /// Default length of a drag, seconds.
+    static constexpr double DRAG_SECONDS = 0.1;
+
+    explicit ScriptPlayer(Platform& platform) : platform_(platform) {}
+    /// Runs the script to its end, to `quit` or until the game ends. Returns 0, or BAD_SCRIPT at
+    /// the first bad line after logging "NAME:LINE: what is wrong".
+    int run(std::istream& in, const std::string& name);
+    /// The script ended with `quit` (or the game ended while it ran).
+    bool isQuit() const { return quit_; }
+
+    /// The first visible widget of that name under `root`, depth-first; null if none.
+    static ui::Widget* findVisibleWidget(Node* root, const std::string& name);
+    /// Centre of a node's bounding box in world design points.
+    static Vec2 worldCentre(Node* node);
+
+private:
+    bool tap(const Vec2& p);
+    bool drag(const Vec2& from, const Vec2& to, double seconds);
+
+    Platform& platform_;
+    bool quit_ = false;
+};
+
+} // namespace engine::sdl

@@ -1,0 +1,520 @@
+#include "SdlPlatform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Png.h"
+#include "SdlAudio.h"
+#include "SdlRenderer.h"
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/GLView.h"
+#include "engine/Log.h"
+#include "engine/TextureCache.h"
+
+namespace engine::sdl {
+
+namespace {
+// The frame the game asks for when it made no view itself (the launch steps' window).
+constexpr float kDefaultFrameWidth = 540, kDefaultFrameHeight = 960;
+// Displays faster than this are paced by the loop rather than by vsync.
+constexpr int kMaxVsyncRefreshHz = 75;
+// A window larger than this share of the usable desktop height is scaled down to fit.
+constexpr float kMaxWindowShare = 0.9f;
+constexpr int kMouseTouchId = 0;  // fingers use 1, 2, ...
+
+KeyCode engineKey(SDL_Keycode sym) {
+    switch (sym) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return KeyCode::KEY_BACK;
+    case SDLK_MENU:
+    case SDLK_APPLICATION:
+    case SDLK_F1: return KeyCode::KEY_MENU;
+    case SDLK_SPACE: return KeyCode::KEY_SPACE;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return KeyCode::KEY_ENTER;
+    default: return KeyCode::KEY_NONE;
+    }
+}
+
+SDL_Keycode sdlKey(PhysicalKey key) {
+    switch (key) {
+    case PhysicalKey::ESCAPE: return SDLK_ESCAPE;
+    case PhysicalKey::AC_BACK: return SDLK_AC_BACK;
+    case PhysicalKey::MENU: return SDLK_MENU;
+    case PhysicalKey::APPLICATION: return SDLK_APPLICATION;
+    case PhysicalKey::F1: return SDLK_F1;
+    case PhysicalKey::F11: return SDLK_F11;
+    case PhysicalKey::SPACE: return SDLK_SPACE;
+    case PhysicalKey::RETURN: return SDLK_RETURN;
+    case PhysicalKey::A: return SDLK_a;
+    }
+    return SDLK_UNKNOWN;
+}
+} // namespace
+
+// The view the game's GLView::createWithRect returns: its frame is the renderer's output in
+// pixels, kept up to date by the platform when the window changes size.
+class SdlView : public GLView {
+public:
+    SdlView(Platform* platform, const std::string& title, int width, int height) : platform_(platform) {
+        title_ = title;
+        frameSize_ = Size(float(width), float(height));
+        designSize_ = frameSize_;
+        updateScale();
+    }
+    void end() override {
+        if (platform_) platform_->requestQuit();
+    }
+    void detach() { platform_ = nullptr; }
+
+private:
+    Platform* platform_;
+};
+
+Platform::Platform(const PlatformConfig& config) : config_(config) {}
+
+Platform::~Platform() {
+    Director* d = Director::getInstance();
+    if (d->getRenderer() == renderer_.get()) d->setRenderer(nullptr);
+    GLView::setFactory(nullptr);
+    if (view_) {
+        if (d->getOpenGLView() == view_) d->setOpenGLView(nullptr);
+        view_->detach();
+        view_->release();
+        view_ = nullptr;
+    }
+    if (AudioEngine::getInstance() == audio_.get()) AudioEngine::setInstance(nullptr);
+    audio_.reset();
+    TextureCache::getInstance()->setDeterministic(true);
+    renderer_.reset();  // frees the SDL textures of every Texture2D still alive
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlStarted_) SDL_Quit();
+}
+
+bool Platform::init() {
+    if (config_.offscreen) {
+        // Must be set before SDL starts; a caller's own choice of driver is kept.
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    // Touches arrive as fingers; mouse events SDL makes up from them are ignored.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log("Platform: SDL cannot start: %s%s", SDL_GetError(),
+            config_.offscreen ? "" : " (without a display, use --offscreen)");
+        return false;
+    }
+    sdlStarted_ = true;
+
+    if (config_.offscreen) {
+        const int w = std::max(1, config_.surfaceWidth), h = std::max(1, config_.surfaceHeight);
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (surface_) sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
+        if (!sdlRenderer_) {
+            log("Platform: cannot make a %d x %d offscreen surface: %s", w, h, SDL_GetError());
+            return false;
+        }
+    } else {
+        Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        const int w = config_.windowWidth > 0 ? config_.windowWidth : int(kDefaultFrameWidth);
+        const int h = config_.windowHeight > 0 ? config_.windowHeight : int(kDefaultFrameHeight);
+        window_ = SDL_CreateWindow("MerryDen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (!window_) {
+            log("Platform: cannot open a window: %s", SDL_GetError());
+            return false;
+        }
+        Uint32 rflags = SDL_RENDERER_TARGETTEXTURE;
+        if (config_.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
+        if (!config_.softwareRenderer)
+            sdlRenderer_ = SDL_CreateRenderer(window_, -1, rflags | SDL_RENDERER_ACCELERATED);
+        if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, rflags | SDL_RENDERER_SOFTWARE);
+        if (!sdlRenderer_) {
+            log("Platform: cannot make a renderer: %s", SDL_GetError());
+            return false;
+        }
+        SDL_RendererInfo info;
+        SDL_GetRendererInfo(sdlRenderer_, &info);
+        SDL_DisplayMode mode;
+        int refresh = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 ? mode.refresh_rate : 0;
+        vsyncPaced_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) && refresh > 0 && refresh <= kMaxVsyncRefreshHz;
+        if ((info.flags & SDL_RENDERER_PRESENTVSYNC) && !vsyncPaced_) SDL_RenderSetVSync(sdlRenderer_, 0);
+        log("Platform: renderer %s%s", info.name, vsyncPaced_ ? ", vsync" : "");
+    }
+    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+
+    audio_ = std::make_unique<SdlAudio>(config_.mute);
+    AudioEngine::setInstance(audio_.get());
+    // Real time delivers image loads as they finish; virtual time keeps them deterministic.
+    TextureCache::getInstance()->setDeterministic(config_.offscreen);
+    GLView::setFactory([this](const std::string& title, const Rect& frame, float zoom) {
+        return viewForGame(title, frame, zoom);
+    });
+    lastCounter_ = SDL_GetPerformanceCounter();
+    return true;
+}
+
+GLView* Platform::viewForGame(const std::string& title, const Rect& frame, float zoom) {
+    if (!view_) {
+        if (window_) {
+            SDL_SetWindowTitle(window_, title.c_str());
+            if (config_.windowWidth <= 0 || config_.windowHeight <= 0) {
+                float w = frame.size.width * (zoom > 0 ? zoom : 1), h = frame.size.height * (zoom > 0 ? zoom : 1);
+                SDL_Rect usable;
+                if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0 && usable.h > 0 &&
+                    h > float(usable.h) * kMaxWindowShare) {
+                    const float s = float(usable.h) * kMaxWindowShare / h;
+                    w *= s;
+                    h *= s;
+                }
+                if (w >= 1 && h >= 1) SDL_SetWindowSize(window_, int(w), int(h));
+                SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            }
+            if (config_.fullscreen) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            if (!config_.hiddenWindow) SDL_ShowWindow(window_);
+        }
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+        view_ = new SdlView(this, title, w, h);
+        renderer_->setView(view_);
+    }
+    view_->retain();
+    view_->autorelease();
+    return view_;
+}
+
+GLView* Platform::view() const { return view_; }
+
+bool Platform::launch(Application& app) {
+    if (!app.applicationDidFinishLaunching()) return false;
+    Director* d = Director::getInstance();
+    if (!d->getOpenGLView()) {
+        GLView* v = GLView::createWithRect("MerryDen", Rect(0, 0, kDefaultFrameWidth, kDefaultFrameHeight), 1.0f);
+        v->setDesignResolutionSize(640, 1136, ResolutionPolicy::CROP_TO_FILL);
+        d->setOpenGLView(v);
+    }
+    d->setRenderer(renderer_.get());
+    lastCounter_ = SDL_GetPerformanceCounter();
+    return true;
+}
+
+float Platform::pixelRatio() const {
+    if (!window_ || !sdlRenderer_) return 1;
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
+    return ww > 0 ? float(pw) / float(ww) : 1.0f;
+}
+
+void Platform::syncFrameSize() {
+    if (!view_ || !sdlRenderer_) return;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(sdlRenderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    const Size& f = view_->getFrameSize();
+    if (f.width != float(w) || f.height != float(h)) view_->setFrameSize(float(w), float(h));
+}
+
+Vec2 Platform::eventToDesign(float windowX, float windowY) const {
+    const float r = pixelRatio();
+    const Vec2 pixel(windowX * r, windowY * r);
+    GLView* v = Director::getInstance()->getOpenGLView();
+    return v ? v->frameToDesign(pixel) : pixel;
+}
+
+Vec2 Platform::designToWindow(const Vec2& p) const {
+    GLView* v = Director::getInstance()->getOpenGLView();
+    const Vec2 pixel = v ? v->designToFrame(p) : p;
+    const float r = pixelRatio();
+    return Vec2(pixel.x / r, pixel.y / r);
+}
+
+int Platform::fingerSlot(int64_t fingerId, bool create) {
+    auto it = fingers_.find(fingerId);
+    if (it != fingers_.end()) return it->second;
+    if (!create) return -1;
+    int id = 1;
+    for (;;) {  // the smallest free id, so that ids stay small
+        bool used = false;
+        for (auto& [f, slot] : fingers_) used = used || slot == id;
+        if (!used) break;
+        ++id;
+    }
+    fingers_[fingerId] = id;
+    return id;
+}
+
+void Platform::enterBackground() {
+    if (background_) return;
+    background_ = true;
+    if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+}
+
+void Platform::enterForeground() {
+    if (!background_) return;
+    background_ = false;
+    lastCounter_ = SDL_GetPerformanceCounter();
+    if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
+}
+
+void Platform::toggleFullscreen() {
+    if (!window_) return;
+    const bool full = SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Platform::resizeWindow(int width, int height) {
+    if (window_ && width > 0 && height > 0) SDL_SetWindowSize(window_, width, height);
+}
+
+bool Platform::askYesNo(const std::string& title, const std::string& question) {
+    if (!window_) return false;
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+    };
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, window_, title.c_str(), question.c_str(), 2, buttons,
+                                 nullptr};
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+        log("Platform: cannot ask \"%s\": %s", question.c_str(), SDL_GetError());
+        return false;
+    }
+    lastCounter_ = SDL_GetPerformanceCounter();  // the time spent answering is not game time
+    return pressed == 1;
+}
+
+void Platform::processEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e);
+}
+
+void Platform::handleEvent(const SDL_Event& e) {
+    EventDispatcher* input = Director::getInstance()->getEventDispatcher();
+    switch (e.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING: quit_ = true; break;
+    case SDL_APP_WILLENTERBACKGROUND: enterBackground(); break;
+    case SDL_APP_DIDENTERFOREGROUND: enterForeground(); break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED: enterBackground(); break;
+        case SDL_WINDOWEVENT_RESTORED: enterForeground(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: syncFrameSize(); break;
+        default: break;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
+        mouseDown_ = true;
+        input->touchBegan(kMouseTouchId, eventToDesign(float(e.button.x), float(e.button.y)));
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+        input->touchMoved(kMouseTouchId, eventToDesign(float(e.motion.x), float(e.motion.y)));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+        mouseDown_ = false;
+        input->touchEnded(kMouseTouchId, eventToDesign(float(e.button.x), float(e.button.y)));
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        // Finger positions are fractions of the window.
+        int ww = 1, wh = 1;
+        if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+        else if (surface_) ww = surface_->w, wh = surface_->h;
+        const Vec2 p = eventToDesign(e.tfinger.x * float(ww), e.tfinger.y * float(wh));
+        const int id = fingerSlot(int64_t(e.tfinger.fingerId), e.type == SDL_FINGERDOWN);
+        if (id < 0) break;  // a move or lift of a finger we never saw go down
+        if (e.type == SDL_FINGERDOWN) input->touchBegan(id, p);
+        else if (e.type == SDL_FINGERMOTION) input->touchMoved(id, p);
+        else {
+            input->touchEnded(id, p);
+            fingers_.erase(int64_t(e.tfinger.fingerId));
+        }
+        break;
+    }
+    case SDL_KEYDOWN:
+        if (e.key.repeat) break;
+        if (e.key.keysym.sym == SDLK_F11) {
+            toggleFullscreen();
+            break;
+        }
+        if (KeyCode k = engineKey(e.key.keysym.sym); k != KeyCode::KEY_NONE) input->keyPressed(k);
+        break;
+    case SDL_KEYUP:
+        if (KeyCode k = engineKey(e.key.keysym.sym); k != KeyCode::KEY_NONE) input->keyReleased(k);
+        break;
+    default: break;
+    }
+}
+
+void Platform::renderFrame(float dt) {
+    Director* d = Director::getInstance();
+    syncFrameSize();
+    if (!d->getRenderer()) {
+        d->mainLoop(dt);
+        return;
+    }
+    renderer_->beginFrame();
+    d->mainLoop(dt);  // draws the scene through the renderer
+    renderer_->endFrame();
+    SDL_RenderPresent(sdlRenderer_);
+}
+
+void Platform::pace(uint64_t frameStart) {
+    if (vsyncPaced_ || config_.offscreen) return;
+    const double interval = Director::getInstance()->getAnimationInterval();
+    const double spent = double(SDL_GetPerformanceCounter() - frameStart) / double(SDL_GetPerformanceFrequency());
+    const double left = interval - spent;
+    if (left > 0.001) SDL_Delay(Uint32(left * 1000));
+}
+
+bool Platform::runOneFrame() {
+    const uint64_t start = SDL_GetPerformanceCounter();
+    processEvents();
+    if (quit_) return false;
+    double dt = double(start - lastCounter_) / double(SDL_GetPerformanceFrequency());
+    lastCounter_ = start;
+    dt = std::clamp(dt, 0.0, MAX_FRAME_SECONDS);
+    if (background_) {
+        // Nothing to draw while minimised; check for the way back a few times a second.
+        SDL_Delay(50);
+        return !quit_;
+    }
+    renderFrame(float(dt));
+    pace(start);
+    return !quit_ && !Director::getInstance()->isEndRequested();
+}
+
+bool Platform::stepFrame(double dt) {
+    processEvents();
+    if (quit_) return false;
+    if (!background_) renderFrame(float(dt));  // minimised, no time passes for the game
+    return !quit_ && !Director::getInstance()->isEndRequested();
+}
+
+bool Platform::advance(double seconds) {
+    const long frames = std::lround(seconds / VIRTUAL_FRAME);
+    for (long i = 0; i < frames; ++i)
+        if (!stepFrame(VIRTUAL_FRAME)) return false;
+    return true;
+}
+
+bool Platform::capture(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!renderer_) return false;
+    Director* d = Director::getInstance();
+    syncFrameSize();
+    renderer_->beginFrame();
+    if (d->getRenderer() == renderer_.get()) d->drawScene();
+    renderer_->endFrame();
+    return renderer_->readPixels(rgba, width, height);
+}
+
+bool Platform::saveScreenshot(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!capture(rgba, w, h)) {
+        log("Platform: [%s] no frame to save", path.c_str());
+        return false;
+    }
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the screen is opaque
+    if (window_) SDL_RenderPresent(sdlRenderer_);
+    return writePng(path, w, h, rgba);
+}
+
+// --- input through SDL's queue ------------------------------------------------------------------
+
+void Platform::pushMouseButton(const Vec2& designPoint, bool down) {
+    const Vec2 w = designToWindow(designPoint);
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.timestamp = SDL_GetTicks();
+    e.button.windowID = window_ ? SDL_GetWindowID(window_) : 0;
+    e.button.which = 0;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = int(std::lround(w.x));
+    e.button.y = int(std::lround(w.y));
+    SDL_PushEvent(&e);
+}
+
+void Platform::pushMouseMotion(const Vec2& designPoint) {
+    const Vec2 w = designToWindow(designPoint);
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.timestamp = SDL_GetTicks();
+    e.motion.windowID = window_ ? SDL_GetWindowID(window_) : 0;
+    e.motion.which = 0;
+    e.motion.state = SDL_BUTTON_LMASK;
+    e.motion.x = int(std::lround(w.x));
+    e.motion.y = int(std::lround(w.y));
+    SDL_PushEvent(&e);
+}
+
+void Platform::pushFinger(int finger, const Vec2& designPoint, int phase) {
+    const Vec2 w = designToWindow(designPoint);
+    int ww = 1, wh = 1;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    else if (surface_) ww = surface_->w, wh = surface_->h;
+    SDL_Event e{};
+    e.type = phase == 0 ? SDL_FINGERDOWN : phase == 1 ? SDL_FINGERMOTION : SDL_FINGERUP;
+    e.tfinger.timestamp = SDL_GetTicks();
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = w.x / float(ww);
+    e.tfinger.y = w.y / float(wh);
+    e.tfinger.pressure = phase == 2 ? 0.0f : 1.0f;
+    e.tfinger.windowID = window_ ? SDL_GetWindowID(window_) : 0;
+    SDL_PushEvent(&e);
+}
+
+void Platform::pushKey(PhysicalKey key, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.timestamp = SDL_GetTicks();
+    e.key.windowID = window_ ? SDL_GetWindowID(window_) : 0;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sdlKey(key);
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+    SDL_PushEvent(&e);
+}
+
+void Platform::pushSystemEvent(SystemEvent event) {
+    SDL_Event e{};
+    switch (event) {
+    case SystemEvent::MINIMIZED:
+    case SystemEvent::RESTORED:
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = window_ ? SDL_GetWindowID(window_) : 0;
+        e.window.event = event == SystemEvent::MINIMIZED ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED;
+        break;
+    case SystemEvent::WILL_ENTER_BACKGROUND: e.type = SDL_APP_WILLENTERBACKGROUND; break;
+    case SystemEvent::DID_ENTER_FOREGROUND: e.type = SDL_APP_DIDENTERFOREGROUND; break;
+    case SystemEvent::QUIT: e.type = SDL_QUIT; break;
+    }
+    e.common.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&e);
+}
+
+std::string Platform::executableDir() {
+    char* base = SDL_GetBasePath();
+    if (!base) return "";
+    std::string dir = base;
+    SDL_free(base);
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+} // namespace engine::sdl

@@ -1,0 +1,157 @@
+// The SDL2 platform: the window (or an offscreen surface), the view factory the game's
+// GLView::createWithRect goes through, the renderer and audio service, the per-frame loop, and
+// the translation of SDL events into engine touches, keys and lifecycle calls. Nothing outside
+// engine/platform/sdl/ sees SDL: this header only forward-declares its types.
+//
+// Real-time mode feeds wall-clock frame times (clamped) to Director::mainLoop; offscreen mode
+// (SDL's dummy video driver, the software renderer on a surface) runs on virtual time only.
+// The loop is one call per frame (runOneFrame / stepFrame); the caller decides how to repeat it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Types.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Window;
+union SDL_Event;
+
+namespace engine {
+class Application;
+class GLView;
+} // namespace engine
+
+namespace engine::sdl {
+
+class SdlAudio;
+class SdlRenderer;
+class SdlView;
+
+struct PlatformConfig {
+    /// No window: SDL's dummy video driver, the software renderer on a surface, virtual time.
+    bool offscreen = false;
+    /// Offscreen surface in pixels.
+    int surfaceWidth = 640, surfaceHeight = 1136;
+    /// Window size in screen units; 0 × 0 = the frame the game asks for.
+    int windowWidth = 0, windowHeight = 0;
+    bool fullscreen = false;
+    /// Opens no audio device: sound calls are accepted and play nothing.
+    bool mute = false;
+    /// Window mode: wait for the display's refresh when presenting (off for benchmarks).
+    bool vsync = true;
+    /// Window mode: SDL's software renderer instead of the default one.
+    bool softwareRenderer = false;
+    /// Window mode: keep the window hidden (benchmarks).
+    bool hiddenWindow = false;
+};
+
+/// Keys a test can press through SDL's event queue (SDL's key codes stay in the backend).
+enum class PhysicalKey { ESCAPE, AC_BACK, MENU, APPLICATION, F1, F11, SPACE, RETURN, A };
+
+/// Window and application events a test can send through SDL's event queue.
+enum class SystemEvent { MINIMIZED, RESTORED, WILL_ENTER_BACKGROUND, DID_ENTER_FOREGROUND, QUIT };
+
+class Platform {
+public:
+    /// The longest frame time fed to the director, in seconds: a dragged window or a stop in the
+    /// debugger must not make every action jump to its end.
+    static constexpr double MAX_FRAME_SECONDS = 0.1;
+    /// The virtual frame of offscreen mode and scripts, in seconds.
+    static constexpr double VIRTUAL_FRAME = 1.0 / 60;
+
+    explicit Platform(const PlatformConfig& config);
+    /// Gives the director back its headless state (no renderer, no view, recording audio) and
+    /// shuts SDL down.
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    /// Starts SDL and makes the window (hidden until the game asks for its view) or the
+    /// offscreen surface, the renderer and the audio service, and installs the view factory.
+    /// False, with a log line, when SDL cannot start.
+    bool init();
+    /// Runs the application's launch hook; if it made no view, makes the default one.
+    bool launch(Application& app);
+
+    /// Real time: handles pending events, runs one frame of the elapsed time (at most
+    /// MAX_FRAME_SECONDS), draws, presents and waits out the rest of the animation interval
+    /// when the display does not. False once the program should end.
+    bool runOneFrame();
+    /// Virtual time: handles pending events, then one frame of exactly `dt` seconds, drawn and
+    /// presented. False once the program should end.
+    bool stepFrame(double dt = VIRTUAL_FRAME);
+    /// Runs VIRTUAL_FRAME frames until `seconds` have passed (rounded to whole frames).
+    bool advance(double seconds);
+    /// Translates every queued SDL event into engine input and lifecycle calls.
+    void processEvents();
+
+    /// Draws the running scene as it is now (no time passes) and reads the frame back:
+    /// RGBA rows from the top, alpha as drawn.
+    bool capture(std::vector<uint8_t>& rgba, int& width, int& height);
+    /// capture() written to a PNG (opaque). False, with a log line, when it cannot be written.
+    bool saveScreenshot(const std::string& path);
+
+    // Input through SDL's own event queue, as a user's mouse, fingers and keys arrive. Points are
+    // design points; they are taken to window coordinates and back by the real translation.
+    // Pushed events take effect at the next processEvents (every frame starts with one).
+    void pushMouseButton(const Vec2& designPoint, bool down);
+    void pushMouseMotion(const Vec2& designPoint);
+    void pushFinger(int finger, const Vec2& designPoint, int phase /* 0 down, 1 move, 2 up */);
+    void pushKey(PhysicalKey key, bool down);
+    void pushSystemEvent(SystemEvent event);
+
+    bool isQuitRequested() const { return quit_; }
+    /// Ends the program after the current frame (closing the window does the same).
+    void requestQuit() { quit_ = true; }
+    bool isInBackground() const { return background_; }
+    bool isOffscreen() const { return config_.offscreen; }
+    /// The view the factory made, or null before the game asked for one.
+    GLView* view() const;
+    SdlRenderer* renderer() const { return renderer_.get(); }
+    SdlAudio* audio() const { return audio_.get(); }
+    /// Window mode: switches between a window and desktop full screen (F11 does it too).
+    void toggleFullscreen();
+    /// Window mode: asks SDL for a new window size; the resize event follows.
+    void resizeWindow(int width, int height);
+    /// Window mode: a modal yes / no question over the window. Offscreen: false, nothing asked.
+    bool askYesNo(const std::string& title, const std::string& question);
+    /// Window coordinates to frame pixels (greater than one on high-DPI screens).
+    float pixelRatio() const;
+
+    /// The folder of the executable, ending with '/'; "" when SDL cannot tell.
+    static std::string executableDir();
+
+private:
+    GLView* viewForGame(const std::string& title, const Rect& frame, float zoom);
+    void handleEvent(const SDL_Event& e);
+    void renderFrame(float dt);
+    void syncFrameSize();
+    void enterBackground();
+    void enterForeground();
+    void pace(uint64_t frameStart);
+    Vec2 eventToDesign(float windowX, float windowY) const;
+    Vec2 designToWindow(const Vec2& designPoint) const;
+    int fingerSlot(int64_t fingerId, bool create);
+
+    PlatformConfig config_;
+    bool sdlStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // offscreen target
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<SdlAudio> audio_;
+    SdlView* view_ = nullptr;  // retained
+    bool vsyncPaced_ = false;
+    bool quit_ = false;
+    bool background_ = false;
+    bool mouseDown_ = false;
+    std::map<int64_t, int> fingers_;  // SDL finger id -> engine touch id
+    uint64_t lastCounter_ = 0;
+};
+
+} // namespace engine::sdl

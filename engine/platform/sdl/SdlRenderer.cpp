@@ -1,0 +1,346 @@
+#include "SdlRenderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/GLView.h"
+#include "engine/Log.h"
+#include "engine/Texture2D.h"
+
+static_assert(sizeof(SDL_Vertex) == 20, "SdlVertex mirrors SDL_Vertex");
+
+namespace engine::sdl {
+
+// A Texture2D's platform handle. It outlives the SDL texture when the renderer dies first:
+// the renderer then frees the SDL texture and clears `owner`, and the Texture2D frees the rest.
+struct SdlRenderer::TextureHandle {
+    SDL_Texture* texture = nullptr;
+    SdlRenderer* owner = nullptr;
+};
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // A 1 × 1 transparent texel drawn without blending overwrites pixels with transparency.
+    eraser_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    if (eraser_) {
+        const uint32_t clear = 0;
+        SDL_UpdateTexture(eraser_, nullptr, &clear, 4);
+        SDL_SetTextureBlendMode(eraser_, SDL_BLENDMODE_NONE);
+    }
+    SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
+    offsetY_ = float(outH_);
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (TextureHandle* h : handles_) {
+        if (h->texture) SDL_DestroyTexture(h->texture);
+        h->texture = nullptr;
+        h->owner = nullptr;
+    }
+    for (SDL_Texture* t : layerPool_) SDL_DestroyTexture(t);
+    if (scratch_) SDL_DestroyTexture(scratch_);
+    if (eraser_) SDL_DestroyTexture(eraser_);
+}
+
+void SdlRenderer::freeHandle(void* p) {
+    auto* h = static_cast<TextureHandle*>(p);
+    if (h->owner) h->owner->forget(h);
+    if (h->texture) SDL_DestroyTexture(h->texture);
+    delete h;
+}
+
+void SdlRenderer::forget(TextureHandle* handle) {
+    if (batchTexture_ == handle->texture) flush();
+    handles_.erase(handle);
+}
+
+SDL_Texture* SdlRenderer::textureFor(Texture2D* texture) {
+    auto* h = static_cast<TextureHandle*>(texture->getPlatformHandle());
+    if (h && h->owner == this) return h->texture;
+    // First use here (or the texture was made by a renderer that has gone): upload it now.
+    const int w = texture->getPixelsWide(), hgt = texture->getPixelsHigh();
+    // ARGB8888 is what every SDL renderer, the software one included, blends fastest.
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, hgt);
+    if (!t) {
+        // Keep a handle without a texture so that the failure is logged once per image.
+        log("Renderer: [%s] cannot make a %d x %d texture: %s", texture->getKey().c_str(), w, hgt, SDL_GetError());
+        auto* nh = new TextureHandle{nullptr, this};
+        handles_.insert(nh);
+        texture->setPlatformHandle(nh, &SdlRenderer::freeHandle);
+        return nullptr;
+    }
+    // Texture2D pixels are R, G, B, A bytes.
+    std::vector<uint8_t> argb(size_t(w) * size_t(hgt) * 4);
+    SDL_ConvertPixels(w, hgt, SDL_PIXELFORMAT_RGBA32, texture->getPixels().data(), w * 4, SDL_PIXELFORMAT_ARGB8888,
+                      argb.data(), w * 4);
+    SDL_UpdateTexture(t, nullptr, argb.data(), w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    auto* nh = new TextureHandle{t, this};
+    handles_.insert(nh);
+    texture->setPlatformHandle(nh, &SdlRenderer::freeHandle);  // frees the old handle, if any
+    return t;
+}
+
+void SdlRenderer::outputSize(int& width, int& height) const {
+    width = outW_;
+    height = outH_;
+}
+
+void SdlRenderer::beginFrame(const Color4B& clear) {
+    if (!layers_.empty()) {
+        log("Renderer: %zu inverted clip(s) were not popped last frame", layers_.size());
+        layers_.clear();
+    }
+    clips_.clear();
+    batch_.clear();
+    batchIndices_.clear();
+    drawCalls_ = 0;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
+    if (view_) {
+        const Vec2 o = view_->designToFrame(Vec2(0, 0));
+        scaleX_ = view_->getScaleX();
+        scaleY_ = -view_->getScaleY();
+        offsetX_ = o.x;
+        offsetY_ = o.y;
+    } else {
+        scaleX_ = 1;
+        scaleY_ = -1;
+        offsetX_ = 0;
+        offsetY_ = float(outH_);
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::endFrame() { flush(); }
+
+bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    flush();
+    width = outW_;
+    height = outH_;
+    rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    if (width <= 0 || height <= 0) return false;
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) != 0) {
+        log("Renderer: cannot read the frame: %s", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void SdlRenderer::flush() {
+    if (batchIndices_.empty()) {
+        batch_.clear();
+        return;
+    }
+    SDL_RenderGeometry(renderer_, batchTexture_, reinterpret_cast<const SDL_Vertex*>(batch_.data()),
+                       int(batch_.size()), batchIndices_.data(), int(batchIndices_.size()));
+    ++drawCalls_;
+    batch_.clear();
+    batchIndices_.clear();
+}
+
+void SdlRenderer::touch(float minX, float minY, float maxX, float maxY) {
+    if (layers_.empty()) return;
+    Layer& l = layers_.back();
+    l.minX = std::min(l.minX, minX);
+    l.minY = std::min(l.minY, minY);
+    l.maxX = std::max(l.maxX, maxX);
+    l.maxY = std::max(l.maxY, maxY);
+}
+
+void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                                int indexCount) {
+    if (!vertices || !indices || vertexCount <= 0 || indexCount < 3) return;
+    if (!clips_.empty() && clips_.back().empty()) return;  // SDL would treat an empty clip as none
+    SDL_Texture* t = nullptr;
+    if (texture) {
+        t = textureFor(texture);
+        if (!t) return;
+    }
+    if (t != batchTexture_) {
+        flush();
+        batchTexture_ = t;
+    }
+    const int base = int(batch_.size());
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (int i = 0; i < vertexCount; ++i) {
+        const Vertex& v = vertices[i];
+        const Vec2 p = toPixels(v.position);
+        batch_.push_back({p.x, p.y, v.color.r, v.color.g, v.color.b, v.color.a, v.texCoord.x, v.texCoord.y});
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    for (int i = 0; i + 2 < indexCount; i += 3) {
+        const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
+        batchIndices_.push_back(base + a);
+        batchIndices_.push_back(base + b);
+        batchIndices_.push_back(base + c);
+    }
+    touch(minX, minY, maxX, maxY);
+}
+
+// --- clip rectangles ------------------------------------------------------------------------------
+
+void SdlRenderer::applyClip() {
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const PixelRect& c = clips_.back();
+    SDL_Rect r{c.x, c.y, std::max(c.w, 0), std::max(c.h, 0)};
+    SDL_RenderSetClipRect(renderer_, c.empty() ? nullptr : &r);
+}
+
+void SdlRenderer::pushClipRect(const Rect& worldRect) {
+    flush();
+    const Vec2 a = toPixels(worldRect.origin);
+    const Vec2 b = toPixels(Vec2(worldRect.getMaxX(), worldRect.getMaxY()));
+    int x0 = int(std::lround(std::min(a.x, b.x))), x1 = int(std::lround(std::max(a.x, b.x)));
+    int y0 = int(std::lround(std::min(a.y, b.y))), y1 = int(std::lround(std::max(a.y, b.y)));
+    if (!clips_.empty()) {
+        const PixelRect& o = clips_.back();
+        x0 = std::max(x0, o.x);
+        y0 = std::max(y0, o.y);
+        x1 = std::min(x1, o.x + o.w);
+        y1 = std::min(y1, o.y + o.h);
+    }
+    clips_.push_back({x0, y0, x1 - x0, y1 - y0});
+    applyClip();
+}
+
+void SdlRenderer::popClipRect() {
+    if (clips_.empty()) return;
+    flush();
+    clips_.pop_back();
+    applyClip();
+}
+
+// --- inverted clipping ------------------------------------------------------------------------------
+//
+// Children are drawn into a cleared target texture. Blending onto transparent black leaves that
+// target holding premultiplied colour P and coverage A. Holes are punched by overwriting with a
+// transparent texel. Compositing P over the pixels D below needs D·(1 − A) + P, which SDL's
+// fixed blend modes give in two draws that every renderer (the software one included) supports:
+// the target with its colour modulated to black under BLEND gives D·(1 − A); a copy of P made
+// opaque (MOD onto white keeps the destination's alpha) added under ADD gives + P.
+
+SDL_Texture* SdlRenderer::makeTarget() {
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outW_, outH_);
+    if (!t) {
+        log("Renderer: cannot make an offscreen layer: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    return t;
+}
+
+SDL_Texture* SdlRenderer::layerTexture(size_t depth) {
+    if (targetW_ != outW_ || targetH_ != outH_) {  // the window was resized: remake the targets
+        for (SDL_Texture* t : layerPool_) SDL_DestroyTexture(t);
+        layerPool_.clear();
+        if (scratch_) SDL_DestroyTexture(scratch_);
+        scratch_ = nullptr;
+        targetW_ = outW_;
+        targetH_ = outH_;
+    }
+    while (layerPool_.size() <= depth) {
+        SDL_Texture* t = makeTarget();
+        if (!t) return nullptr;
+        layerPool_.push_back(t);
+    }
+    return layerPool_[depth];
+}
+
+SDL_Texture* SdlRenderer::scratchTexture() {
+    if (!scratch_) scratch_ = makeTarget();
+    return scratch_;
+}
+
+void SdlRenderer::pushInvertedClip() {
+    flush();
+    Layer l;
+    l.below = layers_.empty() ? nullptr : layers_.back().target;
+    l.target = layerTexture(layers_.size());
+    l.minX = l.minY = 1e30f;
+    l.maxX = l.maxY = -1e30f;
+    if (l.target) {
+        SDL_SetRenderTarget(renderer_, l.target);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        applyClip();
+    }
+    // Without a target the children draw straight onto what lies below, unclipped.
+    layers_.push_back(l);
+}
+
+void SdlRenderer::punchHole(const Vec2* polygon, int count) {
+    if (layers_.empty() || !layers_.back().target || !polygon || count < 3 || !eraser_) return;
+    flush();
+    std::vector<SdlVertex> v;
+    v.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const Vec2 p = toPixels(polygon[i]);
+        v.push_back({p.x, p.y, 255, 255, 255, 255, 0.5f, 0.5f});
+    }
+    std::vector<int> idx;
+    for (int i = 1; i + 1 < count; ++i) {  // a fan: the polygons are convex
+        idx.push_back(0);
+        idx.push_back(i);
+        idx.push_back(i + 1);
+    }
+    SDL_RenderGeometry(renderer_, eraser_, reinterpret_cast<const SDL_Vertex*>(v.data()), int(v.size()),
+                       idx.data(), int(idx.size()));
+    ++drawCalls_;
+}
+
+void SdlRenderer::popInvertedClip() {
+    if (layers_.empty()) return;
+    flush();
+    Layer l = layers_.back();
+    layers_.pop_back();
+    if (!l.target) return;
+    // Only the part that was drawn on needs compositing (one pixel more for edge coverage).
+    int x0 = std::max(0, int(std::floor(l.minX)) - 1), y0 = std::max(0, int(std::floor(l.minY)) - 1);
+    int x1 = std::min(outW_, int(std::ceil(l.maxX)) + 1), y1 = std::min(outH_, int(std::ceil(l.maxY)) + 1);
+    SDL_Texture* opaque = x1 > x0 && y1 > y0 ? scratchTexture() : nullptr;
+    if (opaque) {
+        const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+        SDL_SetRenderTarget(renderer_, opaque);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+        SDL_RenderFillRect(renderer_, &r);
+        SDL_SetTextureBlendMode(l.target, SDL_BLENDMODE_MOD);
+        SDL_RenderCopy(renderer_, l.target, &r, &r);
+
+        SDL_SetRenderTarget(renderer_, l.below);
+        applyClip();
+        SDL_SetTextureBlendMode(l.target, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(l.target, 0, 0, 0);
+        SDL_RenderCopy(renderer_, l.target, &r, &r);
+        SDL_SetTextureColorMod(l.target, 255, 255, 255);
+        SDL_SetTextureBlendMode(opaque, SDL_BLENDMODE_ADD);
+        SDL_RenderCopy(renderer_, opaque, &r, &r);
+        drawCalls_ += 3;
+        touch(float(x0), float(y0), float(x1), float(y1));
+    } else {
+        SDL_SetRenderTarget(renderer_, l.below);
+        applyClip();
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+} // namespace engine::sdl

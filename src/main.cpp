@@ -1,0 +1,151 @@
+// merryden: the desktop program. Reads the command line, finds the assets, starts the SDL
+// platform (a window, or an offscreen surface for scripts and screenshots), runs the game's
+// application object (or the renderer demo) one frame at a time, and ends through the
+// application's own shutdown so that the player's progress is saved.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "sdl/CommandLine.h"
+#include "sdl/DemoScene.h"
+#include "sdl/ScriptPlayer.h"
+#include "sdl/SdlPlatform.h"
+
+// The game's parts, when they are in the tree: the application object, the random seeding and
+// the host bridge (quit dialog, sound switch).
+#if __has_include("app/GameApp.h")
+#include "app/GameApp.h"
+#define MERRYDEN_HAVE_GAME 1
+#else
+#define MERRYDEN_HAVE_GAME 0
+#endif
+#if __has_include("board/Random.h")
+#include "board/Random.h"
+#define MERRYDEN_HAVE_SEED 1
+#else
+#define MERRYDEN_HAVE_SEED 0
+#endif
+#if __has_include("app/JniUtil.h")
+#include "app/JniUtil.h"
+#define MERRYDEN_HAVE_HOST 1
+#else
+#define MERRYDEN_HAVE_HOST 0
+#endif
+
+#ifndef MERRYDEN_VERSION
+#define MERRYDEN_VERSION "unknown"
+#endif
+#ifndef MERRYDEN_SOURCE_ASSETS
+#define MERRYDEN_SOURCE_ASSETS "assets"
+#endif
+
+using engine::sdl::LaunchOptions;
+using engine::sdl::Platform;
+
+int main(int argc, char** argv) {
+    LaunchOptions opt;
+    std::string error;
+    if (!engine::sdl::parseCommandLine(argc, argv, opt, error)) {
+        std::fprintf(stderr, "merryden: %s\n\n%s", error.c_str(), engine::sdl::usageText("merryden").c_str());
+        return engine::sdl::USAGE_ERROR;
+    }
+    if (opt.help) {
+        std::fputs(engine::sdl::usageText("merryden").c_str(), stdout);
+        return 0;
+    }
+    if (opt.version) {
+        std::printf("merryden %s\n", MERRYDEN_VERSION);
+        return 0;
+    }
+    if (opt.offscreen && opt.script.empty()) {
+        std::fprintf(stderr, "merryden: --offscreen needs --script FILE (or - for standard input)\n\n%s",
+                     engine::sdl::usageText("merryden").c_str());
+        return engine::sdl::USAGE_ERROR;
+    }
+
+    std::ifstream scriptFile;
+    std::istream* script = nullptr;
+    if (opt.script == "-") {
+        script = &std::cin;
+    } else if (!opt.script.empty()) {
+        scriptFile.open(opt.script);
+        if (!scriptFile) {
+            engine::log("merryden: [%s] cannot read the script", opt.script.c_str());
+            return engine::sdl::USAGE_ERROR;
+        }
+        script = &scriptFile;
+    }
+
+    const std::string assets = engine::sdl::findAssetsDir(opt.assetsDir, Platform::executableDir(),
+                                                          std::getenv("MERRYDEN_ASSETS"), MERRYDEN_SOURCE_ASSETS);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(assets, ec)) {
+        engine::log("merryden: [%s] no assets folder there", assets.c_str());
+        if (!opt.assetsDir.empty()) return engine::sdl::USAGE_ERROR;
+    }
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setSearchPaths({assets});
+    if (!opt.dataDir.empty()) files->setWritablePath(opt.dataDir);
+
+    engine::sdl::PlatformConfig config;
+    config.offscreen = opt.offscreen;
+    config.surfaceWidth = opt.surfaceWidth;
+    config.surfaceHeight = opt.surfaceHeight;
+    config.windowWidth = opt.windowWidth;
+    config.windowHeight = opt.windowHeight;
+    config.fullscreen = opt.fullscreen;
+    // With the game's sound switches, --mute turns them off (the settings can turn them on again);
+    // without them, no audio device is opened.
+    config.mute = opt.mute && !MERRYDEN_HAVE_HOST;
+    Platform platform(config);
+    if (!platform.init()) return 1;
+
+#if MERRYDEN_HAVE_HOST
+    if (!opt.offscreen) {
+        JniUtil::setQuitDialogHandler([&platform](std::function<void(bool)> answer) {
+            answer(platform.askYesNo("MerryDen", "Quit MerryDen?"));
+        });
+    }
+    if (opt.mute) JniUtil::checkSoundStatus(0);
+#endif
+
+    std::unique_ptr<engine::Application> app;
+#if MERRYDEN_HAVE_GAME
+    if (!opt.demo) app = std::make_unique<GameApp>();
+#endif
+    if (!app) app = std::make_unique<engine::sdl::DemoApp>();
+#if MERRYDEN_HAVE_SEED
+    // After the application object, whose constructor seeds from the clock.
+    if (opt.hasSeed) seedGameRandom(opt.seed);
+#else
+    if (opt.hasSeed) engine::log("merryden: --seed has no game generators to seed in this build");
+#endif
+
+    int status = 0;
+    if (!platform.launch(*app)) {
+        engine::log("merryden: the application did not start");
+        status = 1;
+    } else {
+        bool running = true;
+        if (script) {
+            engine::sdl::ScriptPlayer player(platform);
+            status = player.run(*script, opt.script == "-" ? "stdin" : opt.script);
+            running = status == 0 && !player.isQuit() && !opt.offscreen;
+        }
+        while (running && platform.runOneFrame()) {
+        }
+    }
+
+#if MERRYDEN_HAVE_HOST
+    JniUtil::setQuitDialogHandler(nullptr);
+#endif
+    app.reset();  // the game saves the player's progress
+    engine::Director::getInstance()->reset();
+    return status;
+}
