@@ -437,7 +437,7 @@ def loading_background():
     paste_center(bg, title_art(), 320, 330)
     # a few animals waiting in the grass
     import animals
-    for i, (x, y) in enumerate(((130, 900), (320, 940), (510, 900))):
+    for i, (x, y) in enumerate(((120, 770), (320, 800), (520, 770))):
         a = animals.portrait(i * 17 + 3)
         paste_center(bg, scaled(a, 1.05), x, y)
     return bg
