@@ -34,9 +34,15 @@ def main():
 
 def write_asset_list():
     here = os.path.dirname(os.path.abspath(__file__))
-    names = sorted(set(artlib.WRITTEN))
+    names = set(artlib.WRITTEN)
+    # the sounds come from tools/sound/generate.py
+    for folder in ("sound", "music"):
+        d = os.path.join(artlib.ASSETS, folder)
+        if os.path.isdir(d):
+            names.update(folder + "/" + f for f in os.listdir(d) if f.endswith(".mp3"))
+    names = sorted(names)
     with open(os.path.join(here, "asset_list.txt"), "w", encoding="utf-8", newline="\n") as f:
-        f.write("# Every file that tools/art/generate.py writes, relative to assets/.\n")
+        f.write("# Every generated asset file (tools/art and tools/sound), relative to assets/.\n")
         for n in names:
             f.write(n + "\n")
 
