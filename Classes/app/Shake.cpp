@@ -42,6 +42,12 @@ void Shake::update(float t) {
     target_->setPosition(initialX + dx, initialY + dy);
 }
 
+Shake::~Shake() {
+    // Removed while running (stopAllActions, stopAction): the manager releases the action while it
+    // still holds the target, so the target is alive here.
+    if (target_) target_->setPosition(initialX, initialY);
+}
+
 void Shake::stop() {
     if (target_) target_->setPosition(initialX, initialY);
     engine::ActionInterval::stop();

@@ -9,6 +9,8 @@ class Shake : public engine::ActionInterval {
     static Shake* create(float duration, float strength);
     static Shake* create(float duration, float strengthX, float strengthY);
     bool initWithDuration(float duration, float strengthX, float strengthY);
+    /// Puts a still-bound target back: the action manager drops stopped actions without stop().
+    ~Shake() override;
 
     void startWithTarget(engine::Node* target) override;
     void update(float t) override;
