@@ -259,6 +259,31 @@ struct Checker {
         }
     }
 
+    // The colour slot a placed piece matches with at the start, or 0.
+    int placedColour(int i) const {
+        const SysMapGrid& g = grid[i];
+        if (!g.isExist || (g.gridType != SysMapGrid::kGridNormal && g.gridType != SysMapGrid::kGridRoad))
+            return 0;
+        if (g.itemId < 1 || g.itemId > 6 || g.itemBlock || g.blockCnt || g.spider || g.pitch ||
+            g.itemBuff == 5)
+            return 0;
+        return g.itemId;
+    }
+
+    // Random pieces never complete a line at the start, but placed pieces are not checked by the
+    // game: three of them in a row clear before the player moves.
+    void checkPlacedLines() {
+        for (int i = 0; i < kCells; ++i) {
+            const int k = placedColour(i);
+            if (!k) continue;
+            const int r = i / 9, c = i % 9;
+            if (c <= 6 && placedColour(i + 1) == k && placedColour(i + 2) == k)
+                warn(i, "placed pieces make a line across at the start");
+            if (r <= 6 && placedColour(i + 9) == k && placedColour(i + 18) == k)
+                warn(i, "placed pieces make a line down at the start");
+        }
+    }
+
     void checkCells(const std::vector<bool>& fedCell) {
         int existing = 0, fillEntries = 0;
         std::vector<int> portalInto(kCells, -1);

@@ -81,7 +81,7 @@ int decode(const std::string& path, long seed) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
         return 1;
     }
-    using nlohmann::json;
+    using json = nlohmann::ordered_json;
     auto arr = [](const int32_t* a, int n) { return json(std::vector<int32_t>(a, a + n)); };
     json header = {{"targetType", map->targetType},       {"targetValue", map->targetValue},
                    {"targetValue2", map->targetValue2},   {"targetValue3", map->targetValue3},
