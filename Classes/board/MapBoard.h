@@ -1,0 +1,273 @@
+// The playing field of one level: 81 cells, the layers that hold cells, pieces, covers and
+// effects, every counter of the running level and the board loop (a tick every 0.05 s).
+//
+// Rules and drawing are apart: the rules read and write the fields below and continue in the
+// completion callbacks of engine actions run on piece nodes or on plain timer nodes; the drawing
+// functions (renderGrid, updateSprite, the effects) are called by the rules and never read back.
+// With drawing off (setDrawingEnabled(false)) no picture is made, yet the same actions run, so
+// every timing is the same. The board talks to the level scene (Global::boardView), the window
+// manager (PublicPopWin), the player record (UserData), the sound manager and the event bus.
+#pragma once
+
+#include <cstddef> // engine/Ref.h needs size_t declared first
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board/GameStatus.h"
+#include "board/MapGrid.h"
+#include "board/MapItem.h"
+#include "board/MapItemBuff.h"
+#include "board/MoveDirection.h"
+#include "engine/Scene.h"
+
+class BoardView;
+class SysMap;
+namespace engine {
+class Touch;
+class Event;
+class EventListenerTouchOneByOne;
+} // namespace engine
+
+class MapBoard : public engine::Layer {
+  public:
+    static constexpr int kGridCount = 81;
+    static constexpr int kNoCell = MapGrid::kNoCell;
+    /// Seconds between two board ticks, and of the seconds countdown.
+    static constexpr float kLoopInterval = 0.05f;
+    static constexpr float kCountdownInterval = 1.0f;
+    /// Seconds of a swap, and of a swap along the swap prop's curve.
+    static constexpr float kSwapTime = 0.15f;
+    static constexpr float kPropSwapTime = 0.25f;
+    /// Ticks of rest between two hints (6 s), and after which the operation lock is forced free.
+    static constexpr int kHintTicks = 120;
+    static constexpr int kForceUnlockTicks = 60;
+    /// Bounds of loops that the rules leave open.
+    static constexpr int kMaxLayoutAttempts = 300;   ///< first board with a move
+    static constexpr int kLayoutLogFrom = 100;       ///< attempts after which each one is logged
+    static constexpr int kMaxShuffleAttempts = 1000;
+    static constexpr int kMaxRedraws = 100;          ///< fill redraws that avoid a repeat or a line
+
+    /// Builds the board for a level record (auto-released). Check isUnplayable() afterwards.
+    static MapBoard* create(SysMap* record);
+    /// The level scene allocates the board with this; create() is the usual way.
+    explicit MapBoard(SysMap* record);
+    ~MapBoard() override;
+    /// The most recently constructed board (never creates one); null once it is destroyed.
+    static MapBoard* getInstance() { return _instance; }
+
+    /// Pictures on or off for every board made afterwards (tools and benchmarks turn them off).
+    static void setDrawingEnabled(bool on);
+    static bool isDrawingEnabled();
+
+    /// Fills cells and pieces from the record (called by the constructor).
+    void initWithMap(SysMap* record);
+    /// Schedules the board tick and, on seconds-limited levels, the countdown.
+    void start();
+    /// True when the first board could not be given a move: the level must not be played.
+    bool isUnplayable() const { return unplayable; }
+
+    MapGrid* getGridByPos(int index) const { return index >= 0 && index < kGridCount ? grids[index] : nullptr; }
+    void setAlignCenter();
+
+    // --- pieces ------------------------------------------------------------------------------
+    int getItemIdByWeight();
+    MapItemBuff getRandBuffByWeight();
+    int getRealItemId(int slot) const;
+    static bool checkBuffIsBomb(int b) { return b >= 1 && b <= 6; }
+
+    // --- touches and swaps ---------------------------------------------------------------------
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event);
+    void onTouchMoved(engine::Touch* touch, engine::Event* event);
+    void onTouchEnded(engine::Touch* touch, engine::Event* event);
+    static bool isNearBy(int a, int b);
+    static MoveDirection getMoveDirection(int from, int to);
+    bool swapItem(int from, int to, bool back);
+    void onSwapDone(MapGrid* from, MapGrid* to, bool back, bool byProp);
+    bool setOnlyEnableGrid(int index, MoveDirection dir);
+    void unselectGrid();
+
+    // --- the match scan --------------------------------------------------------------------------
+    void createClearData();
+    void clearClearData();
+    bool haveClearableGrids();
+
+    // --- clearing, pairs and flying effects -------------------------------------------------------
+    bool checkPair(MapGrid* from, MapGrid* to);
+    static int getValidPairBuff(int b);
+    static int getBuffPair(int a, int b);
+    void showPairEffectSingle(const engine::Vec2& from, MapGrid* to, const std::function<void()>& callback);
+    void showPairEffectAll(const std::function<void()>& callback);
+
+    // --- the loop ------------------------------------------------------------------------------
+    void loop(float dt);
+    void onAllActionFinished();
+    void setOpLock(float dt = 0);
+    void unsetOpLock(float dt = 0);
+    bool isOpLocked() const { return opLockCnt != 0; }
+    void pauseLoop(float dt = 0);
+    void resumeLoop(float dt = 0);
+    bool isLoopLocked() const { return loopLockCnt != 0; }
+    void resetNochangeCnt(float dt = 0);
+
+    // --- obstacles ------------------------------------------------------------------------------
+    void checkVolcanoAndPitch();
+    int getShellCnt() const;
+
+    // --- move search and shuffle ---------------------------------------------------------------------
+    bool findNextMove();
+    bool checkMove(int a, int b, MapGrid* mover, int kind);
+    void shuffle(bool withTip);
+    void doShuffle();
+    void onShuffleClearDone();
+    void removeHint();
+
+    // --- props ------------------------------------------------------------------------------
+    bool initUseProps();
+    bool usePropsSwap();
+    void cancelPropsSwap();
+    bool usePropsClear();
+    void cancelPropsClear();
+    int getPropsStatus() const { return propsStatus; }
+    bool usePropsBuffLine();
+    bool usePropsBuffRange();
+    bool usePropsBuffColor();
+    bool usePropsShuffle();
+    void setUsePropsPos(const engine::Vec2& p) { propsPos = p; }
+    void doPropsSwap(MapGrid* grid);
+    void doPropsClearEffect(MapGrid* grid);
+    void doPropsClear(MapGrid* grid);
+    void showEffectArrow(const engine::Vec2& from, const engine::Vec2& to, const std::function<void()>& callback);
+    void showPropsEffectClear(const engine::Vec2& to, const std::function<void()>& callback);
+    static float getAngle(const engine::Vec2& a, const engine::Vec2& b);
+
+    // --- goals, limits and the level end ------------------------------------------------------------
+    GameStatus getGameStatus() const;
+    bool isTargetDone() const;
+    void subLimitValue();
+    void addLimitValueAndUpdate(int n);
+    void countdown(float dt);
+    int getStar() const;
+    int getAwardGold() const;
+    void showGameOver(GameStatus status);
+    void showGameFailed();
+    void showGameDone();
+    void showDoneBanner();
+    void clearAllBuffedItem();
+    void showBonusTime();
+    void showBonusAction();
+    void onShowBonusActionDone(MapGrid* grid);
+    void clearAllBuffedItem2();
+
+    // --- drawing helpers ------------------------------------------------------------------------
+    engine::Node* createColorItemSprite();
+    /// The spider walking from one cell to another for 0.1 s (null when it is not drawn).
+    engine::Node* createSpiderWalk(MapGrid* from, MapGrid* to);
+    /// A node for an effect: the image when drawing is on and it exists, else an empty node, so
+    /// the effect's timing runs either way.
+    engine::Node* createEffectNode(const std::string& image);
+    /// The two wheels of the board-wide effect (2.5 s, drawing only).
+    void showPairWheels();
+    /// The hit animation where an arrow or beam arrived (drawing only).
+    void showArrowHit(const engine::Vec2& at);
+
+    // --- for tools and tests ----------------------------------------------------------------------
+    /// At rest: no chain end is pending, no lock is held and nothing moved for 1 s (20 ticks).
+    bool isAtRest() const;
+    /// Runs `fn` on the effect layer after `delay` seconds of virtual time (a rule timer: it runs
+    /// whether or not anything is drawn).
+    void runAfter(float delay, const std::function<void()>& fn);
+    /// The board's invariants: cell and piece point at each other, no piece in a hole, lock
+    /// counters not negative, every piece node either moving or resting in its cell. "" when
+    /// they hold, else what is wrong.
+    std::string checkInvariants() const;
+    /// Ticks run since start().
+    unsigned long getTickCnt() const { return tickCnt; }
+
+    // Fields of the running level.
+    int mapId = 0;
+    int targetType = 0;
+    int targetValue = 0;
+    int needClearItem[3] = {};
+    int needClearCnt[3] = {};
+    int limitType = 0;
+    int limitValue = 0;
+    unsigned starScore[3] = {};
+    unsigned score = 0;
+    int alignOffsetX = 0, alignOffsetY = 0;
+    MapGrid* grids[kGridCount] = {};
+    engine::Node* gridLayer = nullptr;
+    engine::Node* itemLayer = nullptr;
+    engine::Node* coverLayer = nullptr;
+    engine::Node* effectLayer = nullptr;
+    int randBuff[3] = {};
+    int randBuffWeight[3] = {};
+    int nochangeCnt = 10;
+    int clearCnt = 0;
+    int pitchClearCnt = 0;
+    int roundCnt = 1;
+    bool touchMoved = false;
+    bool isGameOver = false;
+    int dropChance = 0;
+    int dropRemain[2] = {};
+    int dropMoveCnt = 0;
+    int nextMove[3] = {-1, -1, -1};
+    int itemWeight[6] = {};
+    int realItemId[6] = {};
+    int comboCnt = 1;
+    int swapGrid[2] = {kNoCell, kNoCell};
+    int clearGroupCnt = 0;
+    int opLockCnt = 0;
+    int loopLockCnt = 0;
+    bool limitPending = false;
+    MapGrid* selectedGrid = nullptr;
+    int bonusStep = 0;
+    int propsClearCnt = 0;
+    int propsStatus = 0;
+    engine::Vec2 propsPos;
+    int onlyEnableGrid[2] = {kNoCell, kNoCell};
+    int onlyEnableDir[2] = {0, 0};
+    MapItem* walker = nullptr;
+    engine::Node* hintSprite[3] = {};
+    bool massActivate = false;
+    bool lineSoundPending = false;
+    bool rangeSoundPending = false;
+
+  private:
+    static MapBoard* _instance;
+
+    void placeOnScreen();
+    void addTouchListeners();
+    bool fillAndFall();
+    void fireLine(MapGrid* from, MoveDirection d);
+    /// Goal 4: may turn the kind drawn by a fill entry into a drop-out piece; true when it did.
+    bool applyDropRelease(int& kind);
+    void armDropRelease();
+    void bringInWalker();
+    bool runTurnEndEffects();
+    void moveSpiders();
+    bool isOnlyEnableActive() const { return onlyEnableGrid[0] != kNoCell || onlyEnableGrid[1] != kNoCell; }
+    bool isSwapGrid(const MapGrid* g) const { return g->index == swapGrid[0] || g->index == swapGrid[1]; }
+    int countCandidates() const;
+    MapGrid* drawCandidate(int budget, const MapGrid* other);
+    bool isCandidate(const MapGrid* g) const;
+    engine::Vec2 worldPositionOf(const MapGrid* g) const;
+    BoardView* view() const;
+    void showPortals();
+    void fillFirstBoard();
+    void callAfterUseProps();
+
+    friend class MapGrid;
+    friend class MapItem;
+
+    bool unplayable = false;
+    bool endShown = false;        ///< the victory or failure window was asked for
+    bool chainEndPending = false; ///< something moved since the last end-of-chain step
+    bool propsClearFlying = false;///< the clear prop's beam is on its way
+    bool bonusWaiting = false;    ///< a bonus banner or shot runs; chain ends leave the sequence alone
+    unsigned long tickCnt = 0;
+    engine::EventListenerTouchOneByOne* touchListener = nullptr;
+    MapGrid* touchGrid = nullptr; ///< the cell the current touch began on
+    std::vector<MapGrid*> shuffleCells; ///< the cells of the running shuffle
+};

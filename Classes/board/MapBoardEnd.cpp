@@ -1,0 +1,192 @@
+// Goals, the limit of moves or seconds, stars and gold, and the end of a level: the bonus that
+// turns what is left of the limit into exploding line pieces, then the victory or failure window.
+#include "board/MapBoard.h"
+
+#include <climits>
+#include <cmath>
+
+#include "board/Random.h"
+#include "level/BoardView.h"
+#include "player/UserData.h"
+#include "windows/PublicPopWin.h"
+
+GameStatus MapBoard::getGameStatus() const {
+    if (isTargetDone()) return GameStatusDone;
+    if (limitValue == 0) return GameStatusFailed;
+    return GameStatusPlaying;
+}
+
+bool MapBoard::isTargetDone() const {
+    switch (targetType) {
+    case 1: return score >= unsigned(targetValue) || (limitValue == 0 && score >= starScore[0]);
+    case 2: return getShellCnt() == 0;
+    case 3: return needClearCnt[0] <= 0 && needClearCnt[1] <= 0 && needClearCnt[2] <= 0;
+    case 4: return needClearCnt[0] <= 0 && needClearCnt[1] <= 0;
+    case 5: return targetValue == 0;
+    default: return false;
+    }
+}
+
+void MapBoard::subLimitValue() {
+    if (limitValue <= 0) return;
+    --limitValue;
+    if (BoardView* v = view()) v->updateMapLimitValue();
+}
+
+void MapBoard::addLimitValueAndUpdate(int n) {
+    if (isGameOver) return;
+    long long value = (long long)limitValue + n;
+    limitValue = value > INT_MAX / 2 ? INT_MAX / 2 : value < 0 ? 0 : int(value);
+    if (BoardView* v = view()) v->updateMapLimitValue();
+}
+
+void MapBoard::countdown(float) {
+    if (loopLockCnt != 0 || limitValue <= 0) return;
+    subLimitValue();
+    if (limitValue == 0) {
+        // The next rest ends the level even when the player is idle.
+        nochangeCnt = 0;
+        chainEndPending = true;
+    }
+}
+
+int MapBoard::getStar() const {
+    if (score >= starScore[2]) return 3;
+    if (score >= starScore[1]) return 2;
+    if (score >= starScore[0]) return 1;
+    return 0;
+}
+
+int MapBoard::getAwardGold() const {
+    const int root = mapId > 0 ? int(sqrtf(float(mapId))) : 0;
+    return (getStar() + root) * 10;
+}
+
+void MapBoard::showGameOver(GameStatus status) {
+    isGameOver = true;
+    if (status == GameStatusFailed) {
+        showGameFailed();
+        return;
+    }
+    if (status != GameStatusDone || bonusWaiting) return; // a banner or a shot is still running
+    switch (bonusStep) {
+    case 0: showDoneBanner(); break;
+    case 1: clearAllBuffedItem(); break;
+    case 2:
+    case 3: clearAllBuffedItem2(); break;
+    default: break;
+    }
+}
+
+void MapBoard::showGameFailed() {
+    isGameOver = true;
+    if (endShown) return;
+    endShown = true;
+    PublicPopWin::showFailedWin(FailedLimit, nullptr);
+}
+
+void MapBoard::showGameDone() {
+    if (endShown) return;
+    endShown = true;
+    const int stars = getStar();
+    if (stars == 0) {
+        PublicPopWin::showFailedWin(FailedNoStar, nullptr);
+        return;
+    }
+    PublicPopWin::showVictoryWin(nullptr);
+    UserData::getInstance()->setMapStar(mapId, stars);
+}
+
+void MapBoard::showDoneBanner() {
+    BoardView* v = view();
+    if (!v) {
+        clearAllBuffedItem();
+        return;
+    }
+    bonusWaiting = true;
+    engine::RefPtr<MapBoard> self(this);
+    v->playBonusTimeAction([self] {
+        self->bonusWaiting = false;
+        self->clearAllBuffedItem();
+    });
+}
+
+// Clears every piece with a bomb power; true when any clear took something. The next rest then
+// comes back here, even when only covers went (they do not move anything).
+static bool clearBombs(MapBoard* board) {
+    bool any = false;
+    for (MapGrid* g : board->grids) {
+        if (g->isExist && g->item && MapBoard::checkBuffIsBomb(g->item->buff) && g->clear(0)) any = true;
+    }
+    if (any) board->resetNochangeCnt();
+    return any;
+}
+
+void MapBoard::clearAllBuffedItem() {
+    if (clearBombs(this)) {
+        bonusStep = 1;
+        return;
+    }
+    showBonusTime();
+}
+
+void MapBoard::showBonusTime() {
+    if (limitValue <= 0) {
+        clearAllBuffedItem2();
+        return;
+    }
+    showBonusAction();
+}
+
+void MapBoard::showBonusAction() {
+    // Each pass charges one unit; without a candidate the limit goes to 0, so this ends.
+    while (true) {
+        if (limitValue <= 0) {
+            bonusStep = 3;
+            resetNochangeCnt();
+            return;
+        }
+        subLimitValue();
+        MapGrid* cell = nullptr;
+        for (int i = 0; i < 1000 && !cell; ++i) {
+            MapGrid* g = grids[random(0, 80)];
+            if (g->isExist && g->item && g->item->type == int(MapItemType::Color) && g->item->buff == BuffNone) cell = g;
+        }
+        if (!cell) {
+            limitValue = 0;
+            if (BoardView* v = view()) v->updateMapLimitValue();
+            continue;
+        }
+        BoardView* v = view();
+        if (!v) {
+            onShowBonusActionDone(cell);
+            return;
+        }
+        bonusWaiting = true;
+        engine::RefPtr<MapBoard> self(this);
+        v->bonusAction(
+            [self, cell] {
+                self->bonusWaiting = false;
+                self->onShowBonusActionDone(cell);
+            },
+            worldPositionOf(cell));
+        return;
+    }
+}
+
+void MapBoard::onShowBonusActionDone(MapGrid* cell) {
+    if (MapItem* piece = cell->item) {
+        piece->setBuff(limitValue % 2 == 1 ? BuffLineRow : BuffLineColumn);
+        piece->setActive();
+        cell->addScore(2000);
+    }
+    showBonusAction();
+}
+
+void MapBoard::clearAllBuffedItem2() {
+    if (clearBombs(this)) {
+        bonusStep = 2;
+        return;
+    }
+    showGameDone();
+}

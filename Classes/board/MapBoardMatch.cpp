@@ -1,0 +1,287 @@
+// The match scan, the move search, the hint and the shuffle. The scan and the search first
+// read each cell's predicates once into small arrays, then work on those: they run every tick
+// and after every chain, and the predicates do not change while they run.
+#include "board/MapBoard.h"
+
+#include <vector>
+
+#include "board/Random.h"
+#include "engine/Actions.h"
+#include "windows/PublicPopWin.h"
+
+namespace {
+
+// The kind of the cell's piece when it takes part in matching, else 0.
+inline int matchKind(const MapGrid* g) {
+    return g->enableMatchClear() ? g->item->itemId : 0;
+}
+
+} // namespace
+
+void MapBoard::clearClearData() {
+    for (MapGrid* g : grids) {
+        g->clearGroup = 0;
+        g->clearShape = 0;
+        g->createBuff = 0;
+    }
+}
+
+void MapBoard::createClearData() {
+    clearClearData();
+    clearGroupCnt = 0;
+    int kind[kGridCount];
+    for (int i = 0; i < kGridCount; ++i)
+        kind[i] = matchKind(grids[i]);
+
+    // Horizontal lines, row by row, left to right; a run longer than five is cut after five.
+    for (int row = 0; row < 9; ++row) {
+        for (int col = 0; col <= 6;) {
+            const int i = row * 9 + col;
+            const int k = kind[i];
+            if (k == 0 || kind[i + 1] != k || kind[i + 2] != k) {
+                ++col;
+                continue;
+            }
+            const int number = ++clearGroupCnt;
+            const bool same4 = col + 3 <= 8 && kind[i + 3] == k;
+            const bool same5 = same4 && col + 4 <= 8 && kind[i + 4] == k;
+            int length = 3, shape = 1;
+            if (same5) {
+                length = 5;
+                shape = 4;
+                grids[i + 2]->createBuff = BuffColorBomb;
+            } else if (same4) {
+                length = 4;
+                shape = 2;
+                grids[isSwapGrid(grids[i + 1]) ? i + 1 : i + 2]->createBuff = BuffLineColumn;
+            }
+            for (int j = 0; j < length; ++j) {
+                grids[i + j]->clearGroup = number;
+                grids[i + j]->clearShape = shape;
+            }
+            col += length;
+        }
+    }
+
+    // Vertical lines, column by column, top to bottom, merging with crossing horizontal lines.
+    for (int col = 0; col < 9; ++col) {
+        for (int row = 0; row <= 6;) {
+            const int i = row * 9 + col;
+            const int k = kind[i];
+            MapGrid* g = grids[i];
+            if (k == 0 || g->clearShape == 3 || g->clearShape == 4 || kind[i + 9] != k || kind[i + 18] != k) {
+                ++row;
+                continue;
+            }
+            // A piece of this kind still falling into the column above: not a line yet.
+            bool falling = false;
+            for (int r = row - 1; r >= 0; --r) {
+                const MapGrid* a = grids[r * 9 + col];
+                if (!a->isExist || !a->occupied) break;
+                if (!a->item) {
+                    falling = true;
+                    break;
+                }
+                if (a->item->itemId != k) break;
+            }
+            if (falling) {
+                ++row;
+                continue;
+            }
+            int number = ++clearGroupCnt;
+            const bool same4 = row + 3 <= 8 && kind[i + 27] == k;
+            const bool same5 = same4 && row + 4 <= 8 && kind[i + 36] == k;
+            int length = 3, shape = 1;
+            if (same5) {
+                length = 5;
+                shape = 4;
+                grids[i + 18]->createBuff = BuffColorBomb;
+            } else if (same4) {
+                length = 4;
+                shape = 2;
+                grids[isSwapGrid(grids[i + 9]) ? i + 9 : i + 18]->createBuff = BuffLineRow;
+            }
+            const int runShape = shape;
+            bool crossed = false;
+            for (int j = 0; j < length; ++j) {
+                MapGrid* x = grids[i + 9 * j];
+                if (x->clearShape == 4) continue;
+                if (x->clearGroup != 0 && !crossed && runShape != 4) {
+                    const int f = x->clearGroup;
+                    for (MapGrid* y = x->left(); y && kind[y->index] == k; y = y->left()) {
+                        y->clearShape = 3;
+                        y->createBuff = 0;
+                    }
+                    for (MapGrid* y = x->right(); y && kind[y->index] == k; y = y->right()) {
+                        y->clearShape = 3;
+                        y->createBuff = 0;
+                    }
+                    for (MapGrid* y = x->up(); y && kind[y->index] == k; y = y->up()) {
+                        y->clearGroup = f;
+                        y->clearShape = 3;
+                        y->createBuff = 0;
+                    }
+                    if (runShape == 2) {
+                        for (MapGrid* y = x->down(); y && kind[y->index] == k; y = y->down())
+                            y->createBuff = 0;
+                    }
+                    x->createBuff = BuffRange;
+                    shape = 3;
+                    number = f;
+                    crossed = true;
+                }
+                x->clearGroup = number;
+                x->clearShape = shape;
+            }
+            row += length;
+        }
+    }
+}
+
+bool MapBoard::haveClearableGrids() {
+    createClearData();
+    for (const MapGrid* g : grids)
+        if (g->clearGroup != 0) return true;
+    return false;
+}
+
+bool MapBoard::checkMove(int a, int b, MapGrid* mover, int kind) {
+    if (!mover || !mover->enableMove() || !mover->enableMatchClear() || mover->item->itemId != kind) return false;
+    nextMove[0] = a;
+    nextMove[1] = b;
+    nextMove[2] = mover->index;
+    return true;
+}
+
+bool MapBoard::findNextMove() {
+    nextMove[0] = nextMove[1] = nextMove[2] = -1;
+    // Padded 13 x 13 copies (two cells of margin on each side) so that neighbour lookups need no
+    // bounds checks: pk = matching kind (0 none), pm = movable.
+    constexpr int W = 13;
+    int pk[W * W] = {};
+    bool pm[W * W] = {};
+    for (int i = 0; i < kGridCount; ++i) {
+        const int p = (i / 9 + 2) * W + (i % 9 + 2);
+        pk[p] = matchKind(grids[i]);
+        pm[p] = grids[i]->enableMove();
+    }
+    auto cellOf = [](int p) { return (p / W - 2) * 9 + (p % W - 2); };
+    // A mover at padded position p of kind k completes the line (pair a, b).
+    auto mover = [&](int a, int b, int p, int k) {
+        if (!pm[p] || pk[p] != k) return false;
+        nextMove[0] = cellOf(a);
+        nextMove[1] = cellOf(b);
+        nextMove[2] = cellOf(p);
+        return true;
+    };
+    for (int i = 0; i < kGridCount; ++i) {
+        const int p = (i / 9 + 2) * W + (i % 9 + 2);
+        const int k = pk[p];
+        if (k == 0) continue;
+        // gap across: g _ k, the gap filled from above or below
+        if (pm[p + 1] && pk[p + 2] == k && (mover(p, p + 2, p + 1 - W, k) || mover(p, p + 2, p + 1 + W, k)))
+            return true;
+        // gap down
+        if (pm[p + W] && pk[p + 2 * W] == k && (mover(p, p + 2 * W, p + W - 1, k) || mover(p, p + 2 * W, p + W + 1, k)))
+            return true;
+        // pair across, completed on the right, then on the left
+        if (pk[p + 1] == k) {
+            const int b = p + 2, c = p - 1;
+            if (pm[b] && (mover(p, p + 1, b - W, k) || mover(p, p + 1, b + 1, k) || mover(p, p + 1, b + W, k)))
+                return true;
+            if (pm[c] && (mover(p, p + 1, c - W, k) || mover(p, p + 1, c - 1, k) || mover(p, p + 1, c + W, k)))
+                return true;
+        }
+        // pair down, completed below, then above
+        if (pk[p + W] == k) {
+            const int b = p + 2 * W, c = p - W;
+            if (pm[b] && (mover(p, p + W, b - 1, k) || mover(p, p + W, b + 1, k) || mover(p, p + W, b + W, k)))
+                return true;
+            if (pm[c] && (mover(p, p + W, c - W, k) || mover(p, p + W, c - 1, k) || mover(p, p + W, c + 1, k)))
+                return true;
+        }
+    }
+    // Two special pieces side by side also make a move.
+    auto colourKind = [](const MapGrid* g) { return g->item->itemId >= 1 && g->item->itemId <= 6; };
+    for (int i = 0; i < kGridCount; ++i) {
+        const MapGrid* a = grids[i];
+        if (!pm[(i / 9 + 2) * W + (i % 9 + 2)] || !colourKind(a)) continue;
+        for (const MapGrid* b : {a->right(), a->down()}) {
+            if (!b || !b->enableMove() || !colourKind(b)) continue;
+            if (getBuffPair(a->item->buff, b->item->buff) != 0) {
+                nextMove[0] = a->index;
+                nextMove[1] = b->index;
+                nextMove[2] = -1;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void MapBoard::removeHint() {
+    for (engine::Node*& mark : hintSprite) {
+        if (mark) mark->removeFromParent();
+        mark = nullptr;
+    }
+}
+
+void MapBoard::shuffle(bool withTip) {
+    setOpLock();
+    if (!withTip) {
+        doShuffle();
+        return;
+    }
+    engine::RefPtr<MapBoard> self(this);
+    PublicPopWin::showTip(TipShuffle, [self] { self->doShuffle(); });
+}
+
+void MapBoard::doShuffle() {
+    std::vector<MapGrid*> cells;
+    std::vector<MapItem*> pieces;
+    for (MapGrid* g : grids) {
+        if (!g->enableShuffle()) continue;
+        cells.push_back(g);
+        pieces.push_back(g->item);
+    }
+    const int n = int(cells.size());
+    bool found = false;
+    for (int attempt = 0; attempt < kMaxShuffleAttempts && n > 0; ++attempt) {
+        forwardShuffle(pieces.data(), n);
+        for (int j = 0; j < n; ++j) {
+            cells[j]->item = pieces[j];
+            pieces[j]->grid = cells[j];
+        }
+        if (findNextMove() && !haveClearableGrids()) {
+            found = true;
+            break;
+        }
+    }
+    clearClearData();
+    if (!found) {
+        for (MapGrid* g : cells)
+            g->item->setPosition(g->getCellPosition());
+        showGameFailed();
+        return;
+    }
+    shuffleCells = cells;
+    for (MapGrid* g : cells) {
+        g->playClearEffect(nullptr);
+        g->item->stopAllActions();
+        g->item->runAction(engine::ScaleTo::create(0.2f, 0.0f));
+    }
+    runAfter(0.2f, [this] { onShuffleClearDone(); });
+}
+
+void MapBoard::onShuffleClearDone() {
+    for (MapGrid* g : shuffleCells) {
+        MapItem* piece = g->item;
+        if (!piece) continue;
+        piece->stopAllActions();
+        piece->setPosition(g->getCellPosition());
+        piece->setScale(0.0f);
+        piece->runAction(engine::ScaleTo::create(0.2f, 1.0f));
+    }
+    shuffleCells.clear();
+    runAfter(0.2f, [this] { unsetOpLock(); });
+}

@@ -1,0 +1,218 @@
+// How a cell shows itself: its picture, covers, road and portal pictures, the board's outline,
+// and the cell's effects (clearing, one-shot animations, selection, hint, score popups). The
+// rules call these and never read them back.
+#include <cstddef> // engine/Ref.h needs size_t declared first
+
+#include "app/SoundMgr.h"
+#include "board/BoardArt.h"
+#include "board/MapBoard.h"
+#include "board/MapGrid.h"
+#include "engine/Actions.h"
+
+using engine::Vec2;
+
+bool MapGrid::initGrid(MapBoard* owner, int cellIndex) {
+    if (!Sprite::init()) return false;
+    board = owner;
+    index = cellIndex;
+    if (MapBoard::isDrawingEnabled()) setTexture("res/grid.png");
+    // The cell's own coordinates span 0-70 whatever its picture.
+    setContentSize(engine::Size(kSize, kSize));
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    return true;
+}
+
+void MapGrid::replaceCover(engine::Node*& slot, engine::Node* picture, engine::Node* parent) {
+    if (slot) slot->removeFromParent();
+    slot = picture;
+    if (!picture) return;
+    picture->setAnchorPoint(Vec2(0.5f, 0.5f));
+    if (parent == this) {
+        picture->setPosition(kHalf, kHalf);
+        addChild(picture);
+    } else {
+        picture->setPosition(getCellPosition());
+        parent->addChild(picture);
+    }
+}
+
+void MapGrid::renderGrid() {
+    if (!MapBoard::isDrawingEnabled()) return;
+    using BoardArt::sprite;
+    replaceCover(shellSprite, shellCnt >= 1 ? sprite("res/shell_" + std::to_string(shellCnt) + ".png") : nullptr, this);
+    replaceCover(cobwebSprite, cobweb ? sprite("res/cobweb.png") : nullptr, board->coverLayer);
+    replaceCover(spiderSprite, spider ? BoardArt::looping(BoardArt::frames("spider", "spider"), 0.05f) : nullptr,
+                 board->coverLayer);
+    replaceCover(blockSprite, blockCnt >= 1 ? sprite("res/block_" + std::to_string(blockCnt) + ".png") : nullptr,
+                 board->coverLayer);
+    replaceCover(pitchSprite, pitch ? sprite("res/pitch.png") : nullptr, board->coverLayer);
+    replaceCover(volcanoSprite, gridType == kVolcano && isExist ? sprite("res/volcano.png") : nullptr,
+                 board->coverLayer);
+}
+
+void MapGrid::renderRoad() {
+    const char* image = gridType == kRoad        ? "res/road.png"
+                        : gridType == kRoadEntry ? "res/road_entry.png"
+                        : gridType == kRoadExit  ? "res/road_exit.png"
+                                                 : nullptr;
+    if (!image) return;
+    if (engine::Sprite* road = BoardArt::sprite(image)) {
+        road->setPosition(kHalf, kHalf);
+        addChild(road);
+    }
+}
+
+void MapGrid::showPortalEntrance() {
+    if (engine::Sprite* s = BoardArt::looping(BoardArt::frames("trans_down", "trans_down_"), 0.05f)) {
+        s->setPosition(kHalf, 7);
+        addChild(s, 2);
+    }
+}
+
+void MapGrid::showPortalExit() {
+    if (engine::Sprite* s = BoardArt::looping(BoardArt::frames("trans_up", "trans_up_"), 0.05f)) {
+        s->setPosition(kHalf, 63);
+        addChild(s, 2);
+    }
+}
+
+void MapGrid::showExitSign() {
+    if (engine::Sprite* sign = BoardArt::sprite("res/exit_sign.png")) {
+        sign->setAnchorPoint(Vec2(0.5f, 1.0f));
+        sign->setPosition(getCellPosition() - Vec2(0, kHalf));
+        board->gridLayer->addChild(sign);
+    }
+}
+
+// --- the outline ---------------------------------------------------------------------------------
+
+void MapGrid::renderBorder() {
+    if (!MapBoard::isDrawingEnabled()) return;
+    for (MoveDirection d : {DirUp, DirRight, DirDown, DirLeft})
+        renderBorderLine(d);
+    for (MoveDirection d : {DirUpLeft, DirUpRight, DirDownRight, DirDownLeft})
+        renderBorderCorner(d);
+}
+
+void MapGrid::renderBorderLine(MoveDirection d) {
+    if (!isExist || isGridExist(getGridByDir(d))) return;
+    engine::Sprite* line = BoardArt::sprite("res/map_border_line_l.png");
+    if (!line) return;
+    Vec2 offset, anchor;
+    float rotation = 0;
+    switch (d) {
+    case DirUp: offset = Vec2(0, kHalf); anchor = Vec2(1, 0.5f); rotation = 90; break;
+    case DirRight: offset = Vec2(kHalf, 0); anchor = Vec2(0, 0.5f); break;
+    case DirDown: offset = Vec2(0, -kHalf); anchor = Vec2(0, 0.5f); rotation = 90; break;
+    default: offset = Vec2(-kHalf, 0); anchor = Vec2(1, 0.5f); break;
+    }
+    line->setAnchorPoint(anchor);
+    line->setRotation(rotation);
+    line->setPosition(getCellPosition() + offset);
+    board->gridLayer->addChild(line);
+}
+
+void MapGrid::renderBorderCorner(MoveDirection d) {
+    if (isGridExist(getGridByDir(d))) return;
+    Vec2 anchor;
+    float rotation = 0, sx = 0, sy = 0;
+    MoveDirection e1 = DirNone, e2 = DirNone;
+    switch (d) {
+    case DirUpLeft: anchor = Vec2(1, 0); rotation = 0; sx = -1; sy = 1; e1 = DirLeft; e2 = DirUp; break;
+    case DirUpRight: anchor = Vec2(0, 0); rotation = 90; sx = 1; sy = 1; e1 = DirRight; e2 = DirUp; break;
+    case DirDownRight: anchor = Vec2(0, 1); rotation = 180; sx = 1; sy = -1; e1 = DirRight; e2 = DirDown; break;
+    default: anchor = Vec2(1, 1); rotation = 270; sx = -1; sy = -1; e1 = DirLeft; e2 = DirDown; break;
+    }
+    const Vec2 corner = getCellPosition() + Vec2(kHalf * sx, kHalf * sy);
+    const bool side1 = isGridExist(getGridByDir(e1));
+    const bool side2 = isGridExist(getGridByDir(e2));
+    auto put = [this](const char* image, const Vec2& anchorPoint, float degrees, const Vec2& at) {
+        engine::Sprite* s = BoardArt::sprite(image);
+        if (!s) return;
+        s->setAnchorPoint(anchorPoint);
+        s->setRotation(degrees);
+        s->setPosition(at);
+        board->gridLayer->addChild(s);
+    };
+    if (isExist) {
+        if (side1 || side2) {
+            put("res/map_border_line_s.png", anchor, 0, corner);
+        } else {
+            put("res/map_border_corner_out.png", Vec2(1, 0), rotation, corner);
+            put("res/map_border_line_s.png", anchor, 0, corner + Vec2(-4 * sx, 0));
+            put("res/map_border_line_s.png", anchor, 0, corner + Vec2(0, -4 * sy));
+        }
+    }
+    if (side1 && side2) {
+        put("res/map_border_corner_in.png", Vec2(1, 0), rotation, corner + Vec2(4 * sx, 4 * sy));
+        if (!isExist) put("res/map_border_line_s.png", anchor, 0, corner);
+    }
+}
+
+// --- effects -------------------------------------------------------------------------------------
+
+void MapGrid::playClearEffect(const std::function<void()>& callback) {
+    BoardArt::playOnce(board->effectLayer, BoardArt::frames("clear", "clear_"), 0.05f, getCellPosition());
+    if (callback) board->runAfter(0.2f, callback);
+}
+
+void MapGrid::playEffectOnce(const std::string& name) {
+    BoardArt::playOnce(board->effectLayer, BoardArt::frames(name, name + "_"), 0.05f, getCellPosition());
+}
+
+void MapGrid::setSelected(bool selected) {
+    if (selectSprite) {
+        selectSprite->removeFromParent();
+        selectSprite = nullptr;
+    }
+    if (!selected) return;
+    SoundMgr::getInstance()->playSound(SoundSelectItem);
+    if (engine::Sprite* frame = BoardArt::looping(BoardArt::frames("grid_border", "grid_border_"), 0.05f)) {
+        frame->setPosition(getCellPosition());
+        board->effectLayer->addChild(frame);
+        selectSprite = frame;
+    }
+}
+
+void MapGrid::highlight(int n) {
+    if (n < 0 || n > 2) return;
+    const BoardArt::Frames& series = BoardArt::frames("grid_border", "grid_border_");
+    engine::Sprite* mark = BoardArt::animated(series);
+    engine::ActionInterval* play = BoardArt::animate(series, 0.1f);
+    if (!mark || !play) return;
+    mark->setPosition(getCellPosition());
+    board->effectLayer->addChild(mark);
+    board->hintSprite[n] = mark;
+    MapBoard* b = board;
+    mark->runAction(engine::Sequence::create({engine::Repeat::create(play, 3), engine::CallFunc::create([b] {
+                                                  for (engine::Node*& m : b->hintSprite)
+                                                      m = nullptr;
+                                              }),
+                                              engine::RemoveSelf::create()}));
+}
+
+engine::Node* MapGrid::createNumSprite(int n) {
+    if (n <= 0 || !MapBoard::isDrawingEnabled()) return nullptr;
+    const std::string digits = std::to_string(n);
+    const int count = int(digits.size());
+    engine::Node* number = engine::Node::create();
+    float x = 12.0f * float(count / 2) - (count % 2 == 0 ? 6.0f : 0.0f);
+    for (int i = count - 1; i >= 0; --i, x -= 12.0f) {
+        const int digit = digits[size_t(i)] - '0';
+        engine::Sprite* s = BoardArt::sprite("res/num.png", engine::Rect(float(digit * 12), 0, 12, 15));
+        if (!s) continue;
+        s->setPosition(x, 0);
+        number->addChild(s);
+    }
+    return number;
+}
+
+void MapGrid::showScore(int points) {
+    engine::Node* number = createNumSprite(points);
+    if (!number) return;
+    const Vec2 p = getCellPosition();
+    number->setPosition(p.x - kHalf, p.y + 15);
+    board->effectLayer->addChild(number);
+    number->runAction(engine::Sequence::create({engine::MoveBy::create(0.5f, Vec2(0, 20)), engine::DelayTime::create(0.5f),
+                                                engine::RemoveSelf::create()}));
+}

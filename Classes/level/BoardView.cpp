@@ -1,0 +1,23 @@
+#include "level/BoardView.h"
+
+#include "engine/Ref.h"
+
+BoardView* BoardView::create() {
+    return engine::createAutoreleased<BoardView>();
+}
+
+void BoardView::updateScore(const engine::Vec2&, int) {}
+
+void BoardView::updateMapLimitValue() {}
+
+void BoardView::playComboAction(int) {}
+
+void BoardView::playBonusTimeAction(const std::function<void()>& callback) {
+    if (callback) callback();
+}
+
+void BoardView::bonusAction(const std::function<void()>& callback, const engine::Vec2&) {
+    if (callback) callback();
+}
+
+void BoardView::afterUseProps() {}

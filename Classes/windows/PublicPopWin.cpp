@@ -1,0 +1,38 @@
+#include "windows/PublicPopWin.h"
+
+#include "engine/Log.h"
+
+namespace {
+
+std::vector<std::string>& requests() {
+    static std::vector<std::string> list;
+    return list;
+}
+
+void record(const std::string& what) {
+    requests().push_back(what);
+    engine::log("[PublicPopWin] window asked: %s", what.c_str());
+}
+
+} // namespace
+
+void PublicPopWin::showVictoryWin(const Callback&) {
+    record("victory");
+}
+
+void PublicPopWin::showFailedWin(FailedType type, const Callback&) {
+    record("failed:" + std::to_string(int(type)));
+}
+
+void PublicPopWin::showTip(TipType type, const Callback& callback) {
+    record("tip:" + std::to_string(int(type)));
+    if (callback) callback();
+}
+
+const std::vector<std::string>& PublicPopWin::getRequests() {
+    return requests();
+}
+
+void PublicPopWin::clearRequests() {
+    requests().clear();
+}

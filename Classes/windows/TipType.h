@@ -1,0 +1,7 @@
+// Which tip the tip window shows.
+#pragma once
+
+enum TipType : int {
+    TipShuffle = 1, ///< no move is left; the callback shuffles the board
+    TipBought = 2,  ///< a prop bundle was bought
+};
