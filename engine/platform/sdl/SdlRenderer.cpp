@@ -155,6 +155,21 @@ void SdlRenderer::touch(float minX, float minY, float maxX, float maxY) {
     l.maxY = std::max(l.maxY, maxY);
 }
 
+bool SdlRenderer::splitsOnRisingDiagonal(const int* idx, int vertexCount, int base) const {
+    // Quads come as (q, q+1, q+2, q, q+2, q+3), corners in order around the rectangle.
+    const int q = idx[0];
+    if (q < 0 || q + 3 >= vertexCount || idx[1] != q + 1 || idx[2] != q + 2 || idx[3] != q || idx[4] != q + 2 ||
+        idx[5] != q + 3)
+        return false;
+    const SdlVertex* v = &batch_[size_t(base + q)];
+    auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    const bool alignedA = same(v[0].y, v[1].y) && same(v[1].x, v[2].x) && same(v[2].y, v[3].y) && same(v[3].x, v[0].x);
+    const bool alignedB = same(v[0].x, v[1].x) && same(v[1].y, v[2].y) && same(v[2].x, v[3].x) && same(v[3].y, v[0].y);
+    if (!alignedA && !alignedB) return false;
+    // Pixels run y down: the diagonal from q to q+2 rises when dx and dy have opposite signs.
+    return (v[2].x - v[0].x) * (v[2].y - v[0].y) < 0;
+}
+
 void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
                                 int indexCount) {
     if (!vertices || !indices || vertexCount <= 0 || indexCount < 3) return;
@@ -180,6 +195,15 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
         maxY = std::max(maxY, p.y);
     }
     for (int i = 0; i + 2 < indexCount; i += 3) {
+        if (i + 5 < indexCount && splitsOnRisingDiagonal(&indices[i], vertexCount, base)) {
+            // The same axis-aligned quad cut along its other diagonal: SDL's software renderer
+            // then copies it as a rectangle, texel for pixel, instead of rasterising triangles
+            // (which would shift the texture by half a texel).
+            const int q = indices[i];
+            for (int k : {1, 2, 3, 1, 3, 0}) batchIndices_.push_back(base + q + k);
+            i += 3;
+            continue;
+        }
         const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
         if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
         batchIndices_.push_back(base + a);

@@ -72,6 +72,9 @@ private:
     void forget(TextureHandle* handle);
     static void freeHandle(void* handle);
     void flush();
+    /// Whether the six indices are a quad, axis-aligned in pixels, cut along the diagonal that
+    /// rises from its first corner (the batched vertices start at `base`).
+    bool splitsOnRisingDiagonal(const int* indices, int vertexCount, int base) const;
     void applyClip();
     Vec2 toPixels(const Vec2& p) const { return {p.x * scaleX_ + offsetX_, p.y * scaleY_ + offsetY_}; }
     void touch(float minX, float minY, float maxX, float maxY);
