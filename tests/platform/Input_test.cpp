@@ -1,0 +1,260 @@
+// Input and lifecycle through SDL's real event path: events pushed onto SDL's queue (as the
+// mouse, fingers, keys and the window system would) and input scripts, translated by the
+// platform into engine touches, keys and application hooks.
+#include <sstream>
+
+#include "PlatformFixture.h"
+#include "engine/ui/Widget.h"
+#include "sdl/ScriptPlayer.h"
+
+using namespace platform_test;
+
+namespace {
+
+/// Everything the engine delivered to a full-screen listener.
+struct Recorder {
+    struct TouchRecord {
+        int id;
+        char phase;  // 'b', 'm', 'e'
+        Vec2 at;
+    };
+    std::vector<TouchRecord> touches;
+    std::vector<int> pressed, released;
+    int clicks = 0, hiddenClicks = 0;
+
+    int count(char phase) const {
+        int n = 0;
+        for (auto& t : touches) n += t.phase == phase;
+        return n;
+    }
+    const TouchRecord* last(char phase) const {
+        for (auto it = touches.rbegin(); it != touches.rend(); ++it)
+            if (it->phase == phase) return &*it;
+        return nullptr;
+    }
+};
+
+Scene* recordingScene(Recorder& rec) {
+    Scene* s = Scene::create();
+    auto* touch = EventListenerTouchOneByOne::create();
+    touch->onTouchBegan = [&rec](Touch* t, Event*) {
+        rec.touches.push_back({t->getId(), 'b', t->getLocation()});
+        return true;
+    };
+    touch->onTouchMoved = [&rec](Touch* t, Event*) { rec.touches.push_back({t->getId(), 'm', t->getLocation()}); };
+    touch->onTouchEnded = [&rec](Touch* t, Event*) { rec.touches.push_back({t->getId(), 'e', t->getLocation()}); };
+    s->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, s);
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyPressed = [&rec](KeyCode k, Event*) { rec.pressed.push_back(int(k)); };
+    keys->onKeyReleased = [&rec](KeyCode k, Event*) { rec.released.push_back(int(k)); };
+    s->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, s);
+    return s;
+}
+
+// Two widgets of the same name: a hidden one first, then the visible one.
+Scene* widgetScene(Recorder& rec) {
+    Scene* s = recordingScene(rec);
+    auto add = [&](Vec2 at, bool visible, int* counter) {
+        ui::Widget* w = ui::Widget::create();
+        w->setName("btGo");
+        w->setContentSize(Size(80, 40));
+        w->setPosition(at);
+        w->setTouchEnabled(true);
+        w->setVisible(visible);
+        w->addClickEventListener([counter](Ref*) { ++*counter; });
+        s->addChild(w);
+    };
+    add(Vec2(100, 100), false, &rec.hiddenClicks);
+    add(Vec2(400, 700), true, &rec.clicks);
+    ui::Widget* lone = ui::Widget::create();
+    lone->setName("btHidden");
+    lone->setVisible(false);
+    s->addChild(lone);
+    return s;
+}
+
+} // namespace
+
+TEST_F(PlatformTest, ScriptTouchesAndKeysArriveInDesignPoints) {
+    // A half-size surface: design points go to pixels and back through the crop-to-fill mapping.
+    Recorder rec;
+    start(320, 568, [&] { return recordingScene(rec); }, Size(640, 1136));
+    std::istringstream script("# a tap, a drag over 0.1 s and the two keys\n"
+                              "tap 100 200\n"
+                              "drag 40 60 240 60 0.1\n"
+                              "wait 0.5\n"
+                              "key back\n"
+                              "key menu\n");
+    const double before = Director::getInstance()->getTotalTime();
+    sdl::ScriptPlayer player(*platform);
+    ASSERT_EQ(player.run(script, "test"), 0);
+
+    ASSERT_EQ(rec.count('b'), 2);
+    EXPECT_EQ(rec.touches[0].at, Vec2(100, 200));
+    EXPECT_EQ(rec.touches[1].phase, 'e');
+    EXPECT_EQ(rec.touches[1].at, Vec2(100, 200));
+    EXPECT_EQ(rec.touches[2].at, Vec2(40, 60));
+    EXPECT_EQ(rec.count('m'), 6);  // one move per frame of the drag
+    EXPECT_EQ(rec.last('m')->at, Vec2(240, 60));
+    EXPECT_EQ(rec.last('e')->at, Vec2(240, 60));
+    for (auto& t : rec.touches) EXPECT_EQ(t.id, 0);  // the mouse is touch 0
+    EXPECT_EQ(rec.pressed, (std::vector<int>{6, 15}));
+    EXPECT_EQ(rec.released, (std::vector<int>{6, 15}));
+    EXPECT_NEAR(Director::getInstance()->getTotalTime() - before, 0.6, 1e-6);  // the drag's frames and the wait
+}
+
+TEST_F(PlatformTest, FingersAreTouchesOfTheirOwn) {
+    Recorder rec;
+    start(320, 568, [&] { return recordingScene(rec); }, Size(640, 1136));
+    platform->pushFinger(77, Vec2(100, 100), 0);
+    platform->pushFinger(91, Vec2(300, 500), 0);
+    platform->pushMouseButton(Vec2(600, 1000), true);
+    platform->processEvents();
+    EXPECT_EQ(Director::getInstance()->getEventDispatcher()->activeTouchCount(), 3u);
+    platform->pushFinger(77, Vec2(120, 100), 1);
+    platform->pushFinger(77, Vec2(120, 100), 2);
+    platform->pushFinger(91, Vec2(300, 500), 2);
+    platform->pushFinger(5, Vec2(1, 1), 2);  // a finger that never went down is ignored
+    platform->pushMouseButton(Vec2(600, 1000), false);
+    platform->processEvents();
+    EXPECT_EQ(Director::getInstance()->getEventDispatcher()->activeTouchCount(), 0u);
+    ASSERT_EQ(rec.touches.size(), 7u);
+    EXPECT_EQ(rec.touches[0].id, 1);
+    EXPECT_EQ(rec.touches[1].id, 2);
+    EXPECT_EQ(rec.touches[2].id, 0);
+    EXPECT_TRUE(rec.touches[0].at.fuzzyEquals(Vec2(100, 100), 0.01f));
+    EXPECT_TRUE(rec.touches[3].at.fuzzyEquals(Vec2(120, 100), 0.01f));
+    EXPECT_EQ(rec.touches[3].id, 1);
+}
+
+TEST_F(PlatformTest, KeysBecomeTheGamesBackAndMenuCodes) {
+    Recorder rec;
+    start(64, 64, [&] { return recordingScene(rec); });
+    const struct {
+        sdl::PhysicalKey key;
+        int code;  // 0: nothing reaches the game
+    } cases[] = {
+        {sdl::PhysicalKey::ESCAPE, 6},  {sdl::PhysicalKey::AC_BACK, 6},     // desktop and Android back
+        {sdl::PhysicalKey::MENU, 15},   {sdl::PhysicalKey::APPLICATION, 15}, {sdl::PhysicalKey::F1, 15},
+        {sdl::PhysicalKey::F11, 0},     // full screen is the platform's own
+        {sdl::PhysicalKey::A, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.key));
+        rec.released.clear();
+        platform->pushKey(c.key, true);
+        platform->pushKey(c.key, false);
+        platform->processEvents();
+        EXPECT_EQ(rec.released, c.code ? std::vector<int>{c.code} : std::vector<int>{});
+    }
+}
+
+TEST_F(PlatformTest, WindowAndAppEventsCallTheLifecycleHooksOnce) {
+    start(64, 64, nullptr);
+    const struct {
+        std::vector<sdl::SystemEvent> events;
+        int background, foreground;
+    } cases[] = {
+        {{sdl::SystemEvent::MINIMIZED}, 1, 0},
+        {{sdl::SystemEvent::MINIMIZED, sdl::SystemEvent::WILL_ENTER_BACKGROUND}, 1, 0},  // already there
+        {{sdl::SystemEvent::MINIMIZED, sdl::SystemEvent::RESTORED}, 1, 1},
+        {{sdl::SystemEvent::RESTORED}, 0, 0},  // restoring a window that was never minimised
+        {{sdl::SystemEvent::WILL_ENTER_BACKGROUND, sdl::SystemEvent::DID_ENTER_FOREGROUND}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.events.size());
+        app->backgroundCnt = app->foregroundCnt = 0;
+        for (auto e : c.events) platform->pushSystemEvent(e);
+        platform->processEvents();
+        EXPECT_EQ(app->backgroundCnt, c.background);
+        EXPECT_EQ(app->foregroundCnt, c.foreground);
+        if (platform->isInBackground()) {
+            // No game time passes while minimised.
+            const double t = Director::getInstance()->getTotalTime();
+            EXPECT_TRUE(platform->stepFrame());
+            EXPECT_EQ(Director::getInstance()->getTotalTime(), t);
+            platform->pushSystemEvent(sdl::SystemEvent::RESTORED);
+            platform->processEvents();
+        }
+    }
+    platform->pushSystemEvent(sdl::SystemEvent::QUIT);
+    EXPECT_FALSE(platform->stepFrame());
+    EXPECT_TRUE(platform->isQuitRequested());
+}
+
+TEST_F(PlatformTest, TapwTapsOnlyVisibleWidgets) {
+    Recorder rec;
+    start(320, 568, [&] { return widgetScene(rec); }, Size(640, 1136));
+    platform->stepFrame();
+    std::istringstream script("tapw btGo\n");
+    sdl::ScriptPlayer player(*platform);
+    EXPECT_EQ(player.run(script, "widgets"), 0);
+    EXPECT_EQ(rec.clicks, 1);
+    EXPECT_EQ(rec.hiddenClicks, 0);
+}
+
+TEST_F(PlatformTest, BadScriptLinesStopWithStatusTwoAndTheirLine) {
+    Recorder rec;
+    start(64, 64, [&] { return widgetScene(rec); });
+    const struct {
+        const char* script;
+        int status;
+        const char* logged;  // "" = nothing wrong
+        bool quit;
+    } cases[] = {
+        {"wait 0.1\nfly 3\n", 2, "s:2: unknown command \"fly\"", false},
+        {"tap 1\n", 2, "s:1: tap takes two numbers", false},
+        {"tap 1 y\n", 2, "s:1: tap takes two numbers", false},
+        {"wait -1\n", 2, "s:1: wait takes one number", false},
+        {"drag 1 2 3\n", 2, "s:1: drag takes", false},
+        {"\n\ntapw btNowhere\n", 2, "s:3: no visible widget named \"btNowhere\"", false},
+        {"tapw btHidden\n", 2, "s:1: no visible widget named \"btHidden\"", false},
+        {"key home\n", 2, "s:1: key takes back or menu", false},
+        {"shot /nonexistent-folder/x.png\n", 2, "s:1: cannot write the screenshot", false},
+        {"# a comment\n   \nwait 0.05 # and another\n", 0, "", false},
+        {"quit\nfly\n", 0, "", true},  // nothing after quit is read
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        logLines().clear();
+        std::istringstream in(c.script);
+        sdl::ScriptPlayer player(*platform);
+        EXPECT_EQ(player.run(in, "s"), c.status);
+        EXPECT_EQ(player.isQuit(), c.quit);
+        if (*c.logged) EXPECT_TRUE(logHas(c.logged));
+        else EXPECT_FALSE(logHas("Script:"));
+    }
+}
+
+TEST_F(PlatformTest, ResizingTheWindowRecomputesTheVisibleArea) {
+    // A real (hidden) window on SDL's dummy video driver, drawn by the software renderer.
+    sdl::PlatformConfig c;
+    c.windowWidth = 180;
+    c.windowHeight = 320;
+    c.hiddenWindow = true;
+    c.vsync = false;
+    platform = std::make_unique<sdl::Platform>(c);
+    if (!platform->init()) GTEST_SKIP() << "no window can be opened here";
+    app = std::make_unique<TestApp>();
+    app->design = Size(640, 1136);
+    ASSERT_TRUE(platform->launch(*app));
+    GLView* view = Director::getInstance()->getOpenGLView();
+    ASSERT_EQ(view, platform->view());
+    EXPECT_EQ(view->getViewName(), "MerryDen");
+    EXPECT_EQ(view->getFrameSize(), Size(180, 320));
+
+    platform->resizeWindow(320, 320);
+    EXPECT_TRUE(platform->stepFrame());
+    EXPECT_EQ(view->getFrameSize(), Size(320, 320));
+    EXPECT_EQ(Director::getInstance()->getVisibleSize(), Size(640, 640));
+    EXPECT_EQ(Director::getInstance()->getVisibleOrigin(), Vec2(0, 248));
+
+    // A tap in the middle of the square window is the middle of the design.
+    Recorder rec;
+    Director::getInstance()->replaceScene(recordingScene(rec));
+    EXPECT_TRUE(platform->stepFrame());
+    platform->pushMouseButton(Vec2(320, 568), true);
+    platform->processEvents();
+    ASSERT_EQ(rec.count('b'), 1);
+    EXPECT_TRUE(rec.touches[0].at.fuzzyEquals(Vec2(320, 568), 2));
+}
