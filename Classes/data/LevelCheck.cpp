@@ -352,6 +352,7 @@ struct Checker {
                 warn(i, "a spider without a piece under it waits until one arrives");
             if (g.pitch && item != SysMapGrid::kItemEmpty) warn(i, "a piece under pitch");
         }
+        checkPlacedLines();
         if (existing == 0) error(-1, "the board has no cells");
         if (fillEntries == 0) error(-1, "no fill entry: new pieces never enter the board");
         int unfed = 0;

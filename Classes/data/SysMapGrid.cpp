@@ -37,6 +37,24 @@ unsigned SysMapGrid::encode() const {
            field(spider, 1u, 28) | field(pitch, 1u, 29) | field(itemBlock, 1u, 30) | field(itemShell, 1u, 31);
 }
 
+SysMapGrid& SysMapGrid::operator=(const SysMapGrid& o) {
+    isExist = o.isExist;
+    gridType = o.gridType;
+    fillEntry = o.fillEntry;
+    itemExit = o.itemExit;
+    shellCnt = o.shellCnt;
+    linkValue = o.linkValue;
+    itemId = o.itemId;
+    itemBuff = o.itemBuff;
+    blockCnt = o.blockCnt;
+    cobweb = o.cobweb;
+    spider = o.spider;
+    pitch = o.pitch;
+    itemBlock = o.itemBlock;
+    itemShell = o.itemShell;
+    return *this;
+}
+
 std::string SysMapGrid::sanitize(int index) {
     std::string problems;
     auto note = [&](const std::string& what) {

@@ -58,4 +58,7 @@ class SysMapGrid : public engine::Ref {
     bool itemShell = false; ///< the starting piece has a shell of its own
 
     SysMapGrid() = default;
+    /// Copies the decoded fields; the copy has its own reference count.
+    SysMapGrid(const SysMapGrid& other) : engine::Ref() { *this = other; }
+    SysMapGrid& operator=(const SysMapGrid& other);
 };
