@@ -1,5 +1,6 @@
 // Scroll view: percent jumps and timed scrolls, drags with inertia and clamping, buttons on the
 // content (taps, drags taken away, parts outside the view), and drawing only what shows.
+#include <algorithm>
 #include <cmath>
 
 #include "UiFixture.h"
@@ -117,15 +118,30 @@ TEST_F(ScrollFixture, DragsThrowAndStopAtTheEnds) {
         EXPECT_FALSE(sv->isScrolling());
     }
 
-    // With bounce the content follows at half speed past an end, then springs back.
+    // With bounce the content follows at half speed past an end, up to a quarter of the view,
+    // then springs back.
     sv->setBounceEnabled(true);
     sv->jumpToTop();
     h.touchDown({320, 600});
-    h.touchMove({320, 580});  // past the threshold: 8 points inside the end, 12 past it
-    h.touchMove({320, 400});
-    EXPECT_NEAR(y(), -3600 - 100, 0.01) << "half of 200 points, at most a quarter of the view";
-    h.touchUp({320, 400});
+    h.touchMove({320, 580});
+    EXPECT_NEAR(y(), -3610, 0.01) << "half of the 20 points";
+    h.touchMove({320, 300});
+    EXPECT_NEAR(y(), -3700, 0.01) << "at the limit";
+    h.touchUp({320, 300});
     h.advance(1);
+    EXPECT_FLOAT_EQ(y(), -3600);
+    EXPECT_FALSE(sv->isScrolling());
+
+    // Thrown hard into an end: it overshoots no further than a pull could, and comes back.
+    sv->jumpToPercentVertical(100.0f / 36);  // 100 points below the top
+    h.drag({320, 700}, {320, 400}, 0.05, 3);
+    float lowest = y();
+    for (int i = 0; i < 60; ++i) {
+        h.step();
+        lowest = std::min(lowest, y());
+    }
+    EXPECT_LT(lowest, -3600);
+    EXPECT_GE(lowest, -3700.01f);
     EXPECT_FLOAT_EQ(y(), -3600);
     EXPECT_FALSE(sv->isScrolling());
 }

@@ -156,7 +156,14 @@ void ScrollView::update(float dt) {
             if (bounded.y != next.y) velocity_.y = 0;
             next = bounded;
         } else if (bounded != next) {
+            // Past an end: brakes hard, and never further than a pull could take it.
             decay = std::exp(-OVERSCROLL_DECELERATION * dt);
+            const float lx = contentSize_.width * OVERSCROLL_LIMIT, ly = contentSize_.height * OVERSCROLL_LIMIT;
+            Vec2 limited(std::clamp(next.x, std::min(minInnerX(), 0.0f) - lx, lx),
+                         std::clamp(next.y, std::min(minInnerY(), 0.0f) - ly, ly));
+            if (limited.x != next.x) velocity_.x = 0;
+            if (limited.y != next.y) velocity_.y = 0;
+            next = limited;
         }
         setInnerPosition(next);
         velocity_ = velocity_ * decay;
