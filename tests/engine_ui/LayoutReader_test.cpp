@@ -40,7 +40,8 @@ const char* NESTED = R"({
 
 TEST_F(UiFixture, ReadsANestedLayoutAndFindsWidgetsByName) {
     auto* tex = Texture2D::createWithPixels(32, 32, std::vector<uint8_t>(32 * 32 * 4, 255), "sheet");
-    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(tex, Rect(2, 4, 20, 10)), "leaf.png");
+    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(tex, Rect(2, 4, 20, 10)),
+                                                    "leaf.png");
     Widget* root = LayoutReader::widgetFromJsonString(NESTED, "nested.ExportJson");
     ASSERT_NE(root, nullptr) << allLog();
     EXPECT_EQ(allLog(), "") << "a clean layout logs nothing";
@@ -117,23 +118,35 @@ TEST_F(UiFixture, ReadsANestedLayoutAndFindsWidgetsByName) {
 
 TEST_F(UiFixture, BadLayouts) {
     std::string deep = R"({"root": )";
-    for (int i = 0; i < 200; ++i) deep += R"({"type": "Panel", "name": "n)" + std::to_string(i) + R"(", "children": [)";
+    for (int i = 0; i < 200; ++i)
+        deep += R"({"type": "Panel", "name": "n)" + std::to_string(i) + R"(", "children": [)";
     deep += "{}";
-    for (int i = 0; i < 200; ++i) deep += "]}";
+    for (int i = 0; i < 200; ++i)
+        deep += "]}";
     deep += "}";
 
     struct Case {
         const char* why;
-        std::string text;  // empty with `file` set: read from that file
+        std::string text; // empty with `file` set: read from that file
         const char* file;
         bool loads;
-        std::vector<std::string> logs;  // each must appear in some log line
+        std::vector<std::string> logs; // each must appear in some log line
         std::function<void(Widget*)> check;
     };
     const Case cases[] = {
-        {"missing file", "", "merrydenUI/NoSuchWindow.ExportJson", false, {"NoSuchWindow.ExportJson", "cannot read"}, nullptr},
+        {"missing file",
+         "",
+         "merrydenUI/NoSuchWindow.ExportJson",
+         false,
+         {"NoSuchWindow.ExportJson", "cannot read"},
+         nullptr},
         {"empty text", "", nullptr, false, {"bad.ExportJson", "not valid JSON"}, nullptr},
-        {"cut short", R"({"root": {"type": "Panel")", nullptr, false, {"bad.ExportJson", "not valid JSON"}, nullptr},
+        {"cut short",
+         R"({"root": {"type": "Panel")",
+         nullptr,
+         false,
+         {"bad.ExportJson", "not valid JSON"},
+         nullptr},
         {"invalid UTF-8", "{\"root\": {\"name\": \"\xff\"}}", nullptr, false, {"not valid JSON"}, nullptr},
         {"top level is an array", "[1, 2]", nullptr, false, {"bad.ExportJson", "top level"}, nullptr},
         {"no root", R"({"version": 1})", nullptr, false, {"no \"root\""}, nullptr},
@@ -141,7 +154,8 @@ TEST_F(UiFixture, BadLayouts) {
         {"values of the wrong type or range are logged and left out",
          R"({"root": {"type": "Panel", "name": "r", "position": "x", "tag": 1e20, "opacity": -3,
                       "visible": "yes", "scale": [1], "children": 5}})",
-         nullptr, true,
+         nullptr,
+         true,
          {"r: \"position\"", "\"tag\" is out of range", "\"opacity\" is out of range", "\"visible\" must be",
           "\"scale\" must be", "\"children\" must be an array"},
          [](Widget* w) {
@@ -151,18 +165,24 @@ TEST_F(UiFixture, BadLayouts) {
              EXPECT_TRUE(w->isVisible());
          }},
         {"a child that is not an object is skipped; no type reads as a panel",
-         R"({"root": {"children": [7, {"type": "Button", "name": "b"}]}})", nullptr, true,
+         R"({"root": {"children": [7, {"type": "Button", "name": "b"}]}})",
+         nullptr,
+         true,
          {"child 1 is not a widget", "no \"type\""},
          [](Widget* w) { EXPECT_TRUE(dynamic_cast<Button*>(seekWidgetByName(w, "b"))); }},
         {"unknown widget type: a panel with its children",
-         R"({"root": {"type": "Slider", "name": "s", "children": [{"type": "ImageView", "name": "i"}]}})", nullptr,
-         true, {"unknown widget type \"Slider\""},
+         R"({"root": {"type": "Slider", "name": "s", "children": [{"type": "ImageView", "name": "i"}]}})",
+         nullptr,
+         true,
+         {"unknown widget type \"Slider\""},
          [](Widget* w) {
              EXPECT_TRUE(dynamic_cast<Layout*>(w));
              EXPECT_TRUE(seekWidgetByName(w, "i"));
          }},
         {"missing image: made without it, at the layout's size",
-         R"({"root": {"type": "ImageView", "name": "img", "size": [50, 60], "image": "nope.png"}})", nullptr, true,
+         R"({"root": {"type": "ImageView", "name": "img", "size": [50, 60], "image": "nope.png"}})",
+         nullptr,
+         true,
          {"img", "nope.png"},
          [](Widget* w) {
              EXPECT_EQ(w->getContentSize(), Size(50, 60));
@@ -172,17 +192,28 @@ TEST_F(UiFixture, BadLayouts) {
          R"({"root": {"children": [
               {"type": "Button", "name": "bt", "size": [80, 30], "normal": {"path": "gone.png", "resourceType": "frame"}},
               {"type": "TextAtlas", "name": "aLabel", "text": "12", "charMap": "nomap.png", "itemWidth": 10, "itemHeight": 20}]}})",
-         nullptr, true, {"bt: \"normal\": no sprite frame named [gone.png]", "aLabel", "nomap.png"},
+         nullptr,
+         true,
+         {"bt: \"normal\": no sprite frame named [gone.png]", "aLabel", "nomap.png"},
          [](Widget* w) {
              EXPECT_EQ(seekWidgetByName(w, "bt")->getContentSize(), Size(80, 30));
              EXPECT_EQ(seekWidgetByName(w, "aLabel")->getContentSize(), Size(20, 20));
          }},
-        {"nested too deep: cut off", deep, nullptr, true, {"deeper than 64"},
+        {"nested too deep: cut off",
+         deep,
+         nullptr,
+         true,
+         {"deeper than 64"},
          [](Widget* w) {
              EXPECT_TRUE(seekWidgetByName(w, "n62"));
              EXPECT_FALSE(seekWidgetByName(w, "n64"));
          }},
-        {"misspelt key", R"({"root": {"postion": [1, 2]}})", nullptr, true, {"unknown key \"postion\""}, nullptr},
+        {"misspelt key",
+         R"({"root": {"postion": [1, 2]}})",
+         nullptr,
+         true,
+         {"unknown key \"postion\""},
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -190,7 +221,8 @@ TEST_F(UiFixture, BadLayouts) {
         Widget* w = c.file ? LayoutReader::widgetFromJsonFile(c.file)
                            : LayoutReader::widgetFromJsonString(c.text, "merrydenUI/bad.ExportJson");
         EXPECT_EQ(w != nullptr, c.loads) << allLog();
-        for (const auto& l : c.logs) EXPECT_TRUE(logged(l)) << "no log line with: " << l << "\n" << allLog();
+        for (const auto& l : c.logs)
+            EXPECT_TRUE(logged(l)) << "no log line with: " << l << "\n" << allLog();
         if (w && c.check) c.check(w);
     }
 }
@@ -210,8 +242,8 @@ TEST_F(UiFixture, TheDocumentedExampleReads) {
     ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile(json, file));
     Widget* root = LayoutReader::widgetFromJsonFile(file);
     ASSERT_NE(root, nullptr) << allLog();
-    for (const char* name : {"panel", "imgLeaf", "txtTitle", "btBack", "imgBackIcon", "aLabelGold", "barVolume",
-                             "listScroll", "btItem1", "btItem2"})
+    for (const char* name : {"panel", "imgLeaf", "txtTitle", "btBack", "imgBackIcon", "aLabelGold",
+                             "barVolume", "listScroll", "btItem1", "btItem2"})
         EXPECT_TRUE(seekWidgetByName(root, name)) << name;
     // The example's art is not in the test's search path; everything else must be clean.
     for (const auto& l : logLines())

@@ -84,7 +84,7 @@ TEST_F(ScrollFixture, DragsThrowAndStopAtTheEnds) {
     EXPECT_GT(y(), -3400) << "inertia after the release";
     h.advance(5);
     EXPECT_FALSE(sv->isScrolling());
-    EXPECT_NEAR(y(), -3400 + 2000 / ScrollView::DECELERATION, 40);  // 2000 points/s decaying
+    EXPECT_NEAR(y(), -3400 + 2000 / ScrollView::DECELERATION, 40); // 2000 points/s decaying
 
     // A finger that rests before lifting throws nothing.
     sv->jumpToTop();
@@ -133,7 +133,7 @@ TEST_F(ScrollFixture, DragsThrowAndStopAtTheEnds) {
     EXPECT_FALSE(sv->isScrolling());
 
     // Thrown hard into an end: it overshoots no further than a pull could, and comes back.
-    sv->jumpToPercentVertical(100.0f / 36);  // 100 points below the top
+    sv->jumpToPercentVertical(100.0f / 36); // 100 points below the top
     h.drag({320, 700}, {320, 400}, 0.05, 3);
     float lowest = y();
     for (int i = 0; i < 60; ++i) {
@@ -147,12 +147,12 @@ TEST_F(ScrollFixture, DragsThrowAndStopAtTheEnds) {
 }
 
 TEST_F(ScrollFixture, ButtonsOnTheContent) {
-    Layout* bg = touchBox(0, 0, 640, 1136, "bg");  // behind the view: gets what the view lets through
+    Layout* bg = touchBox(0, 0, 640, 1136, "bg"); // behind the view: gets what the view lets through
     scene->addChild(bg, -1);
     Button* bt = Button::create("box_100x40.png");
-    bt->setPosition(320, 3800);  // world y 500: in view
+    bt->setPosition(320, 3800); // world y 500: in view
     Button* low = Button::create("box_100x40.png");
-    low->setPosition(320, 3500);  // world y 200: below the view, clipped out
+    low->setPosition(320, 3500); // world y 200: below the view, clipped out
     sv->addChild(bt);
     sv->addChild(low);
     record(bt, "bt");
@@ -163,7 +163,7 @@ TEST_F(ScrollFixture, ButtonsOnTheContent) {
 
     events.clear();
     h.touchDown({320, 500});
-    h.touchMove({320, 508});  // a jitter under the threshold stays a press
+    h.touchMove({320, 508}); // a jitter under the threshold stays a press
     h.touchUp({320, 508});
     EXPECT_EQ(events, "bt:began bt:moved bt:ended ");
     EXPECT_FLOAT_EQ(y(), -3600);

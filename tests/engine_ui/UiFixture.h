@@ -24,10 +24,14 @@ inline std::vector<std::string>& logLines() {
 
 inline const char* phaseName(Widget::TouchEventType t) {
     switch (t) {
-    case Widget::TouchEventType::BEGAN: return "began";
-    case Widget::TouchEventType::MOVED: return "moved";
-    case Widget::TouchEventType::ENDED: return "ended";
-    case Widget::TouchEventType::CANCELED: return "canceled";
+    case Widget::TouchEventType::BEGAN:
+        return "began";
+    case Widget::TouchEventType::MOVED:
+        return "moved";
+    case Widget::TouchEventType::ENDED:
+        return "ended";
+    case Widget::TouchEventType::CANCELED:
+        return "canceled";
     }
     return "?";
 }
@@ -35,10 +39,11 @@ inline const char* phaseName(Widget::TouchEventType t) {
 struct UiFixture : ::testing::Test {
     engine::testing::Harness h;
     Scene* scene = nullptr;
-    std::string events;  // "name:phase " for every reported touch event
+    std::string events; // "name:phase " for every reported touch event
 
     void SetUp() override {
-        FileUtils::getInstance()->addSearchPath(std::string(MERRYDEN_SOURCE_ASSETS) + "/../tests/engine_ui/data/", true);
+        FileUtils::getInstance()->addSearchPath(
+            std::string(MERRYDEN_SOURCE_ASSETS) + "/../tests/engine_ui/data/", true);
         logLines().clear();
         setLogSink([](const char* line) { logLines().push_back(line); });
         scene = Scene::create();
@@ -48,9 +53,8 @@ struct UiFixture : ::testing::Test {
 
     /// Records the widget's touch events into `events` under `name`.
     void record(Widget* w, const std::string& name) {
-        w->addTouchEventListener([this, name](Ref*, Widget::TouchEventType t) {
-            events += name + ":" + phaseName(t) + " ";
-        });
+        w->addTouchEventListener(
+            [this, name](Ref*, Widget::TouchEventType t) { events += name + ":" + phaseName(t) + " "; });
     }
     /// A touch-enabled plain panel of the given size, anchored at its bottom-left corner.
     Layout* touchBox(float x, float y, float w, float hgt, const std::string& name) {
@@ -69,7 +73,8 @@ struct UiFixture : ::testing::Test {
     }
     static std::string allLog() {
         std::string s;
-        for (const auto& l : logLines()) s += l + "\n";
+        for (const auto& l : logLines())
+            s += l + "\n";
         return s;
     }
 };

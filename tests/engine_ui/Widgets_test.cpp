@@ -10,7 +10,7 @@ namespace {
 
 struct TouchCase {
     const char* why;
-    std::function<void(Layout* box, Layout* holder)> setup;  // box (100 × 40 at 100, 100) sits in holder
+    std::function<void(Layout* box, Layout* holder)> setup; // box (100 × 40 at 100, 100) sits in holder
     std::function<void(engine::testing::Harness&)> touches;
     const char* expected;
 };
@@ -20,19 +20,24 @@ struct TouchCase {
 TEST_F(UiFixture, TouchLifeCycle) {
     using H = engine::testing::Harness;
     const TouchCase cases[] = {
-        {"a tap inside ends inside", nullptr, [](H& h) { h.tap({150, 120}); }, "box:began box:ended "},
-        {"the top-right edge still counts as inside", nullptr, [](H& h) { h.tap({200, 140}); },
+        {"a tap inside ends inside", nullptr,
+         [](H& h) {
+             h.tap({150, 120});
+         },
          "box:began box:ended "},
-        {"dragged off and released outside: cancelled",
-         nullptr,
+        {"the top-right edge still counts as inside", nullptr,
+         [](H& h) {
+             h.tap({200, 140});
+         },
+         "box:began box:ended "},
+        {"dragged off and released outside: cancelled", nullptr,
          [](H& h) {
              h.touchDown({150, 120});
              h.touchMove({300, 120});
              h.touchUp({300, 120});
          },
          "box:began box:moved box:canceled "},
-        {"off and back on before the release: ended",
-         nullptr,
+        {"off and back on before the release: ended", nullptr,
          [](H& h) {
              h.touchDown({150, 120});
              h.touchMove({300, 120});
@@ -47,13 +52,31 @@ TEST_F(UiFixture, TouchLifeCycle) {
              d->touchCancelled(0, {150, 120});
          },
          "box:began box:canceled "},
-        {"a press outside reaches nothing", nullptr, [](H& h) { h.tap({201, 120}); }, ""},
-        {"disabled", [](Layout* b, Layout*) { b->setEnabled(false); }, [](H& h) { h.tap({150, 120}); }, ""},
-        {"not touch-enabled", [](Layout* b, Layout*) { b->setTouchEnabled(false); }, [](H& h) { h.tap({150, 120}); },
+        {"a press outside reaches nothing", nullptr,
+         [](H& h) {
+             h.tap({201, 120});
+         },
          ""},
-        {"an invisible ancestor", [](Layout*, Layout* p) { p->setVisible(false); }, [](H& h) { h.tap({150, 120}); },
+        {"disabled", [](Layout* b, Layout*) { b->setEnabled(false); },
+         [](H& h) {
+             h.tap({150, 120});
+         },
          ""},
-        {"scaled to nothing", [](Layout* b, Layout*) { b->setScale(0); }, [](H& h) { h.tap({100, 100}); }, ""},
+        {"not touch-enabled", [](Layout* b, Layout*) { b->setTouchEnabled(false); },
+         [](H& h) {
+             h.tap({150, 120});
+         },
+         ""},
+        {"an invisible ancestor", [](Layout*, Layout* p) { p->setVisible(false); },
+         [](H& h) {
+             h.tap({150, 120});
+         },
+         ""},
+        {"scaled to nothing", [](Layout* b, Layout*) { b->setScale(0); },
+         [](H& h) {
+             h.tap({100, 100});
+         },
+         ""},
         {"rotated a quarter turn about its centre: 40 wide, 100 high",
          [](Layout* b, Layout*) {
              b->setAnchorPoint({0.5f, 0.5f});
@@ -61,8 +84,8 @@ TEST_F(UiFixture, TouchLifeCycle) {
              b->setRotation(90);
          },
          [](H& h) {
-             h.tap({190, 120});  // inside the unrotated box only
-             h.tap({150, 165});  // inside the rotated one only
+             h.tap({190, 120}); // inside the unrotated box only
+             h.tap({150, 165}); // inside the rotated one only
          },
          "box:began box:ended "},
         {"disabled during the press: the release is a cancel",
@@ -72,7 +95,10 @@ TEST_F(UiFixture, TouchLifeCycle) {
                  if (t == Widget::TouchEventType::BEGAN) b->setEnabled(false);
              });
          },
-         [](H& h) { h.tap({150, 120}); }, "box:began box:canceled "},
+         [](H& h) {
+             h.tap({150, 120});
+         },
+         "box:began box:canceled "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -95,7 +121,7 @@ TEST_F(UiFixture, SwallowingAndOrder) {
     scene->addChild(back, 1);
     scene->addChild(front, 2);
     h.tap({100, 100});
-    EXPECT_EQ(events, "front:began front:ended ");  // the front widget swallows the touch
+    EXPECT_EQ(events, "front:began front:ended "); // the front widget swallows the touch
 
     events.clear();
     h.tap({10, 10});
@@ -127,7 +153,7 @@ TEST_F(UiFixture, HandlersMayRemoveTheirOwnWindow) {
         if (t == Widget::TouchEventType::ENDED) window->removeFromParent();
     });
     close->addClickEventListener([&](Ref*) { ++clicks; });
-    h.step();  // drains the autorelease pool: the scene is the window's only owner
+    h.step(); // drains the autorelease pool: the scene is the window's only owner
     h.tap({150, 120});
     h.step();
     EXPECT_EQ(events, "began ended ");
@@ -147,7 +173,7 @@ TEST_F(UiFixture, HandlersMayRemoveTheirOwnWindow) {
     });
     h.step();
     h.touchDown({150, 120});
-    h.step();  // the button is gone now
+    h.step(); // the button is gone now
     h.touchMove({155, 120});
     h.touchUp({155, 120});
     EXPECT_EQ(events, "began ");
@@ -158,7 +184,8 @@ TEST_F(UiFixture, HandlersMayRemoveTheirOwnWindow) {
     c->setPosition(150, 120);
     scene->addChild(c);
     c->addTouchEventListener([&, c](Ref*, Widget::TouchEventType) {
-        c->addTouchEventListener([&](Ref*, Widget::TouchEventType t) { events += std::string(phaseName(t)) + " "; });
+        c->addTouchEventListener(
+            [&](Ref*, Widget::TouchEventType t) { events += std::string(phaseName(t)) + " "; });
     });
     h.tap({150, 120});
     EXPECT_EQ(events, "ended ");
@@ -166,8 +193,10 @@ TEST_F(UiFixture, HandlersMayRemoveTheirOwnWindow) {
 
 TEST_F(UiFixture, ButtonLooks) {
     auto* tex = Texture2D::createWithPixels(64, 64, std::vector<uint8_t>(64 * 64 * 4, 255), "frames");
-    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(tex, Rect(0, 0, 30, 20)), "a.png");
-    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(tex, Rect(30, 0, 30, 20)), "b.png");
+    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(tex, Rect(0, 0, 30, 20)),
+                                                    "a.png");
+    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(tex, Rect(30, 0, 30, 20)),
+                                                    "b.png");
 
     Button* b = Button::create("box_100x40.png", "", "box_60x60.png");
     b->setPosition(320, 500);

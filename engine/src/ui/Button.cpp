@@ -1,11 +1,13 @@
 // Button: three looks (normal, pressed, disabled) from image files or sprite frames, and a title.
+#include "UiInternal.h"
 #include "engine/Sprite.h"
 #include "engine/ui/Widgets.h"
-#include "UiInternal.h"
 
 namespace engine::ui {
 
-Button* Button::create() { return createAutoreleased<Button>(); }
+Button* Button::create() {
+    return createAutoreleased<Button>();
+}
 
 Button* Button::create(const std::string& normal, const std::string& pressed, const std::string& disabled,
                        TextureResType type) {
@@ -27,9 +29,15 @@ void Button::loadTextures(const std::string& normal, const std::string& pressed,
     loadTextureDisabled(disabled, type);
 }
 
-bool Button::loadTextureNormal(const std::string& file, TextureResType type) { return loadLook(0, file, type); }
-bool Button::loadTexturePressed(const std::string& file, TextureResType type) { return loadLook(1, file, type); }
-bool Button::loadTextureDisabled(const std::string& file, TextureResType type) { return loadLook(2, file, type); }
+bool Button::loadTextureNormal(const std::string& file, TextureResType type) {
+    return loadLook(0, file, type);
+}
+bool Button::loadTexturePressed(const std::string& file, TextureResType type) {
+    return loadLook(1, file, type);
+}
+bool Button::loadTextureDisabled(const std::string& file, TextureResType type) {
+    return loadLook(2, file, type);
+}
 
 bool Button::loadLook(int which, const std::string& file, TextureResType type) {
     if (file.empty()) {
@@ -48,7 +56,7 @@ bool Button::loadLook(int which, const std::string& file, TextureResType type) {
         s->setAnchorPoint(Vec2(0.5f, 0.5f));
         looks_[which] = s;
         addRenderer(s);
-        if (title_) {  // keep the title above the looks
+        if (title_) { // keep the title above the looks
             title_->retain();
             removeRenderer(title_);
             addRenderer(title_);
@@ -67,9 +75,13 @@ void Button::setContentSize(const Size& s) {
     relayoutTitle();
 }
 
-void Button::setBright(bool bright) { Widget::setBright(bright); }
+void Button::setBright(bool bright) {
+    Widget::setBright(bright);
+}
 
-void Button::onPressStateChanged() { updateLook(); }
+void Button::onPressStateChanged() {
+    updateLook();
+}
 
 void Button::updateLook() {
     shown_ = !bright_ ? 2 : highlighted_ ? 1 : 0;
@@ -97,7 +109,9 @@ void Button::setTitleText(const std::string& text) {
     relayoutTitle();
 }
 
-const std::string& Button::getTitleText() const { return titleText_; }
+const std::string& Button::getTitleText() const {
+    return titleText_;
+}
 
 void Button::setTitleFontSize(float size) {
     titleFontSize_ = size;
@@ -107,7 +121,7 @@ void Button::setTitleFontSize(float size) {
 
 void Button::setTitleFontName(const std::string& font) {
     titleFont_ = font;
-    if (title_) {  // rebuilt with the new font
+    if (title_) { // rebuilt with the new font
         removeRenderer(title_);
         title_ = nullptr;
         setTitleText(titleText_);

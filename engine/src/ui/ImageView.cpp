@@ -1,11 +1,13 @@
 // ImageView: one image from a file or a sprite frame; the widget takes the image's size.
+#include "UiInternal.h"
 #include "engine/Sprite.h"
 #include "engine/ui/Widgets.h"
-#include "UiInternal.h"
 
 namespace engine::ui {
 
-ImageView* ImageView::create() { return createAutoreleased<ImageView>(); }
+ImageView* ImageView::create() {
+    return createAutoreleased<ImageView>();
+}
 
 ImageView* ImageView::create(const std::string& file, TextureResType type) {
     ImageView* v = create();
@@ -13,7 +15,9 @@ ImageView* ImageView::create(const std::string& file, TextureResType type) {
     return v;
 }
 
-bool ImageView::init() { return Widget::init(); }
+bool ImageView::init() {
+    return Widget::init();
+}
 
 bool ImageView::loadTexture(const std::string& file, TextureResType type) {
     if (sprite_) {

@@ -3,14 +3,16 @@
 // and texts wholly outside its rectangle are skipped, so a long scrolled map costs only what shows.
 #include <optional>
 
+#include "UiInternal.h"
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
 #include "engine/ui/Widgets.h"
-#include "UiInternal.h"
 
 namespace engine::ui {
 
-Layout* Layout::create() { return createAutoreleased<Layout>(); }
+Layout* Layout::create() {
+    return createAutoreleased<Layout>();
+}
 
 bool Layout::init() {
     if (!Widget::init()) return false;
@@ -32,7 +34,8 @@ bool Layout::setBackGroundImage(const std::string& file, TextureResType type) {
         addRenderer(bgImage_);
     }
     // A panel without a size takes its image's.
-    if (contentSize_.width <= 0 || contentSize_.height <= 0) Widget::setContentSize(bgImage_->getContentSize());
+    if (contentSize_.width <= 0 || contentSize_.height <= 0)
+        Widget::setContentSize(bgImage_->getContentSize());
     fitBackGroundImage();
     return true;
 }
@@ -54,8 +57,10 @@ void Layout::draw(Renderer* renderer, const DrawContext& ctx) {
     if (!renderer) return;
     if (hasColor_ && bgColor_.a > 0 && ctx.opacity > 0) {
         const float w = contentSize_.width, h = contentSize_.height;
-        Color4B c(uint8_t(unsigned(bgColor_.r) * ctx.color.r / 255), uint8_t(unsigned(bgColor_.g) * ctx.color.g / 255),
-                  uint8_t(unsigned(bgColor_.b) * ctx.color.b / 255), uint8_t(unsigned(bgColor_.a) * ctx.opacity / 255));
+        Color4B c(uint8_t(unsigned(bgColor_.r) * ctx.color.r / 255),
+                  uint8_t(unsigned(bgColor_.g) * ctx.color.g / 255),
+                  uint8_t(unsigned(bgColor_.b) * ctx.color.b / 255),
+                  uint8_t(unsigned(bgColor_.a) * ctx.opacity / 255));
         Vertex v[4] = {{ctx.transform.apply({0, 0}), c, {0, 1}},
                        {ctx.transform.apply({w, 0}), c, {1, 1}},
                        {ctx.transform.apply({w, h}), c, {1, 0}},
@@ -90,9 +95,11 @@ void Layout::visit(Renderer* renderer, const DrawContext& parent) {
         if (!detail::isCulled(c, forChildren.transform)) c->visit(renderer, forChildren);
     };
     size_t i = 0;
-    for (; i < children_.size() && children_[i]->getLocalZOrder() < 0; ++i) visitChild(children_[i]);
+    for (; i < children_.size() && children_[i]->getLocalZOrder() < 0; ++i)
+        visitChild(children_[i]);
     draw(renderer, ctx);
-    for (; i < children_.size(); ++i) visitChild(children_[i]);
+    for (; i < children_.size(); ++i)
+        visitChild(children_[i]);
     if (clip) renderer->popClipRect();
 }
 

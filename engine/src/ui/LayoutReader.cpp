@@ -10,12 +10,12 @@
 #include <set>
 #include <vector>
 
+#include "UiInternal.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/SpriteFrame.h"
 #include "engine/TextureCache.h"
 #include "engine/ui/Widgets.h"
-#include "UiInternal.h"
 
 namespace engine::ui {
 
@@ -50,7 +50,7 @@ struct ErrorFinder : json::json_sax_t {
 };
 
 class Reader {
-public:
+  public:
     explicit Reader(const std::string& path) : path_(path) {}
 
     Widget* read(const json& doc) {
@@ -60,7 +60,8 @@ public:
         }
         for (auto it = doc.begin(); it != doc.end(); ++it)
             if (it.key() != "root" && it.key() != "version" && it.key() != "spriteSheets")
-                log("LayoutReader: [%s] unknown top-level key \"%s\" (ignored)", path_.c_str(), it.key().c_str());
+                log("LayoutReader: [%s] unknown top-level key \"%s\" (ignored)", path_.c_str(),
+                    it.key().c_str());
         auto root = doc.find("root");
         if (root == doc.end() || !root->is_object()) {
             log("LayoutReader: [%s] not a layout: no \"root\" widget object", path_.c_str());
@@ -68,12 +69,13 @@ public:
         }
         auto version = doc.find("version");
         if (version != doc.end() && !(version->is_number_integer() && version->get<long long>() == 1))
-            log("LayoutReader: [%s] unsupported \"version\" (expected 1); reading it as version 1", path_.c_str());
+            log("LayoutReader: [%s] unsupported \"version\" (expected 1); reading it as version 1",
+                path_.c_str());
         loadSheets(doc);
         return build(*root, "root", 0);
     }
 
-private:
+  private:
     // --- logging ----------------------------------------------------------------------------
     void bad(const std::string& where, const char* key, const char* what) const {
         log("LayoutReader: [%s] %s: \"%s\" %s", path_.c_str(), where.c_str(), key, what);
@@ -108,7 +110,8 @@ private:
     }
 
     // A finite number, clamped into [lo, hi].
-    bool number(const json& v, const std::string& where, const char* key, double lo, double hi, double& out) const {
+    bool number(const json& v, const std::string& where, const char* key, double lo, double hi,
+                double& out) const {
         if (!v.is_number()) {
             bad(where, key, "must be a number (ignored)");
             return false;
@@ -126,7 +129,8 @@ private:
         return true;
     }
 
-    bool getFloat(const json& w, const std::string& where, const char* key, double lo, double hi, float& out) const {
+    bool getFloat(const json& w, const std::string& where, const char* key, double lo, double hi,
+                  float& out) const {
         const json* v = field(w, key);
         double d;
         if (!v || !number(*v, where, key, lo, hi, d)) return false;
@@ -195,8 +199,10 @@ private:
             }
             std::string type = "file";
             getString(*v, where, "resourceType", type);
-            if (type == "frame") out.type = Widget::TextureResType::PLIST;
-            else if (type != "file") bad(where, "resourceType", "must be \"file\" or \"frame\" (read as \"file\")");
+            if (type == "frame")
+                out.type = Widget::TextureResType::PLIST;
+            else if (type != "file")
+                bad(where, "resourceType", "must be \"file\" or \"frame\" (read as \"file\")");
         } else {
             bad(where, key, "must be a path or {\"path\", \"resourceType\"} (ignored)");
             return false;
@@ -225,22 +231,26 @@ private:
             }
             const std::string sheet = s.get<std::string>();
             if (!cache->isSpriteFramesWithFileLoaded(sheet) && !cache->addSpriteFramesWithFile(sheet))
-                log("LayoutReader: [%s] sprite sheet [%s] could not be loaded; going on", path_.c_str(), sheet.c_str());
+                log("LayoutReader: [%s] sprite sheet [%s] could not be loaded; going on", path_.c_str(),
+                    sheet.c_str());
         }
     }
 
     // --- widgets ----------------------------------------------------------------------------
     void checkKeys(const json& w, const std::string& where, std::initializer_list<const char*> own) const {
         static const std::set<std::string> common = {
-            "type",      "name",    "position", "anchor", "size",         "scale",     "rotation",
-            "opacity",   "color",   "visible",  "touchEnabled", "enabled", "bright", "swallowTouches",
-            "zOrder",    "tag",     "children"};
+            "type",     "name",           "position", "anchor",  "size",         "scale",
+            "rotation", "opacity",        "color",    "visible", "touchEnabled", "enabled",
+            "bright",   "swallowTouches", "zOrder",   "tag",     "children"};
         for (auto it = w.begin(); it != w.end(); ++it) {
             const std::string& k = it.key();
             if (common.count(k)) continue;
             bool found = false;
-            for (const char* o : own) found = found || k == o;
-            if (!found) log("LayoutReader: [%s] %s: unknown key \"%s\" (ignored)", path_.c_str(), where.c_str(), k.c_str());
+            for (const char* o : own)
+                found = found || k == o;
+            if (!found)
+                log("LayoutReader: [%s] %s: unknown key \"%s\" (ignored)", path_.c_str(), where.c_str(),
+                    k.c_str());
         }
     }
 
@@ -251,21 +261,28 @@ private:
                                              : parentWhere + "/" + (name.empty() ? "(unnamed)" : name);
         std::string type;
         if (!getString(w, where, "type", type)) {
-            if (!field(w, "type")) log("LayoutReader: [%s] %s: no \"type\"; read as a Panel", path_.c_str(), where.c_str());
+            if (!field(w, "type"))
+                log("LayoutReader: [%s] %s: no \"type\"; read as a Panel", path_.c_str(), where.c_str());
             type = "Panel";
         }
 
         Widget* widget = nullptr;
-        if (type == "Button") widget = makeButton(w, where);
-        else if (type == "ImageView") widget = makeImageView(w, where);
-        else if (type == "Text") widget = makeText(w, where);
-        else if (type == "TextAtlas") widget = makeTextAtlas(w, where);
-        else if (type == "LoadingBar") widget = makeLoadingBar(w, where);
-        else if (type == "ScrollView") widget = makeScrollView(w, where);
+        if (type == "Button")
+            widget = makeButton(w, where);
+        else if (type == "ImageView")
+            widget = makeImageView(w, where);
+        else if (type == "Text")
+            widget = makeText(w, where);
+        else if (type == "TextAtlas")
+            widget = makeTextAtlas(w, where);
+        else if (type == "LoadingBar")
+            widget = makeLoadingBar(w, where);
+        else if (type == "ScrollView")
+            widget = makeScrollView(w, where);
         else {
             if (type != "Panel")
-                log("LayoutReader: [%s] %s: unknown widget type \"%s\"; read as a Panel", path_.c_str(), where.c_str(),
-                    type.c_str());
+                log("LayoutReader: [%s] %s: unknown widget type \"%s\"; read as a Panel", path_.c_str(),
+                    where.c_str(), type.c_str());
             widget = makePanel(w, where, ScrollFlag::NO);
         }
         if (!widget) return nullptr;
@@ -299,7 +316,8 @@ private:
         if (getBool(w, where, "touchEnabled", b)) widget.setTouchEnabled(b);
         if (getBool(w, where, "swallowTouches", b)) widget.setSwallowTouches(b);
         Color4B c;
-        if (!dynamic_cast<Text*>(&widget) && getColor(w, where, "color", c)) widget.setColor(Color3B(c.r, c.g, c.b));
+        if (!dynamic_cast<Text*>(&widget) && getColor(w, where, "color", c))
+            widget.setColor(Color3B(c.r, c.g, c.b));
     }
 
     void addChildren(Widget& widget, const json& w, const std::string& where, int depth) {
@@ -310,16 +328,16 @@ private:
             return;
         }
         if (depth + 1 >= MAX_DEPTH) {
-            log("LayoutReader: [%s] %s: widgets nested deeper than %d levels (children skipped)", path_.c_str(),
-                where.c_str(), MAX_DEPTH);
+            log("LayoutReader: [%s] %s: widgets nested deeper than %d levels (children skipped)",
+                path_.c_str(), where.c_str(), MAX_DEPTH);
             return;
         }
         size_t index = 0;
         for (const json& c : *children) {
             ++index;
             if (!c.is_object()) {
-                log("LayoutReader: [%s] %s: child %zu is not a widget object (skipped)", path_.c_str(), where.c_str(),
-                    index);
+                log("LayoutReader: [%s] %s: child %zu is not a widget object (skipped)", path_.c_str(),
+                    where.c_str(), index);
                 continue;
             }
             if (Widget* child = build(c, where, depth + 1)) widget.addChild(child, child->getLocalZOrder());
@@ -327,8 +345,9 @@ private:
     }
 
     Widget* makeButton(const json& w, const std::string& where) const {
-        checkKeys(w, where, {"normal", "pressed", "disabled", "title", "titleFont", "titleFontSize", "titleColor",
-                             "zoomScale"});
+        checkKeys(w, where,
+                  {"normal", "pressed", "disabled", "title", "titleFont", "titleFontSize", "titleColor",
+                   "zoomScale"});
         Button* b = Button::create();
         applySize(*b, w, where);
         ImageRef img;
@@ -367,13 +386,17 @@ private:
         Vec2 area;
         if (getPair(w, where, "areaSize", 0, MAX_COORD, area)) t->setTextAreaSize(Size(area.x, area.y));
         if (getString(w, where, "hAlign", s)) {
-            if (s == "left") t->setTextHorizontalAlignment(TextHAlignment::LEFT);
-            else if (s == "center") t->setTextHorizontalAlignment(TextHAlignment::CENTER);
-            else if (s == "right") t->setTextHorizontalAlignment(TextHAlignment::RIGHT);
-            else bad(where, "hAlign", "must be \"left\", \"center\" or \"right\" (ignored)");
+            if (s == "left")
+                t->setTextHorizontalAlignment(TextHAlignment::LEFT);
+            else if (s == "center")
+                t->setTextHorizontalAlignment(TextHAlignment::CENTER);
+            else if (s == "right")
+                t->setTextHorizontalAlignment(TextHAlignment::RIGHT);
+            else
+                bad(where, "hAlign", "must be \"left\", \"center\" or \"right\" (ignored)");
         }
         if (getString(w, where, "text", s)) t->setString(s);
-        if (!t->getVirtualRenderer()) applySize(*t, w, where);  // no font: keep the layout's size
+        if (!t->getVirtualRenderer()) applySize(*t, w, where); // no font: keep the layout's size
         return t;
     }
 
@@ -391,13 +414,16 @@ private:
             start = "0";
         }
         if (!getString(w, where, "charMap", charMap)) {
-            log("LayoutReader: [%s] %s: no \"charMap\" image; the text will not show", path_.c_str(), where.c_str());
+            log("LayoutReader: [%s] %s: no \"charMap\" image; the text will not show", path_.c_str(),
+                where.c_str());
         } else if (iw <= 0 || ih <= 0) {
-            log("LayoutReader: [%s] %s: \"itemWidth\" and \"itemHeight\" must be above 0; the text will not show",
+            log("LayoutReader: [%s] %s: \"itemWidth\" and \"itemHeight\" must be above 0; the text will not "
+                "show",
                 path_.c_str(), where.c_str());
             charMap.clear();
         } else if (!TextureCache::getInstance()->addImage(charMap)) {
-            log("LayoutReader: [%s] %s: \"charMap\" [%s] image not found or not readable; going on without it",
+            log("LayoutReader: [%s] %s: \"charMap\" [%s] image not found or not readable; going on without "
+                "it",
                 path_.c_str(), where.c_str(), charMap.c_str());
             charMap.clear();
         }
@@ -415,9 +441,12 @@ private:
         if (getImage(w, where, "image", img)) b->loadTexture(img.path, img.type);
         std::string d;
         if (getString(w, where, "direction", d)) {
-            if (d == "left") b->setDirection(LoadingBar::Direction::LEFT);
-            else if (d == "right") b->setDirection(LoadingBar::Direction::RIGHT);
-            else bad(where, "direction", "must be \"left\" or \"right\" (ignored)");
+            if (d == "left")
+                b->setDirection(LoadingBar::Direction::LEFT);
+            else if (d == "right")
+                b->setDirection(LoadingBar::Direction::RIGHT);
+            else
+                bad(where, "direction", "must be \"left\" or \"right\" (ignored)");
         }
         float p;
         if (getFloat(w, where, "percent", 0, 100, p)) b->setPercent(p);
@@ -445,21 +474,27 @@ private:
     }
 
     Widget* makeScrollView(const json& w, const std::string& where) const {
-        checkKeys(w, where, {"backgroundColor", "backgroundOpacity", "backgroundImage", "clipping", "innerSize",
-                             "direction", "bounce", "inertia"});
+        checkKeys(w, where,
+                  {"backgroundColor", "backgroundOpacity", "backgroundImage", "clipping", "innerSize",
+                   "direction", "bounce", "inertia"});
         auto* s = static_cast<ScrollView*>(makePanel(w, where, ScrollFlag::YES));
         std::string d;
         if (getString(w, where, "direction", d)) {
-            if (d == "vertical") s->setDirection(ScrollView::Direction::VERTICAL);
-            else if (d == "horizontal") s->setDirection(ScrollView::Direction::HORIZONTAL);
-            else if (d == "both") s->setDirection(ScrollView::Direction::BOTH);
-            else bad(where, "direction", "must be \"vertical\", \"horizontal\" or \"both\" (ignored)");
+            if (d == "vertical")
+                s->setDirection(ScrollView::Direction::VERTICAL);
+            else if (d == "horizontal")
+                s->setDirection(ScrollView::Direction::HORIZONTAL);
+            else if (d == "both")
+                s->setDirection(ScrollView::Direction::BOTH);
+            else
+                bad(where, "direction", "must be \"vertical\", \"horizontal\" or \"both\" (ignored)");
         }
         bool b;
         if (getBool(w, where, "bounce", b)) s->setBounceEnabled(b);
         if (getBool(w, where, "inertia", b)) s->setInertiaScrollEnabled(b);
         Vec2 inner;
-        if (getPair(w, where, "innerSize", 0, MAX_COORD * 10, inner)) s->setInnerContainerSize(Size(inner.x, inner.y));
+        if (getPair(w, where, "innerSize", 0, MAX_COORD * 10, inner))
+            s->setInnerContainerSize(Size(inner.x, inner.y));
         return s;
     }
 

@@ -2,14 +2,16 @@
 // to the percent (from the left or from the right).
 #include <algorithm>
 
+#include "UiInternal.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "engine/ui/Widgets.h"
-#include "UiInternal.h"
 
 namespace engine::ui {
 
-LoadingBar* LoadingBar::create() { return createAutoreleased<LoadingBar>(); }
+LoadingBar* LoadingBar::create() {
+    return createAutoreleased<LoadingBar>();
+}
 
 LoadingBar* LoadingBar::create(const std::string& file, float percent) {
     LoadingBar* b = create();
@@ -19,7 +21,9 @@ LoadingBar* LoadingBar::create(const std::string& file, float percent) {
     return b;
 }
 
-bool LoadingBar::init() { return Widget::init(); }
+bool LoadingBar::init() {
+    return Widget::init();
+}
 
 bool LoadingBar::loadTexture(const std::string& file, TextureResType type) {
     Texture2D* t = nullptr;
@@ -39,7 +43,7 @@ bool LoadingBar::loadTexture(const std::string& file, TextureResType type) {
 }
 
 void LoadingBar::setPercent(float percent) {
-    percent_ = percent >= 0 ? std::min(percent, 100.0f) : 0.0f;  // NaN reads as 0
+    percent_ = percent >= 0 ? std::min(percent, 100.0f) : 0.0f; // NaN reads as 0
     updateBar();
 }
 

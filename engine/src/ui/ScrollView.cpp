@@ -19,10 +19,14 @@ constexpr float SPRING_BACK_TIME = 0.3f;
 /// Speed decay rate past an end, with bounce.
 constexpr float OVERSCROLL_DECELERATION = 25.0f;
 
-float clampPercent(float p) { return p >= 0 ? std::min(p, 100.0f) : 0.0f; }  // NaN reads as 0
+float clampPercent(float p) {
+    return p >= 0 ? std::min(p, 100.0f) : 0.0f;
+} // NaN reads as 0
 } // namespace
 
-ScrollView* ScrollView::create() { return createAutoreleased<ScrollView>(); }
+ScrollView* ScrollView::create() {
+    return createAutoreleased<ScrollView>();
+}
 
 bool ScrollView::init() {
     if (!Layout::init()) return false;
@@ -49,18 +53,25 @@ void ScrollView::setInnerContainerSize(const Size& size) {
     const Size view = contentSize_;
     Size ns(std::max(size.width, view.width), std::max(size.height, view.height));
     Vec2 pos = inner_->getPosition();
-    pos.y += inner_->getContentSize().height - ns.height;  // the top edge stays where it was
+    pos.y += inner_->getContentSize().height - ns.height; // the top edge stays where it was
     inner_->setContentSize(ns);
     inner_->setPosition(clampToBounds(pos));
 }
 
-const Size& ScrollView::getInnerContainerSize() const { return inner_->getContentSize(); }
+const Size& ScrollView::getInnerContainerSize() const {
+    return inner_->getContentSize();
+}
 
-float ScrollView::minInnerY() const { return contentSize_.height - inner_->getContentSize().height; }
-float ScrollView::minInnerX() const { return contentSize_.width - inner_->getContentSize().width; }
+float ScrollView::minInnerY() const {
+    return contentSize_.height - inner_->getContentSize().height;
+}
+float ScrollView::minInnerX() const {
+    return contentSize_.width - inner_->getContentSize().width;
+}
 
 Vec2 ScrollView::clampToBounds(const Vec2& p) const {
-    return Vec2(std::clamp(p.x, std::min(minInnerX(), 0.0f), 0.0f), std::clamp(p.y, std::min(minInnerY(), 0.0f), 0.0f));
+    return Vec2(std::clamp(p.x, std::min(minInnerX(), 0.0f), 0.0f),
+                std::clamp(p.y, std::min(minInnerY(), 0.0f), 0.0f));
 }
 
 void ScrollView::setInnerPosition(const Vec2& p) {
@@ -72,19 +83,29 @@ void ScrollView::setInnerPosition(const Vec2& p) {
 
 // --- children go into the container -------------------------------------------------------------
 
-void ScrollView::addChild(Node* child) { inner_->addChild(child); }
-void ScrollView::addChild(Node* child, int localZOrder) { inner_->addChild(child, localZOrder); }
-void ScrollView::addChild(Node* child, int localZOrder, int tag) { inner_->addChild(child, localZOrder, tag); }
+void ScrollView::addChild(Node* child) {
+    inner_->addChild(child);
+}
+void ScrollView::addChild(Node* child, int localZOrder) {
+    inner_->addChild(child, localZOrder);
+}
+void ScrollView::addChild(Node* child, int localZOrder, int tag) {
+    inner_->addChild(child, localZOrder, tag);
+}
 void ScrollView::addChild(Node* child, int localZOrder, const std::string& name) {
     inner_->addChild(child, localZOrder, name);
 }
 
 void ScrollView::removeChild(Node* child, bool cleanup) {
-    if (child && child->getParent() == inner_) inner_->removeChild(child, cleanup);
-    else if (child != inner_) Layout::removeChild(child, cleanup);
+    if (child && child->getParent() == inner_)
+        inner_->removeChild(child, cleanup);
+    else if (child != inner_)
+        Layout::removeChild(child, cleanup);
 }
 
-void ScrollView::removeAllChildrenWithCleanup(bool cleanup) { inner_->removeAllChildrenWithCleanup(cleanup); }
+void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
+    inner_->removeAllChildrenWithCleanup(cleanup);
+}
 
 // --- percent scrolling --------------------------------------------------------------------------
 
@@ -158,7 +179,8 @@ void ScrollView::update(float dt) {
         } else if (bounded != next) {
             // Past an end: brakes hard, and never further than a pull could take it.
             decay = std::exp(-OVERSCROLL_DECELERATION * dt);
-            const float lx = contentSize_.width * OVERSCROLL_LIMIT, ly = contentSize_.height * OVERSCROLL_LIMIT;
+            const float lx = contentSize_.width * OVERSCROLL_LIMIT,
+                        ly = contentSize_.height * OVERSCROLL_LIMIT;
             Vec2 limited(std::clamp(next.x, std::min(minInnerX(), 0.0f) - lx, lx),
                          std::clamp(next.y, std::min(minInnerY(), 0.0f) - ly, ly));
             if (limited.x != next.x) velocity_.x = 0;
@@ -170,7 +192,7 @@ void ScrollView::update(float dt) {
         if (velocity_.length() < MIN_SPEED) velocity_ = Vec2::ZERO;
         return;
     }
-    if (inBounds != pos) startAutoScroll(inBounds, SPRING_BACK_TIME, true);  // pulled past an end
+    if (inBounds != pos) startAutoScroll(inBounds, SPRING_BACK_TIME, true); // pulled past an end
 }
 
 // --- touches ------------------------------------------------------------------------------------
@@ -202,7 +224,9 @@ void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch*
         return;
     }
     switch (type) {
-    case TouchEventType::BEGAN: dragBegan(touch); break;
+    case TouchEventType::BEGAN:
+        dragBegan(touch);
+        break;
     case TouchEventType::MOVED:
         if (dragMoved(touch)) sender->takeTouchAway();
         break;
@@ -251,8 +275,10 @@ bool ScrollView::dragMoved(Touch* touch) {
             float moved = (want - from) * 0.5f;
             return std::clamp(from + moved, lo - limit, hi + limit);
         };
-        next.x = resist(pos.x, next.x, std::min(minInnerX(), 0.0f), 0.0f, contentSize_.width * OVERSCROLL_LIMIT);
-        next.y = resist(pos.y, next.y, std::min(minInnerY(), 0.0f), 0.0f, contentSize_.height * OVERSCROLL_LIMIT);
+        next.x =
+            resist(pos.x, next.x, std::min(minInnerX(), 0.0f), 0.0f, contentSize_.width * OVERSCROLL_LIMIT);
+        next.y =
+            resist(pos.y, next.y, std::min(minInnerY(), 0.0f), 0.0f, contentSize_.height * OVERSCROLL_LIMIT);
     }
     setInnerPosition(next);
     recordSample();

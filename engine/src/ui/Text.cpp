@@ -3,7 +3,9 @@
 
 namespace engine::ui {
 
-Text* Text::create() { return createAutoreleased<Text>(); }
+Text* Text::create() {
+    return createAutoreleased<Text>();
+}
 
 Text* Text::create(const std::string& text, const std::string& font, float size) {
     Text* t = create();
@@ -15,7 +17,9 @@ Text* Text::create(const std::string& text, const std::string& font, float size)
     return t;
 }
 
-bool Text::init() { return Widget::init(); }
+bool Text::init() {
+    return Widget::init();
+}
 
 void Text::setString(const std::string& text) {
     if (text == text_ && (label_ || fontFailed_)) return;
@@ -24,7 +28,9 @@ void Text::setString(const std::string& text) {
     relayout();
 }
 
-const std::string& Text::getString() const { return text_; }
+const std::string& Text::getString() const {
+    return text_;
+}
 
 void Text::setFontSize(float size) {
     fontSize_ = size;
@@ -32,7 +38,9 @@ void Text::setFontSize(float size) {
     relayout();
 }
 
-float Text::getFontSize() const { return fontSize_; }
+float Text::getFontSize() const {
+    return fontSize_;
+}
 
 void Text::setFontName(const std::string& font) {
     if (font == font_ && (label_ || fontFailed_)) return;

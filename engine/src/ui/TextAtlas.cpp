@@ -5,16 +5,20 @@
 
 namespace engine::ui {
 
-TextAtlas* TextAtlas::create() { return createAutoreleased<TextAtlas>(); }
+TextAtlas* TextAtlas::create() {
+    return createAutoreleased<TextAtlas>();
+}
 
-TextAtlas* TextAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
-                             const std::string& startChar) {
+TextAtlas* TextAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth,
+                             int itemHeight, const std::string& startChar) {
     TextAtlas* t = create();
     if (t) t->setProperty(text, charMapFile, itemWidth, itemHeight, startChar);
     return t;
 }
 
-bool TextAtlas::init() { return Widget::init(); }
+bool TextAtlas::init() {
+    return Widget::init();
+}
 
 void TextAtlas::setProperty(const std::string& text, const std::string& charMapFile, int itemWidth,
                             int itemHeight, const std::string& startChar) {
@@ -42,7 +46,9 @@ void TextAtlas::setString(const std::string& text) {
     relayout();
 }
 
-const std::string& TextAtlas::getString() const { return text_; }
+const std::string& TextAtlas::getString() const {
+    return text_;
+}
 
 void TextAtlas::relayout() {
     setContentSize(Size(float(itemWidth_) * float(text_.size()), float(itemHeight_)));

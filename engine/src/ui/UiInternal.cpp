@@ -57,7 +57,8 @@ bool setSpriteImage(Sprite* sprite, const std::string& file, Widget::TextureResT
 }
 
 Rect hull(const AffineTransform& t, const Size& s) {
-    Vec2 p[4] = {t.apply({0, 0}), t.apply({s.width, 0}), t.apply({0, s.height}), t.apply({s.width, s.height})};
+    Vec2 p[4] = {t.apply({0, 0}), t.apply({s.width, 0}), t.apply({0, s.height}),
+                 t.apply({s.width, s.height})};
     float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
     for (const Vec2& q : p) {
         minX = std::min(minX, q.x);
@@ -89,15 +90,18 @@ CullScope::~CullScope() {
     g_cull = saved_;
 }
 
-const Rect* activeCullRect() { return g_hasCull ? &g_cull : nullptr; }
+const Rect* activeCullRect() {
+    return g_hasCull ? &g_cull : nullptr;
+}
 
 bool isCulled(Node* child, const AffineTransform& parentToWorld) {
     if (!g_hasCull || child->getChildrenCount() != 0) return false;
     // Only leaf types known to draw inside their own rectangle (exact types: a subclass may draw
     // more). A pressed button's zoom goes a little outside; the margin covers it.
     const std::type_info& t = typeid(*child);
-    bool known = t == typeid(Sprite) || t == typeid(Label) || t == typeid(LabelAtlas) || t == typeid(ImageView) ||
-                 t == typeid(Button) || t == typeid(Text) || t == typeid(TextAtlas) || t == typeid(LoadingBar);
+    bool known = t == typeid(Sprite) || t == typeid(Label) || t == typeid(LabelAtlas) ||
+                 t == typeid(ImageView) || t == typeid(Button) || t == typeid(Text) ||
+                 t == typeid(TextAtlas) || t == typeid(LoadingBar);
     if (!known) return false;
     Rect r = hull(parentToWorld.concat(child->getNodeToParentTransform()), child->getContentSize());
     float mx = r.size.width * 0.15f + 2, my = r.size.height * 0.15f + 2;

@@ -37,7 +37,7 @@ struct CullScope {
     CullScope(const CullScope&) = delete;
     CullScope& operator=(const CullScope&) = delete;
 
-private:
+  private:
     bool hadRect_;
     Rect saved_;
 };

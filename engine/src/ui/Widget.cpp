@@ -9,7 +9,9 @@
 
 namespace engine::ui {
 
-Widget* Widget::create() { return createAutoreleased<Widget>(); }
+Widget* Widget::create() {
+    return createAutoreleased<Widget>();
+}
 
 bool Widget::init() {
     anchorPoint_ = Vec2(0.5f, 0.5f);
@@ -108,11 +110,11 @@ bool Widget::isVisibleInTree() const {
 // --- touch life cycle ---------------------------------------------------------------------------
 
 bool Widget::onTouchBegan(Touch* touch, Event*) {
-    if (pressed_) return false;  // one touch at a time
+    if (pressed_) return false; // one touch at a time
     if (!touchEnabled_ || !enabled_ || !isRunning() || !isVisibleInTree()) return false;
     const Vec2 p = touch->getLocation();
     if (!hitTest(p)) return false;
-    RefPtr<Widget> keep(this);  // handlers may remove this widget
+    RefPtr<Widget> keep(this); // handlers may remove this widget
     pressed_ = true;
     takenAway_ = false;
     touchId_ = touch->getId();
@@ -228,7 +230,8 @@ void Widget::onExit() {
 
 void Widget::cleanup() {
     Node::cleanup();
-    for (Node* r : renderers_) r->cleanup();
+    for (Node* r : renderers_)
+        r->cleanup();
 }
 
 // --- renderers ----------------------------------------------------------------------------------
@@ -250,12 +253,15 @@ void Widget::removeRenderer(Node* node) {
 
 void Widget::draw(Renderer* renderer, const DrawContext& ctx) {
     if (!renderer) return;
-    for (Node* r : renderers_) r->visit(renderer, ctx);
+    for (Node* r : renderers_)
+        r->visit(renderer, ctx);
 }
 
 // --- lookup -------------------------------------------------------------------------------------
 
-Widget* Widget::getChildByNameDeep(const std::string& name) { return seekWidgetByName(this, name); }
+Widget* Widget::getChildByNameDeep(const std::string& name) {
+    return seekWidgetByName(this, name);
+}
 
 Widget* seekWidgetByName(Node* root, const std::string& name) {
     if (!root) return nullptr;

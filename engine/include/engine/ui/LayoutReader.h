@@ -8,7 +8,7 @@ namespace engine::ui {
 class Widget;
 
 class LayoutReader {
-public:
+  public:
     /// The root widget, auto-released; null (and a log line with the path and the reason) when
     /// the file is missing or not a valid layout. Unknown widget types load as plain panels.
     static Widget* widgetFromJsonFile(const std::string& path);

@@ -18,7 +18,7 @@
 namespace engine::ui {
 
 class Widget : public Node {
-public:
+  public:
     enum class TouchEventType { BEGAN, MOVED, ENDED, CANCELED };
     using TouchCallback = std::function<void(Ref* sender, TouchEventType type)>;
     /// Where a layout image comes from: LOCAL an image file, PLIST a frame of the sprite-frame cache.
@@ -74,7 +74,7 @@ public:
     /// Draws the widget's renderers.
     void draw(Renderer* renderer, const DrawContext& ctx) override;
 
-protected:
+  protected:
     virtual void onPressStateChanged() {}
     virtual bool onTouchBegan(Touch* touch, Event* event);
     virtual void onTouchMoved(Touch* touch, Event* event);
@@ -99,8 +99,8 @@ protected:
     bool highlighted_ = false;
     bool swallow_ = true;
     bool propagate_ = true;
-    bool pressed_ = false;     // a touch we claimed is in progress
-    bool takenAway_ = false;   // ... but it was cancelled for us
+    bool pressed_ = false;   // a touch we claimed is in progress
+    bool takenAway_ = false; // ... but it was cancelled for us
     int touchId_ = -1;
     EventListenerTouchOneByOne* touchListener_ = nullptr;
     TouchCallback touchCallback_;

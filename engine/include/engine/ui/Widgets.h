@@ -10,7 +10,7 @@
 namespace engine {
 class Sprite;
 class LabelAtlas;
-}
+} // namespace engine
 
 namespace engine::ui {
 
@@ -18,7 +18,7 @@ namespace engine::ui {
 /// pressed image falls back to the normal one, scaled up by the zoom scale; a missing disabled
 /// image falls back to the normal one. The button's size is its normal image's.
 class Button : public Widget {
-public:
+  public:
     static Button* create();
     static Button* create(const std::string& normal, const std::string& pressed = "",
                           const std::string& disabled = "", TextureResType type = TextureResType::LOCAL);
@@ -51,7 +51,7 @@ public:
     Sprite* getRendererDisabled() const { return looks_[2]; }
     void setContentSize(const Size& s) override;
 
-protected:
+  protected:
     void onPressStateChanged() override;
     bool loadLook(int which, const std::string& file, TextureResType type);
     void updateLook();
@@ -67,7 +67,7 @@ protected:
 };
 
 class ImageView : public Widget {
-public:
+  public:
     static ImageView* create();
     static ImageView* create(const std::string& file, TextureResType type = TextureResType::LOCAL);
     bool init() override;
@@ -75,13 +75,13 @@ public:
     bool loadTexture(const std::string& file, TextureResType type = TextureResType::LOCAL);
     Sprite* getVirtualRenderer() const { return sprite_; }
 
-private:
+  private:
     Sprite* sprite_ = nullptr;
 };
 
 /// TTF text.
 class Text : public Widget {
-public:
+  public:
     static Text* create();
     static Text* create(const std::string& text, const std::string& font, float size);
     bool init() override;
@@ -96,7 +96,7 @@ public:
     /// Null when no font could be loaded (the text is kept and the widget keeps its size).
     Label* getVirtualRenderer() const { return label_; }
 
-private:
+  private:
     void relayout();
     Label* label_ = nullptr;
     std::string text_;
@@ -105,12 +105,12 @@ private:
     Color4B color_ = Color4B::WHITE;
     Size area_;
     TextHAlignment align_ = TextHAlignment::LEFT;
-    bool fontFailed_ = false;  // no font for font_: do not retry (and log) on every change
+    bool fontFailed_ = false; // no font for font_: do not retry (and log) on every change
 };
 
 /// Digits (or any characters) from a character-map image.
 class TextAtlas : public Widget {
-public:
+  public:
     static TextAtlas* create();
     static TextAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth,
                              int itemHeight, const std::string& startChar);
@@ -122,7 +122,7 @@ public:
     /// Null when the character map could not be loaded (the text is kept).
     LabelAtlas* getVirtualRenderer() const { return atlas_; }
 
-private:
+  private:
     void relayout();
     LabelAtlas* atlas_ = nullptr;
     std::string text_;
@@ -130,7 +130,7 @@ private:
 };
 
 class LoadingBar : public Widget {
-public:
+  public:
     enum class Direction { LEFT, RIGHT };
     static LoadingBar* create();
     static LoadingBar* create(const std::string& file, float percent = 0);
@@ -146,10 +146,10 @@ public:
     /// Shows the filled part of the image only: its texture rectangle is cut to the percent.
     Sprite* getVirtualRenderer() const { return sprite_; }
 
-private:
+  private:
     void updateBar();
     Sprite* sprite_ = nullptr;
-    Rect fullRect_;  // the whole image in its texture
+    Rect fullRect_; // the whole image in its texture
     float percent_ = 100;
     Direction direction_ = Direction::LEFT;
 };
@@ -157,7 +157,7 @@ private:
 /// A panel: a widget with an optional background colour or image (stretched to the panel) that
 /// holds other widgets, optionally clipping them to its rectangle.
 class Layout : public Widget {
-public:
+  public:
     static Layout* create();
     bool init() override;
     void setBackGroundColor(const Color3B& color, uint8_t opacity = 255);
@@ -174,7 +174,7 @@ public:
     void visit(Renderer* renderer, const DrawContext& parent) override;
     void setContentSize(const Size& s) override;
 
-private:
+  private:
     void fitBackGroundImage();
     bool hasColor_ = false;
     Color4B bgColor_;
@@ -187,14 +187,14 @@ private:
 /// begins on a widget inside (a button) takes the touch away from it once the finger has moved
 /// more than DRAG_THRESHOLD points. Images and texts wholly outside the view are not drawn.
 class ScrollView : public Layout {
-public:
+  public:
     enum class Direction { VERTICAL, HORIZONTAL, BOTH };
     /// Design points a finger may move before a press turns into a drag.
     static constexpr float DRAG_THRESHOLD = 12;
     /// Inertia: the speed decays by e^(-DECELERATION t) (t in seconds) until below MIN_SPEED.
     static constexpr float DECELERATION = 3.0f;
-    static constexpr float MIN_SPEED = 8.0f;     ///< design points per second
-    static constexpr float MAX_SPEED = 6000.0f;  ///< design points per second
+    static constexpr float MIN_SPEED = 8.0f;    ///< design points per second
+    static constexpr float MAX_SPEED = 6000.0f; ///< design points per second
     /// Moves within this many seconds before the release set the throw speed.
     static constexpr float VELOCITY_WINDOW = 0.1f;
 
@@ -235,14 +235,14 @@ public:
     void update(float dt) override;
     void onEnter() override;
 
-protected:
+  protected:
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchMoved(Touch* touch, Event* event) override;
     void onTouchEnded(Touch* touch, Event* event) override;
     void onTouchCancelled(Touch* touch, Event* event) override;
     void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) override;
 
-private:
+  private:
     void dragBegan(Touch* touch);
     /// True when the touch is (now) a drag.
     bool dragMoved(Touch* touch);
@@ -258,7 +258,7 @@ private:
 
     Layout* inner_ = nullptr;
     Direction direction_ = Direction::VERTICAL;
-    bool tracking_ = false;      // a touch on the view or on a widget inside is down
+    bool tracking_ = false; // a touch on the view or on a widget inside is down
     int trackedId_ = -1;
     Vec2 trackStart_;
     bool dragging_ = false;
@@ -267,7 +267,7 @@ private:
     double autoTime_ = 0, autoElapsed_ = 0;
     bool autoAttenuated_ = false;
     Vec2 velocity_;
-    double clock_ = 0;           // seconds of update() since creation
+    double clock_ = 0; // seconds of update() since creation
     struct Sample {
         double time;
         Vec2 pos;
