@@ -32,6 +32,16 @@ BoardView* boardView = nullptr;
 MainView* mainView = nullptr;
 int64_t lastPressReturnTime = 0;
 std::vector<SysMap*> sysMapDefineList;
+namespace {
+// The cache lives as long as the process; its references go with it.
+struct ReleaseCacheAtExit {
+    ~ReleaseCacheAtExit() {
+        for (SysMap* map : sysMapDefineList)
+            map->release();
+        sysMapDefineList.clear();
+    }
+} releaseCacheAtExit;
+} // namespace
 // Microsoft YaHei in GBK bytes: the family name the about window asks the system for.
 std::string fontName = "\xce\xa2\xc8\xed\xd1\xc5\xba\xda";
 

@@ -1,0 +1,139 @@
+// Global state: level selection, the level-record cache, scene switching and the back key.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/Global.h"
+#include "app/JniUtil.h"
+#include "app/WallClock.h"
+#include "data/SysMap.h"
+#include "engine/Director.h"
+#include "engine/Scene.h"
+#include "engine/testing/Harness.h"
+#include "player/UserData.h"
+
+namespace {
+
+constexpr int64_t T0 = 1700000000;
+
+class GlobalTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WallClock::setFixed(T0);
+        Global::lastPressReturnTime = 0;
+        Global::mainView = nullptr;
+        Global::boardView = nullptr;
+        JniUtil::setQuitDialogHandler([this](std::function<void(bool)>) { ++dialogs; });
+        engine::Director::getInstance()->runWithScene(engine::Scene::create());
+    }
+    void TearDown() override {
+        Global::setSceneFactory(WOT_MAIN, nullptr);
+        Global::setSceneFactory(WOT_BOARD, nullptr);
+        Global::mainView = nullptr;
+        Global::boardView = nullptr;
+        JniUtil::setQuitDialogHandler(nullptr);
+        JniUtil::onQuitAnswer(false);
+        UserData::destroyInstance();
+        WallClock::useSystemTime();
+    }
+    bool saved() const { return std::filesystem::exists(h.dataDir() + "user.xml"); }
+
+    // The shipped level files; the assets folder is named here because the harness library
+    // is built without the source tree's path.
+    engine::testing::Harness h{engine::testing::HarnessOptions{{640, 1136}, MERRYDEN_SOURCE_ASSETS, ""}};
+    int dialogs = 0;
+};
+
+TEST_F(GlobalTest, SelectingALevelClearsTheNewAnimalFlag) {
+    Global::is_GetNewAnimal = true;
+    Global::is_EnterNextPoint = true;
+    Global::setCurrMapId(7);
+    EXPECT_EQ(Global::currMapId, 7);
+    EXPECT_FALSE(Global::is_GetNewAnimal);
+    EXPECT_TRUE(Global::is_EnterNextPoint) << "only the victory window and the map touch this one";
+}
+
+TEST_F(GlobalTest, LevelRecordsAreDecodedOnceAndCached) {
+    Global::setCurrMapId(1);
+    SysMap* first = Global::getSysMap();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->mapId, 1);
+    EXPECT_EQ(Global::getSysMap(), first);
+    Global::setCurrMapId(2);
+    SysMap* second = Global::getSysMap();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    size_t cached = Global::sysMapDefineList.size();
+    Global::setCurrMapId(1);
+    EXPECT_EQ(Global::getSysMap(), first) << "reused, not decoded again";
+    EXPECT_EQ(Global::sysMapDefineList.size(), cached);
+    h.step(); // the autorelease pool drains: the cache's reference keeps the record
+    EXPECT_EQ(Global::getSysMap()->mapId, 1);
+
+    Global::setCurrMapId(100000); // no such level file: nothing cached, the caller gets null
+    EXPECT_EQ(Global::getSysMap(), nullptr);
+    EXPECT_EQ(Global::sysMapDefineList.size(), cached);
+}
+
+TEST_F(GlobalTest, ChangeSceneReplacesTheRunningScene) {
+    engine::Director* d = engine::Director::getInstance();
+    engine::Scene* before = d->getRunningScene();
+    Global::changeScene(static_cast<WinOriginType>(3));
+    Global::changeScene(static_cast<WinOriginType>(0));
+    h.step();
+    EXPECT_EQ(d->getRunningScene(), before) << "other values change nothing";
+
+    // Scenes set their own pointer while they are built; the switch clears the other one.
+    int fakeView = 0;
+    auto* asMap = reinterpret_cast<MainView*>(&fakeView); // only compared, never used
+    auto* asLevel = reinterpret_cast<BoardView*>(&fakeView);
+    engine::Scene* map = nullptr;
+    Global::setSceneFactory(WOT_MAIN, [&] {
+        Global::mainView = asMap;
+        return map = engine::Scene::create();
+    });
+    Global::setSceneFactory(WOT_BOARD, [&] {
+        Global::boardView = asLevel;
+        return engine::Scene::create();
+    });
+    Global::changeScene(WOT_BOARD);
+    Global::changeScene(WOT_MAIN);
+    EXPECT_EQ(Global::mainView, asMap);
+    EXPECT_EQ(Global::boardView, nullptr);
+    h.step();
+    EXPECT_EQ(d->getRunningScene(), map) << "replaced, never stacked";
+
+    Global::setSceneFactory(WOT_MAIN, [] { return static_cast<engine::Scene*>(nullptr); });
+    Global::changeScene(WOT_MAIN); // a scene that cannot be built: the running one stays
+    h.step();
+    EXPECT_EQ(d->getRunningScene(), map);
+    EXPECT_EQ(Global::mainView, asMap);
+}
+
+TEST_F(GlobalTest, BackKeyAtMostOncePerSecond) {
+    Global::onPressReturn(); // the loading scene: quit question, no save
+    Global::onPressReturn(); // same second: ignored
+    EXPECT_EQ(dialogs, 1);
+    WallClock::advance(1);
+    JniUtil::onQuitAnswer(false);
+    Global::onPressReturn();
+    EXPECT_EQ(dialogs, 2) << "the next second is acted on";
+    EXPECT_FALSE(saved());
+    WallClock::advance(-5); // the clock went back: ignored until it passes the last press
+    JniUtil::onQuitAnswer(false);
+    Global::onPressReturn();
+    EXPECT_EQ(dialogs, 2);
+}
+
+TEST_F(GlobalTest, BackKeyOnTheMapSavesAndAsksToQuit) {
+    int fakeView = 0;
+    Global::mainView = reinterpret_cast<MainView*>(&fakeView);
+    UserData::getInstance()->addGold(3);
+    std::filesystem::remove(h.dataDir() + "user.xml");
+    Global::onPressReturn();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(saved());
+}
+
+} // namespace
