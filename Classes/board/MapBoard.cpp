@@ -271,7 +271,11 @@ int MapBoard::getItemIdByWeight() {
         w[k] = std::clamp(itemWeight[k], 0, 100000000);
         sum += w[k];
     }
-    if (sum < 1) return 0;
+    if (sum < 1) {
+        if (!noWeightLogged) engine::log("[MapBoard] level %d: no colour has a weight; no random piece can be drawn", mapId);
+        noWeightLogged = true;
+        return 0;
+    }
     int r = random(1, int(sum));
     int running = 0;
     for (int k = 0; k < 6; ++k) {

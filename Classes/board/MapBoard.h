@@ -262,6 +262,7 @@ class MapBoard : public engine::Layer {
     friend class MapItem;
 
     bool unplayable = false;
+    bool noWeightLogged = false;
     bool endShown = false;        ///< the victory or failure window was asked for
     bool chainEndPending = false; ///< something moved since the last end-of-chain step
     bool propsClearFlying = false;///< the clear prop's beam is on its way

@@ -247,6 +247,7 @@ void MapGrid::fill(MoveDirection dir) {
             kind = board->getItemIdByWeight();
     }
     const bool dropOut = fillEntry && board->applyDropRelease(kind);
+    if (kind == 0) return; // no colour can be drawn (logged once by the board)
     MapItemBuff buff = BuffNone;
     if (!dropOut && kind >= 1 && kind <= 6) buff = board->getRandBuffByWeight();
     MapItem* piece = MapItem::create(kind, buff);
@@ -295,6 +296,7 @@ void MapGrid::initFill() {
     int kind = 0;
     for (int i = 0; i < MapBoard::kMaxRedraws; ++i) {
         kind = board->getItemIdByWeight();
+        if (kind == 0) return; // no colour can be drawn (logged once by the board)
         bool line = (l1 == kind && l2 == kind) || (l1 == kind && r1 == kind) || (r1 == kind && r2 == kind) ||
                     (d1 == kind && d2 == kind) || (d1 == kind && u1 == kind) || (u1 == kind && u2 == kind);
         if (!line) break;

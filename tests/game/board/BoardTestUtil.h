@@ -89,6 +89,7 @@ inline uint32_t cellWord(const std::string& token) {
         }
     }
     if (!g.isExist) return 0;
+    if (g.isRoadLinked() && g.linkValue == SysMapGrid::kNoLink) g.linkValue = 0;
     return g.encode();
 }
 

@@ -1,0 +1,114 @@
+// The match scan: line shapes, crossings, where special pieces are created, and which pieces
+// never start or extend a line.
+#include "BoardTestUtil.h"
+
+#include <functional>
+
+using namespace boardtest;
+
+namespace {
+
+struct Mark {
+    int cell, group, shape, createBuff;
+};
+
+struct ScanCase {
+    const char* name;
+    std::vector<std::pair<int, const char*>> rows; // row index, picture row
+    std::function<void(MapBoard*)> prepare;         // swap cells, moving pieces, ...
+    std::vector<Mark> marks;                        // every cell not listed stays out of groups
+};
+
+} // namespace
+
+TEST(MatchScan, ShapesGroupsAndCreatedPowers) {
+    const ScanCase cases[] = {
+        {"line of three", {{4, "_ _ 1 1 1 _ _ _ _"}}, nullptr, {{38, 1, 1, 0}, {39, 1, 1, 0}, {40, 1, 1, 0}}},
+        {"four, no swap: power in the third cell",
+         {{4, "_ _ 1 1 1 1 _ _ _"}},
+         nullptr,
+         {{38, 1, 2, 0}, {39, 1, 2, 0}, {40, 1, 2, 2}, {41, 1, 2, 0}}},
+        {"four swapped in its second cell: power there",
+         {{4, "_ _ 1 1 1 1 _ _ _"}},
+         [](MapBoard* b) { b->swapGrid[0] = 39, b->swapGrid[1] = 30; },
+         {{38, 1, 2, 0}, {39, 1, 2, 2}, {40, 1, 2, 0}, {41, 1, 2, 0}}},
+        {"four swapped in its first cell: power in the third",
+         {{4, "_ _ 1 1 1 1 _ _ _"}},
+         [](MapBoard* b) { b->swapGrid[0] = 37, b->swapGrid[1] = 38; },
+         {{38, 1, 2, 0}, {39, 1, 2, 0}, {40, 1, 2, 2}, {41, 1, 2, 0}}},
+        {"five: colour bomb in the middle",
+         {{4, "_ _ 1 1 1 1 1 _ _"}},
+         nullptr,
+         {{38, 1, 4, 0}, {39, 1, 4, 0}, {40, 1, 4, 5}, {41, 1, 4, 0}, {42, 1, 4, 0}}},
+        {"six: a five and a single cell",
+         {{4, "1 1 1 1 1 1 _ _ _"}},
+         nullptr,
+         {{36, 1, 4, 0}, {37, 1, 4, 0}, {38, 1, 4, 5}, {39, 1, 4, 0}, {40, 1, 4, 0}}},
+        {"vertical four swapped in its second cell: row power there",
+         {{2, "_ _ _ _ 2 _ _ _ _"}, {3, "_ _ _ _ 2 _ _ _ _"}, {4, "_ _ _ _ 2 _ _ _ _"}, {5, "_ _ _ _ 2 _ _ _ _"}},
+         [](MapBoard* b) { b->swapGrid[0] = 30, b->swapGrid[1] = 31; },
+         {{22, 1, 2, 0}, {31, 1, 2, 1}, {40, 1, 2, 0}, {49, 1, 2, 0}}},
+        {"vertical five",
+         {{2, "_ _ _ _ 2 _ _ _ _"}, {3, "_ _ _ _ 2 _ _ _ _"}, {4, "_ _ _ _ 2 _ _ _ _"}, {5, "_ _ _ _ 2 _ _ _ _"},
+          {6, "_ _ _ _ 2 _ _ _ _"}},
+         nullptr,
+         {{22, 1, 4, 0}, {31, 1, 4, 0}, {40, 1, 4, 5}, {49, 1, 4, 0}, {58, 1, 4, 0}}},
+        {"L of 3 + 3: one group, range bomb at the corner",
+         {{2, "_ _ _ _ 3 _ _ _ _"}, {3, "_ _ _ _ 3 _ _ _ _"}, {4, "_ _ _ _ 3 3 3 _ _"}},
+         nullptr,
+         {{22, 1, 3, 0}, {31, 1, 3, 0}, {40, 1, 3, 4}, {41, 1, 3, 0}, {42, 1, 3, 0}}},
+        {"T of 3 + 3: range bomb at the crossing",
+         {{2, "_ _ _ 3 3 3 _ _ _"}, {3, "_ _ _ _ 3 _ _ _ _"}, {4, "_ _ _ _ 3 _ _ _ _"}},
+         nullptr,
+         {{21, 1, 3, 0}, {22, 1, 3, 4}, {23, 1, 3, 0}, {31, 1, 3, 0}, {40, 1, 3, 0}}},
+        {"cross: range bomb at the middle",
+         {{3, "_ _ _ _ 3 _ _ _ _"}, {4, "_ _ _ 3 3 3 _ _ _"}, {5, "_ _ _ _ 3 _ _ _ _"}},
+         nullptr,
+         {{31, 1, 3, 0}, {39, 1, 3, 0}, {40, 1, 3, 4}, {41, 1, 3, 0}, {49, 1, 3, 0}}},
+        {"a five wins over a crossing; the vertical rest is its own group",
+         {{3, "_ _ _ _ 4 _ _ _ _"}, {4, "_ _ 4 4 4 4 4 _ _"}, {5, "_ _ _ _ 4 _ _ _ _"}},
+         nullptr,
+         {{31, 2, 1, 0}, {38, 1, 4, 0}, {39, 1, 4, 0}, {40, 1, 4, 5}, {41, 1, 4, 0}, {42, 1, 4, 0}, {49, 2, 1, 0}}},
+        {"a piece still falling into the column above holds the vertical line back",
+         {{3, "_ _ _ _ 5 _ _ _ _"}, {4, "_ _ _ _ 5 _ _ _ _"}, {5, "_ _ _ _ 5 _ _ _ _"}},
+         [](MapBoard* b) { b->grids[22]->occupied = true; },
+         {}},
+        {"... also behind a piece of the same kind",
+         {{2, "_ _ _ _ 5 _ _ _ _"}, {3, "_ _ _ _ 5 _ _ _ _"}, {4, "_ _ _ _ 5 _ _ _ _"}},
+         [](MapBoard* b) { b->grids[13]->occupied = true; },
+         {}},
+        {"... but not behind a piece of another kind",
+         {{2, "_ _ _ _ 6 _ _ _ _"}, {3, "_ _ _ _ 5 _ _ _ _"}, {4, "_ _ _ _ 5 _ _ _ _"}, {5, "_ _ _ _ 5 _ _ _ _"}},
+         [](MapBoard* b) { b->grids[13]->occupied = true; },
+         {{31, 1, 1, 0}, {40, 1, 1, 0}, {49, 1, 1, 0}}},
+        {"armed piece neither starts nor extends", {{4, "_ _ 1 1 1 _ _ _ _"}},
+         [](MapBoard* b) { b->grids[40]->item->active = true; }, {}},
+        {"colour bomb, locked piece, walker and trap never match",
+         {{0, "1+5 1 1 _ 2L 2 2 _ _"}, {1, "W 3 3 _ T 4 4 _ _"}},
+         nullptr,
+         {}},
+        {"pieces under cobweb and own shell still match", {{4, "_ _ 1c 1S 1s _ _ _ _"}}, nullptr,
+         {{38, 1, 1, 0}, {39, 1, 1, 0}, {40, 1, 1, 0}}},
+    };
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardHarness h;
+        Level level;
+        level.rows = std::vector<std::string>(9, "_ _ _ _ _ _ _ _ _");
+        for (const auto& [r, row] : c.rows)
+            level.rows[size_t(r)] = row;
+        MapBoard* b = h.build(level, false);
+        if (c.prepare) c.prepare(b);
+        b->createClearData();
+        for (int i = 0; i < 81; ++i) {
+            Mark expected{i, 0, 0, 0};
+            for (const Mark& m : c.marks)
+                if (m.cell == i) expected = m;
+            const MapGrid* g = b->grids[i];
+            EXPECT_EQ(g->clearGroup, expected.group) << "cell " << i;
+            EXPECT_EQ(g->clearShape, expected.shape) << "cell " << i;
+            EXPECT_EQ(g->createBuff, expected.createBuff) << "cell " << i;
+        }
+        EXPECT_EQ(b->haveClearableGrids(), !c.marks.empty());
+    }
+}
