@@ -194,6 +194,11 @@ GLView* Platform::viewForGame(const std::string& title, const Rect& frame, float
 
 GLView* Platform::view() const { return view_; }
 
+std::string Platform::rendererName() const {
+    SDL_RendererInfo info;
+    return sdlRenderer_ && SDL_GetRendererInfo(sdlRenderer_, &info) == 0 ? info.name : "";
+}
+
 bool Platform::launch(Application& app) {
     if (!app.applicationDidFinishLaunching()) return false;
     Director* d = Director::getInstance();

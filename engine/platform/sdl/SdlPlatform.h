@@ -113,6 +113,8 @@ public:
     /// The view the factory made, or null before the game asked for one.
     GLView* view() const;
     SdlRenderer* renderer() const { return renderer_.get(); }
+    /// SDL's name for the renderer in use ("software", "opengl", ...); "" before init.
+    std::string rendererName() const;
     SdlAudio* audio() const { return audio_.get(); }
     /// Window mode: switches between a window and desktop full screen (F11 does it too).
     void toggleFullscreen();
