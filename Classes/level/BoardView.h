@@ -26,4 +26,7 @@ class BoardView : public engine::Layer {
     virtual void bonusAction(const std::function<void()>& callback, const engine::Vec2& point);
     /// A waiting swap or clear prop has been spent.
     virtual void afterUseProps();
+
+    /// True until the target window shown when the level opens has gone; the back key waits.
+    bool isShowingTarget = true;
 };

@@ -16,6 +16,8 @@ void record(const std::string& what) {
 
 } // namespace
 
+engine::Node* PublicPopWin::openWin = nullptr;
+
 void PublicPopWin::showVictoryWin(const Callback&) {
     record("victory");
 }
@@ -27,6 +29,16 @@ void PublicPopWin::showFailedWin(FailedType type, const Callback&) {
 void PublicPopWin::showTip(TipType type, const Callback& callback) {
     record("tip:" + std::to_string(int(type)));
     if (callback) callback();
+}
+
+void PublicPopWin::showSettingWin(WinOriginType origin, const Callback&) {
+    record("setting:" + std::to_string(int(origin)));
+}
+
+void PublicPopWin::closePopWin() {
+    if (!openWin) return;
+    openWin = nullptr;
+    record("close");
 }
 
 const std::vector<std::string>& PublicPopWin::getRequests() {
