@@ -11,11 +11,8 @@
 #include "player/UserData.h"
 
 // The level scene, its target-window flag, and the window manager's record.
-#if __has_include("level/BoardView.h") && __has_include("windows/PublicPopWin.h")
 #include "level/BoardView.h"
 #include "windows/PublicPopWin.h"
-#define MERRYDEN_HAVE_LEVEL_AND_WINDOWS 1
-#endif
 
 // The world map arrives with its own scene; until then changing to it only logs.
 #if __has_include("map/MainView.h")
@@ -52,48 +49,8 @@ std::map<int, SceneFactory>& factories() {
     return map;
 }
 
-// The level scene and the window manager grow while the game is built; these use what they
-// offer and stand still where a piece is not there yet.
-#ifdef MERRYDEN_HAVE_LEVEL_AND_WINDOWS
-template <class View> bool isShowingTarget(View* view) {
-    if constexpr (requires { view->isShowingTarget; })
-        return view->isShowingTarget;
-    else
-        return false;
-}
-
-template <class Win = PublicPopWin> bool closeRecordedWindow() {
-    if constexpr (requires {
-                      Win::openWin;
-                      Win::closePopWin();
-                  }) {
-        if (!Win::openWin) return false;
-        Win::closePopWin();
-        return true;
-    } else {
-        return false;
-    }
-}
-
-template <class Win = PublicPopWin> void showPauseWindow() {
-    if constexpr (requires { Win::showSettingWin(WOT_BOARD); })
-        Win::showSettingWin(WOT_BOARD);
-    else
-        engine::log("Global: the pause window is not available yet");
-}
-#else
-bool isShowingTarget(BoardView*) {
-    return false;
-}
-bool closeRecordedWindow() {
-    return false;
-}
-void showPauseWindow() {
-    engine::log("Global: the pause window is not available yet");
-}
-#endif
-
-// The scenes the game itself builds, for targets no factory was installed for.
+// The scenes the game itself builds, for targets no factory was installed for. The level
+// scene's own scene() arrives with the level screen; until then there is none.
 template <class View> engine::Scene* levelScene(int mapId) {
     if constexpr (requires { View::scene(mapId); })
         return View::scene(mapId);
@@ -102,9 +59,7 @@ template <class View> engine::Scene* levelScene(int mapId) {
 }
 
 engine::Scene* defaultScene(WinOriginType target) {
-#ifdef MERRYDEN_HAVE_LEVEL_AND_WINDOWS
     if (target == WOT_BOARD) return levelScene<BoardView>(currMapId);
-#endif
 #ifdef MERRYDEN_HAVE_MAIN_VIEW
     if (target == WOT_MAIN) return MainView::scene();
 #endif
@@ -156,16 +111,19 @@ SysMap* getSysMap() {
 void onPressReturn() {
     const int64_t now = WallClock::now();
     if (now - lastPressReturnTime <= 0) return;
-    if (boardView && isShowingTarget(boardView)) return;
+    if (boardView && boardView->isShowingTarget) return;
     lastPressReturnTime = now;
 
-    if (closeRecordedWindow()) return;
+    if (PublicPopWin::openWin) {
+        PublicPopWin::closePopWin();
+        return;
+    }
     if (mainView) {
         UserData::getInstance()->saveData();
         JniUtil::showDialog();
     } else if (boardView) {
         UserData::getInstance()->saveData();
-        showPauseWindow();
+        PublicPopWin::showSettingWin(WOT_BOARD);
     } else {
         JniUtil::showDialog();
     }

@@ -11,7 +11,9 @@
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/testing/Harness.h"
+#include "level/BoardView.h"
 #include "player/UserData.h"
+#include "windows/PublicPopWin.h"
 
 namespace {
 
@@ -32,6 +34,8 @@ class GlobalTest : public ::testing::Test {
         Global::setSceneFactory(WOT_BOARD, nullptr);
         Global::mainView = nullptr;
         Global::boardView = nullptr;
+        PublicPopWin::openWin = nullptr;
+        PublicPopWin::clearRequests();
         JniUtil::setQuitDialogHandler(nullptr);
         JniUtil::onQuitAnswer(false);
         UserData::destroyInstance();
@@ -126,14 +130,65 @@ TEST_F(GlobalTest, BackKeyAtMostOncePerSecond) {
     EXPECT_EQ(dialogs, 2);
 }
 
-TEST_F(GlobalTest, BackKeyOnTheMapSavesAndAsksToQuit) {
-    int fakeView = 0;
-    Global::mainView = reinterpret_cast<MainView*>(&fakeView);
-    UserData::getInstance()->addGold(3);
-    std::filesystem::remove(h.dataDir() + "user.xml");
+// One press in each situation: which screen is live, whether the level's opening target window
+// is up, whether a window is recorded.
+TEST_F(GlobalTest, BackKeyPolicy) {
+    enum Screen { Loading, Map, Level };
+    struct Case {
+        const char* why;
+        Screen screen;
+        bool showingTarget, windowOpen;
+        int dialogs;
+        bool saved;
+        std::vector<std::string> windows; // what the window manager was asked
+    };
+    const Case cases[] = {
+        {"loading scene: quit question without saving", Loading, false, false, 1, false, {}},
+        {"world map: save, then the quit question", Map, false, false, 1, true, {}},
+        {"level: save, then the pause window", Level, false, false, 0, true, {"setting:2"}},
+        {"level with its target window up: nothing", Level, true, false, 0, false, {}},
+        {"target window up, another window too: still nothing", Level, true, true, 0, false, {}},
+        {"window open on the map: it closes, nothing else", Map, false, true, 0, false, {"close"}},
+        {"window open in a level: it closes, no pause window", Level, false, true, 0, false, {"close"}},
+    };
+    int fakeMap = 0;
+    engine::Node* window = engine::Node::create();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        UserData::destroyInstance();
+        std::filesystem::remove(h.dataDir() + "user.xml");
+        PublicPopWin::clearRequests();
+        JniUtil::onQuitAnswer(false);
+        dialogs = 0;
+        WallClock::advance(10);
+        const int64_t before = Global::lastPressReturnTime;
+        engine::RefPtr<BoardView> level = c.screen == Level ? BoardView::create() : nullptr;
+        if (level) level->isShowingTarget = c.showingTarget;
+        Global::boardView = level.get();
+        Global::mainView = c.screen == Map ? reinterpret_cast<MainView*>(&fakeMap) : nullptr;
+        PublicPopWin::openWin = c.windowOpen ? window : nullptr;
+
+        Global::onPressReturn();
+        EXPECT_EQ(dialogs, c.dialogs);
+        EXPECT_EQ(saved(), c.saved);
+        EXPECT_EQ(PublicPopWin::getRequests(), c.windows);
+        EXPECT_EQ(Global::lastPressReturnTime, c.showingTarget ? before : WallClock::now());
+        if (c.windowOpen && !c.showingTarget) EXPECT_EQ(PublicPopWin::openWin, nullptr);
+    }
+    Global::boardView = nullptr;
+}
+
+TEST_F(GlobalTest, PressAfterTheTargetWindowGoesCountsInTheSameSecond) {
+    engine::RefPtr<BoardView> level = BoardView::create();
+    Global::boardView = level.get();
+    Global::onPressReturn(); // the target window is up
+    EXPECT_TRUE(PublicPopWin::getRequests().empty());
+    level->isShowingTarget = false;
+    Global::onPressReturn(); // same wall-clock second
+    EXPECT_EQ(PublicPopWin::getRequests(), std::vector<std::string>{"setting:2"});
     Global::onPressReturn();
-    EXPECT_EQ(dialogs, 1);
-    EXPECT_TRUE(saved());
+    EXPECT_EQ(PublicPopWin::getRequests().size(), 1u) << "but only once in it";
+    Global::boardView = nullptr;
 }
 
 } // namespace
