@@ -74,8 +74,9 @@ Scene* fullBoard() {
     for (int i = 0; i < kBoardSide * kBoardSide; ++i) {
         Sprite* sp = Sprite::createWithTexture(tex);
         sp->setPosition(5 + 35 + float(i % kBoardSide) * 70, 250 + 35 + float(i / kBoardSide) * 70);
-        if (i % 9 == 4) sp->runAction(RepeatForever::create(Sequence::create({MoveBy::create(0.3f, Vec2(0, -70)),
-                                                                               MoveBy::create(0.3f, Vec2(0, 70))})));
+        if (i % 9 == 4)
+            sp->runAction(RepeatForever::create(
+                Sequence::create({MoveBy::create(0.3f, Vec2(0, -70)), MoveBy::create(0.3f, Vec2(0, 70))})));
         s->addChild(sp);
     }
     return s;
@@ -115,7 +116,7 @@ void runFrames(benchmark::State& state, bool offscreen, std::function<Scene*()> 
         BenchApp app;
         app.scene = std::move(scene);
         platform.launch(app);
-        platform.advance(0.1);  // textures uploaded, actions running
+        platform.advance(0.1); // textures uploaded, actions running
         int calls = 0;
         for (auto _ : state) {
             platform.stepFrame();
@@ -128,9 +129,15 @@ void runFrames(benchmark::State& state, bool offscreen, std::function<Scene*()> 
     }
 }
 
-void BM_SpritesSoftware(benchmark::State& state) { runFrames(state, true, manySprites); }
-void BM_SpritesDefaultRenderer(benchmark::State& state) { runFrames(state, false, manySprites); }
-void BM_FullBoardSoftware(benchmark::State& state) { runFrames(state, true, fullBoard); }
+void BM_SpritesSoftware(benchmark::State& state) {
+    runFrames(state, true, manySprites);
+}
+void BM_SpritesDefaultRenderer(benchmark::State& state) {
+    runFrames(state, false, manySprites);
+}
+void BM_FullBoardSoftware(benchmark::State& state) {
+    runFrames(state, true, fullBoard);
+}
 
 } // namespace
 

@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
         script = &scriptFile;
     }
 
-    const std::string assets = engine::sdl::findAssetsDir(opt.assetsDir, Platform::executableDir(),
-                                                          std::getenv("MERRYDEN_ASSETS"), MERRYDEN_SOURCE_ASSETS);
+    const std::string assets = engine::sdl::findAssetsDir(
+        opt.assetsDir, Platform::executableDir(), std::getenv("MERRYDEN_ASSETS"), MERRYDEN_SOURCE_ASSETS);
     std::error_code ec;
     if (!std::filesystem::is_directory(assets, ec)) {
         engine::log("merryden: [%s] no assets folder there", assets.c_str());
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
 #if MERRYDEN_HAVE_HOST
     JniUtil::setQuitDialogHandler(nullptr);
 #endif
-    app.reset();  // the game saves the player's progress
+    app.reset(); // the game saves the player's progress
     engine::Director::getInstance()->reset();
     return status;
 }

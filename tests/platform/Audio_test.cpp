@@ -14,13 +14,20 @@ namespace {
 void writeTone(const std::string& path) {
     const int rate = 8000, samples = 800;
     std::vector<uint8_t> wav;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) wav.push_back(uint8_t(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { wav.push_back(uint8_t(v)); wav.push_back(uint8_t(v >> 8)); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            wav.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        wav.push_back(uint8_t(v));
+        wav.push_back(uint8_t(v >> 8));
+    };
     auto tag = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
     tag("RIFF"), u32(36 + samples * 2), tag("WAVE");
     tag("fmt "), u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
     tag("data"), u32(samples * 2);
-    for (int i = 0; i < samples; ++i) u16(uint16_t(int16_t((i / 10) % 2 ? 8000 : -8000)));
+    for (int i = 0; i < samples; ++i)
+        u16(uint16_t(int16_t((i / 10) % 2 ? 8000 : -8000)));
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(wav.data(), 1, wav.size(), f);
@@ -28,10 +35,10 @@ void writeTone(const std::string& path) {
 }
 
 class AudioTest : public PlatformTest {
-protected:
+  protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        setenv("SDL_AUDIODRIVER", "dummy", 0);  // never a real device in tests
+        setenv("SDL_AUDIODRIVER", "dummy", 0); // never a real device in tests
         FileUtils::getInstance()->setSearchPaths({tmp});
         writeTone(tmp + "tone.wav");
         FILE* f = std::fopen((tmp + "broken.wav").c_str(), "wb");
@@ -72,9 +79,9 @@ TEST_F(AudioTest, MissingAndBrokenFilesAreLoggedOnceAndPlayNothing) {
     if (audible) {
         EXPECT_EQ(logCount("broken.wav] cannot decode"), 1);
         EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+        // A good file still plays after the bad ones.
+        EXPECT_NE(audio.playEffect("tone.wav", false, 1, 0, 1), 0u);
     }
-    // A good file still plays after the bad ones.
-    if (audible) EXPECT_NE(audio.playEffect("tone.wav", false, 1, 0, 1), 0u);
 }
 
 TEST_F(AudioTest, MutedServiceOpensNoDeviceAndSaysSoOnce) {
@@ -83,10 +90,10 @@ TEST_F(AudioTest, MutedServiceOpensNoDeviceAndSaysSoOnce) {
     EXPECT_EQ(logCount("Audio: muted"), 1);
     EXPECT_EQ(audio.playEffect("tone.wav", false, 1, 0, 1), 0u);
     audio.playBackgroundMusic("tone.wav", true);
-    EXPECT_TRUE(audio.isBackgroundMusicPlaying());  // as far as the game is concerned
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying()); // as far as the game is concerned
     audio.setEffectsVolume(2);
     audio.setBackgroundMusicVolume(-1);
     EXPECT_EQ(audio.getEffectsVolume(), 1);
     EXPECT_EQ(audio.getBackgroundMusicVolume(), 0);
-    EXPECT_EQ(logCount("Audio:"), 1);  // nothing else to say: the file exists
+    EXPECT_EQ(logCount("Audio:"), 1); // nothing else to say: the file exists
 }

@@ -25,7 +25,11 @@ TEST(CommandLine, OptionsAreRead) {
         std::vector<const char*> args;
         std::function<bool(const LaunchOptions&)> holds;
     } cases[] = {
-        {{}, [](auto& o) { return !o.offscreen && !o.demo && o.script.empty() && o.surfaceWidth == 640 && o.surfaceHeight == 1136; }},
+        {{},
+         [](auto& o) {
+             return !o.offscreen && !o.demo && o.script.empty() && o.surfaceWidth == 640 &&
+                    o.surfaceHeight == 1136;
+         }},
         {{"--help"}, [](auto& o) { return o.help; }},
         {{"-h"}, [](auto& o) { return o.help; }},
         {{"--version"}, [](auto& o) { return o.version; }},
@@ -34,7 +38,8 @@ TEST(CommandLine, OptionsAreRead) {
         {{"--data-dir", "d"}, [](auto& o) { return o.dataDir == "d"; }},
         {{"--window", "720x1280"}, [](auto& o) { return o.windowWidth == 720 && o.windowHeight == 1280; }},
         {{"--fullscreen", "--mute"}, [](auto& o) { return o.fullscreen && o.mute; }},
-        {{"--offscreen", "--size", "320X568"}, [](auto& o) { return o.offscreen && o.surfaceWidth == 320 && o.surfaceHeight == 568; }},
+        {{"--offscreen", "--size", "320X568"},
+         [](auto& o) { return o.offscreen && o.surfaceWidth == 320 && o.surfaceHeight == 568; }},
         {{"--script", "-"}, [](auto& o) { return o.script == "-"; }},
         {{"--seed=42"}, [](auto& o) { return o.hasSeed && o.seed == 42; }},
         {{"--seed", "0"}, [](auto& o) { return o.hasSeed && o.seed == 0; }},
@@ -61,7 +66,7 @@ TEST(CommandLine, MistakesAreRefusedWithAReason) {
         {{"--window", "720"}, "--window wants WIDTHxHEIGHT"},
         {{"--window", "0x100"}, "--window wants WIDTHxHEIGHT"},
         {{"--size", "100x-5"}, "--size wants WIDTHxHEIGHT"},
-        {{"--size", "99999x10"}, "--size wants WIDTHxHEIGHT"},  // refused, not allocated
+        {{"--size", "99999x10"}, "--size wants WIDTHxHEIGHT"}, // refused, not allocated
         {{"--size", "10x10x10"}, "--size wants WIDTHxHEIGHT"},
         {{"--seed", "-3"}, "--seed wants a whole number"},
         {{"--seed", "12abc"}, "--seed wants a whole number"},
@@ -86,9 +91,9 @@ TEST(CommandLine, AssetsAreLookedForInOrder) {
     const std::string bin = (exe / "bin").string() + "/";
     using engine::sdl::findAssetsDir;
     EXPECT_EQ(findAssetsDir("/given", bin, "/env", "/src"), "/given/");
-    EXPECT_EQ(findAssetsDir("", bin, "/env", "/src"), "/env/");       // nothing next to the program
+    EXPECT_EQ(findAssetsDir("", bin, "/env", "/src"), "/env/"); // nothing next to the program
     EXPECT_EQ(findAssetsDir("", bin, nullptr, "/src/assets"), "/src/assets/");
-    EXPECT_EQ(findAssetsDir("", bin, "", "/src"), "/src/");           // an empty variable is unset
+    EXPECT_EQ(findAssetsDir("", bin, "", "/src"), "/src/"); // an empty variable is unset
     fs::create_directories(exe / "bin" / "assets");
     EXPECT_EQ(findAssetsDir("", bin, "/env", "/src"), bin + "assets/");
     fs::remove_all(exe);

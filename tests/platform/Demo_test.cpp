@@ -19,7 +19,7 @@ namespace {
 const Color4B kPanel(44, 50, 70, 255);
 
 class DemoTest : public PlatformTest {
-protected:
+  protected:
     void startDemo(int w = 640, int h = 1136) {
         sdl::PlatformConfig c;
         c.offscreen = true;
@@ -38,7 +38,9 @@ protected:
     sdl::DemoApp demo;
 };
 
-bool purple(Color4B c) { return c.b > c.g + 60 && c.r > c.g + 30; }
+bool purple(Color4B c) {
+    return c.b > c.g + 60 && c.r > c.g + 30;
+}
 
 } // namespace
 
@@ -48,16 +50,19 @@ TEST_F(DemoTest, EveryCellShowsItsNodeType) {
     const Size cell = DemoScene::cellRect(0).size;
     const float cx = cell.width / 2, cy = cell.height / 2 + 12;
     // Bar at 50 %: the left of its 240 points is green, the right shows the panel.
-    const Color4B barLeft = cellPixel(DemoScene::PROGRESS, cx - 60, cy), barRight = cellPixel(DemoScene::PROGRESS, cx + 60, cy);
-    EXPECT_TRUE(barLeft.g > 150 && barLeft.g > barLeft.r && barLeft.b < 100) << ::testing::PrintToString(barLeft);
+    const Color4B barLeft = cellPixel(DemoScene::PROGRESS, cx - 60, cy),
+                  barRight = cellPixel(DemoScene::PROGRESS, cx + 60, cy);
+    EXPECT_TRUE(barLeft.g > 150 && barLeft.g > barLeft.r && barLeft.b < 100)
+        << ::testing::PrintToString(barLeft);
     EXPECT_TRUE(colourNear(barRight, kPanel, 0));
     // The clipping cell: purple overlay around, no overlay in the hole at its centre.
     EXPECT_TRUE(purple(cellPixel(DemoScene::CLIPPING, 10, cell.height - 10)));
     EXPECT_FALSE(purple(cellPixel(DemoScene::CLIPPING, cx, cy)));
     // The first digit of the atlas row: a lit dot of the 0 at its left edge.
     const float digitsX = cx - 5 * DemoScene::DIGIT_WIDTH, digitsY = cell.height / 2 + 30;
-    EXPECT_TRUE(colourNear(cellPixel(DemoScene::LABEL_ATLAS, digitsX + 3, digitsY + DemoScene::DIGIT_HEIGHT - 16),
-                           Color4B(255, 210, 60, 255), 0));
+    EXPECT_TRUE(
+        colourNear(cellPixel(DemoScene::LABEL_ATLAS, digitsX + 3, digitsY + DemoScene::DIGIT_HEIGHT - 16),
+                   Color4B(255, 210, 60, 255), 0));
     // Every caption has text in the strip at the bottom of its cell.
     for (int c = 0; c < DemoScene::CELL_COUNT; ++c) {
         SCOPED_TRACE(c);
@@ -77,7 +82,7 @@ TEST_F(DemoTest, ShotWritesTheFrameAsAnOpaquePng) {
     std::istringstream script("wait 0.1\nshot " + file + "\n");
     sdl::ScriptPlayer player(*platform);
     ASSERT_EQ(player.run(script, "shot"), 0);
-    capture();  // the same frame: no time passed since the shot
+    capture(); // the same frame: no time passed since the shot
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(FileUtils::getInstance()->getDataFromFile(file, bytes));
     int w = 0, h = 0;
@@ -87,7 +92,8 @@ TEST_F(DemoTest, ShotWritesTheFrameAsAnOpaquePng) {
     ASSERT_EQ(h, 568);
     int different = 0, translucent = 0;
     for (size_t i = 0; i < png.size(); i += 4) {
-        for (int k = 0; k < 3; ++k) different += png[i + size_t(k)] != frame[i + size_t(k)];
+        for (int k = 0; k < 3; ++k)
+            different += png[i + size_t(k)] != frame[i + size_t(k)];
         translucent += png[i + 3] != 255;
     }
     EXPECT_EQ(different, 0);
@@ -99,13 +105,15 @@ TEST_F(DemoTest, MerrydenRunsAScriptOffscreenAndRefusesMistakes) {
     if (!std::filesystem::exists(exe)) GTEST_SKIP() << exe << " is not built";
     auto run = [&](const std::string& args, const std::string& script) {
         std::ofstream(tmp + "s.txt") << script;
-        const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + exe + "' " + args + " --data-dir '" +
-                                tmp + "data' >'" + tmp + "out.txt' 2>&1";
+        const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + exe + "' " + args +
+                                " --data-dir '" + tmp + "data' >'" + tmp + "out.txt' 2>&1";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
     const std::string shot = tmp + "small.png";
-    EXPECT_EQ(run("--demo --offscreen --size 160x284 --script '" + tmp + "s.txt'", "wait 0.1\nshot " + shot + "\nquit\n"), 0);
+    EXPECT_EQ(run("--demo --offscreen --size 160x284 --script '" + tmp + "s.txt'",
+                  "wait 0.1\nshot " + shot + "\nquit\n"),
+              0);
     std::vector<uint8_t> bytes, px;
     int w = 0, h = 0;
     ASSERT_TRUE(FileUtils::getInstance()->getDataFromFile(shot, bytes));
@@ -117,7 +125,7 @@ TEST_F(DemoTest, MerrydenRunsAScriptOffscreenAndRefusesMistakes) {
     EXPECT_NE(FileUtils::getInstance()->getStringFromFile(tmp + "out.txt").find("s.txt:2: unknown command"),
               std::string::npos);
     EXPECT_EQ(run("--bogus", ""), 2);
-    EXPECT_EQ(run("--offscreen", ""), 2);  // offscreen has nothing to do without a script
+    EXPECT_EQ(run("--offscreen", ""), 2); // offscreen has nothing to do without a script
     EXPECT_EQ(run("--script '" + tmp + "missing.txt'", ""), 2);
     EXPECT_EQ(run("--version", ""), 0);
 }

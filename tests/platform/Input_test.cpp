@@ -15,7 +15,7 @@ namespace {
 struct Recorder {
     struct TouchRecord {
         int id;
-        char phase;  // 'b', 'm', 'e'
+        char phase; // 'b', 'm', 'e'
         Vec2 at;
     };
     std::vector<TouchRecord> touches;
@@ -24,7 +24,8 @@ struct Recorder {
 
     int count(char phase) const {
         int n = 0;
-        for (auto& t : touches) n += t.phase == phase;
+        for (auto& t : touches)
+            n += t.phase == phase;
         return n;
     }
     const TouchRecord* last(char phase) const {
@@ -41,8 +42,12 @@ Scene* recordingScene(Recorder& rec) {
         rec.touches.push_back({t->getId(), 'b', t->getLocation()});
         return true;
     };
-    touch->onTouchMoved = [&rec](Touch* t, Event*) { rec.touches.push_back({t->getId(), 'm', t->getLocation()}); };
-    touch->onTouchEnded = [&rec](Touch* t, Event*) { rec.touches.push_back({t->getId(), 'e', t->getLocation()}); };
+    touch->onTouchMoved = [&rec](Touch* t, Event*) {
+        rec.touches.push_back({t->getId(), 'm', t->getLocation()});
+    };
+    touch->onTouchEnded = [&rec](Touch* t, Event*) {
+        rec.touches.push_back({t->getId(), 'e', t->getLocation()});
+    };
     s->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, s);
     auto* keys = EventListenerKeyboard::create();
     keys->onKeyPressed = [&rec](KeyCode k, Event*) { rec.pressed.push_back(int(k)); };
@@ -78,7 +83,8 @@ Scene* widgetScene(Recorder& rec) {
 TEST_F(PlatformTest, ScriptTouchesAndKeysArriveInDesignPoints) {
     // A half-size surface: design points go to pixels and back through the crop-to-fill mapping.
     Recorder rec;
-    start(320, 568, [&] { return recordingScene(rec); }, Size(640, 1136));
+    start(
+        320, 568, [&] { return recordingScene(rec); }, Size(640, 1136));
     std::istringstream script("# a tap, a drag over 0.1 s and the two keys\n"
                               "tap 100 200\n"
                               "drag 40 60 240 60 0.1\n"
@@ -94,18 +100,21 @@ TEST_F(PlatformTest, ScriptTouchesAndKeysArriveInDesignPoints) {
     EXPECT_EQ(rec.touches[1].phase, 'e');
     EXPECT_EQ(rec.touches[1].at, Vec2(100, 200));
     EXPECT_EQ(rec.touches[2].at, Vec2(40, 60));
-    EXPECT_EQ(rec.count('m'), 6);  // one move per frame of the drag
+    EXPECT_EQ(rec.count('m'), 6); // one move per frame of the drag
     EXPECT_EQ(rec.last('m')->at, Vec2(240, 60));
     EXPECT_EQ(rec.last('e')->at, Vec2(240, 60));
-    for (auto& t : rec.touches) EXPECT_EQ(t.id, 0);  // the mouse is touch 0
+    for (auto& t : rec.touches)
+        EXPECT_EQ(t.id, 0); // the mouse is touch 0
     EXPECT_EQ(rec.pressed, (std::vector<int>{6, 15}));
     EXPECT_EQ(rec.released, (std::vector<int>{6, 15}));
-    EXPECT_NEAR(Director::getInstance()->getTotalTime() - before, 0.6, 1e-6);  // the drag's frames and the wait
+    EXPECT_NEAR(Director::getInstance()->getTotalTime() - before, 0.6,
+                1e-6); // the drag's frames and the wait
 }
 
 TEST_F(PlatformTest, FingersAreTouchesOfTheirOwn) {
     Recorder rec;
-    start(320, 568, [&] { return recordingScene(rec); }, Size(640, 1136));
+    start(
+        320, 568, [&] { return recordingScene(rec); }, Size(640, 1136));
     platform->pushFinger(77, Vec2(100, 100), 0);
     platform->pushFinger(91, Vec2(300, 500), 0);
     platform->pushMouseButton(Vec2(600, 1000), true);
@@ -114,7 +123,7 @@ TEST_F(PlatformTest, FingersAreTouchesOfTheirOwn) {
     platform->pushFinger(77, Vec2(120, 100), 1);
     platform->pushFinger(77, Vec2(120, 100), 2);
     platform->pushFinger(91, Vec2(300, 500), 2);
-    platform->pushFinger(5, Vec2(1, 1), 2);  // a finger that never went down is ignored
+    platform->pushFinger(5, Vec2(1, 1), 2); // a finger that never went down is ignored
     platform->pushMouseButton(Vec2(600, 1000), false);
     platform->processEvents();
     EXPECT_EQ(Director::getInstance()->getEventDispatcher()->activeTouchCount(), 0u);
@@ -132,11 +141,11 @@ TEST_F(PlatformTest, KeysBecomeTheGamesBackAndMenuCodes) {
     start(64, 64, [&] { return recordingScene(rec); });
     const struct {
         sdl::PhysicalKey key;
-        int code;  // 0: nothing reaches the game
+        int code; // 0: nothing reaches the game
     } cases[] = {
-        {sdl::PhysicalKey::ESCAPE, 6},  {sdl::PhysicalKey::AC_BACK, 6},     // desktop and Android back
-        {sdl::PhysicalKey::MENU, 15},   {sdl::PhysicalKey::APPLICATION, 15}, {sdl::PhysicalKey::F1, 15},
-        {sdl::PhysicalKey::F11, 0},     // full screen is the platform's own
+        {sdl::PhysicalKey::ESCAPE, 6}, {sdl::PhysicalKey::AC_BACK, 6}, // desktop and Android back
+        {sdl::PhysicalKey::MENU, 15},  {sdl::PhysicalKey::APPLICATION, 15},
+        {sdl::PhysicalKey::F1, 15},    {sdl::PhysicalKey::F11, 0}, // full screen is the platform's own
         {sdl::PhysicalKey::A, 0},
     };
     for (const auto& c : cases) {
@@ -156,15 +165,16 @@ TEST_F(PlatformTest, WindowAndAppEventsCallTheLifecycleHooksOnce) {
         int background, foreground;
     } cases[] = {
         {{sdl::SystemEvent::MINIMIZED}, 1, 0},
-        {{sdl::SystemEvent::MINIMIZED, sdl::SystemEvent::WILL_ENTER_BACKGROUND}, 1, 0},  // already there
+        {{sdl::SystemEvent::MINIMIZED, sdl::SystemEvent::WILL_ENTER_BACKGROUND}, 1, 0}, // already there
         {{sdl::SystemEvent::MINIMIZED, sdl::SystemEvent::RESTORED}, 1, 1},
-        {{sdl::SystemEvent::RESTORED}, 0, 0},  // restoring a window that was never minimised
+        {{sdl::SystemEvent::RESTORED}, 0, 0}, // restoring a window that was never minimised
         {{sdl::SystemEvent::WILL_ENTER_BACKGROUND, sdl::SystemEvent::DID_ENTER_FOREGROUND}, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.events.size());
         app->backgroundCnt = app->foregroundCnt = 0;
-        for (auto e : c.events) platform->pushSystemEvent(e);
+        for (auto e : c.events)
+            platform->pushSystemEvent(e);
         platform->processEvents();
         EXPECT_EQ(app->backgroundCnt, c.background);
         EXPECT_EQ(app->foregroundCnt, c.foreground);
@@ -184,7 +194,8 @@ TEST_F(PlatformTest, WindowAndAppEventsCallTheLifecycleHooksOnce) {
 
 TEST_F(PlatformTest, TapwTapsOnlyVisibleWidgets) {
     Recorder rec;
-    start(320, 568, [&] { return widgetScene(rec); }, Size(640, 1136));
+    start(
+        320, 568, [&] { return widgetScene(rec); }, Size(640, 1136));
     platform->stepFrame();
     std::istringstream script("tapw btGo\n");
     sdl::ScriptPlayer player(*platform);
@@ -199,7 +210,7 @@ TEST_F(PlatformTest, BadScriptLinesStopWithStatusTwoAndTheirLine) {
     const struct {
         const char* script;
         int status;
-        const char* logged;  // "" = nothing wrong
+        const char* logged; // "" = nothing wrong
         bool quit;
     } cases[] = {
         {"wait 0.1\nfly 3\n", 2, "s:2: unknown command \"fly\"", false},
@@ -212,7 +223,7 @@ TEST_F(PlatformTest, BadScriptLinesStopWithStatusTwoAndTheirLine) {
         {"key home\n", 2, "s:1: key takes back or menu", false},
         {"shot /nonexistent-folder/x.png\n", 2, "s:1: cannot write the screenshot", false},
         {"# a comment\n   \nwait 0.05 # and another\n", 0, "", false},
-        {"quit\nfly\n", 0, "", true},  // nothing after quit is read
+        {"quit\nfly\n", 0, "", true}, // nothing after quit is read
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -221,8 +232,10 @@ TEST_F(PlatformTest, BadScriptLinesStopWithStatusTwoAndTheirLine) {
         sdl::ScriptPlayer player(*platform);
         EXPECT_EQ(player.run(in, "s"), c.status);
         EXPECT_EQ(player.isQuit(), c.quit);
-        if (*c.logged) EXPECT_TRUE(logHas(c.logged));
-        else EXPECT_FALSE(logHas("Script:"));
+        if (*c.logged)
+            EXPECT_TRUE(logHas(c.logged));
+        else
+            EXPECT_FALSE(logHas("Script:"));
     }
 }
 

@@ -35,8 +35,10 @@ struct TestApp : Application {
     int backgroundCnt = 0, foregroundCnt = 0;
     bool applicationDidFinishLaunching() override {
         Director* d = Director::getInstance();
-        if (!d->getOpenGLView()) d->setOpenGLView(GLView::createWithRect("MerryDen", Rect(0, 0, 540, 960), 1.0f));
-        d->getOpenGLView()->setDesignResolutionSize(design.width, design.height, ResolutionPolicy::CROP_TO_FILL);
+        if (!d->getOpenGLView())
+            d->setOpenGLView(GLView::createWithRect("MerryDen", Rect(0, 0, 540, 960), 1.0f));
+        d->getOpenGLView()->setDesignResolutionSize(design.width, design.height,
+                                                    ResolutionPolicy::CROP_TO_FILL);
         d->runWithScene(makeScene ? makeScene() : Scene::create());
         return true;
     }
@@ -63,7 +65,8 @@ inline bool logHas(const std::string& part) {
 
 inline int logCount(const std::string& part) {
     int n = 0;
-    for (const auto& l : logLines()) n += l.find(part) != std::string::npos;
+    for (const auto& l : logLines())
+        n += l.find(part) != std::string::npos;
     return n;
 }
 
@@ -91,10 +94,12 @@ inline Texture2D* solidTexture(int w, int h, Color4B left, Color4B right) {
         }
     return Texture2D::createWithPixels(w, h, std::move(px));
 }
-inline Texture2D* solidTexture(int w, int h, Color4B c) { return solidTexture(w, h, c, c); }
+inline Texture2D* solidTexture(int w, int h, Color4B c) {
+    return solidTexture(w, h, c, c);
+}
 
 class PlatformTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         logLines().clear();
         setLogSink([](const char* line) { logLines().push_back(line); });

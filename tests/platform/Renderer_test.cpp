@@ -16,7 +16,7 @@ const Color4B kBlack(0, 0, 0, 255), kRed(255, 0, 0, 255), kBlue(0, 0, 255, 255),
     kWhite(255, 255, 255, 255);
 
 struct Probe {
-    Vec2 point;  // design point = pixel
+    Vec2 point; // design point = pixel
     Color4B want;
     int tolerance = 0;
 };
@@ -28,7 +28,7 @@ struct SceneCase {
 };
 
 class RendererTest : public PlatformTest {
-protected:
+  protected:
     // One platform for all the cases: each case replaces the scene.
     void checkCases(const std::vector<SceneCase>& cases, int size = 64) {
         if (!platform) start(size, size, nullptr);
@@ -57,28 +57,35 @@ Sprite* sprite(Scene* s, Texture2D* t, Vec2 at) {
 // A rotation turns (x, y) about the centre clockwise (y up).
 Vec2 turned(Vec2 local, float degrees) {
     const float a = degrees * 3.14159265f / 180;
-    return Vec2(local.x * std::cos(a) + local.y * std::sin(a), -local.x * std::sin(a) + local.y * std::cos(a));
+    return Vec2(local.x * std::cos(a) + local.y * std::sin(a),
+                -local.x * std::sin(a) + local.y * std::cos(a));
 }
 
 } // namespace
 
 TEST_F(RendererTest, SpritesAndShapesLandOnTheRightPixels) {
     const Vec2 c(32, 32);
-    const Vec2 corner = c + turned(Vec2(15, 15), 30);        // a 30 × 30 square's top-right corner
-    const Vec2 otherCorner = c + turned(Vec2(-15, 15), 30);  // and its top-left one
+    const Vec2 corner = c + turned(Vec2(15, 15), 30);       // a 30 × 30 square's top-right corner
+    const Vec2 otherCorner = c + turned(Vec2(-15, 15), 30); // and its top-left one
     std::vector<SceneCase> cases = {
         {"a quarter turn clockwise puts the left half on top",
          [&](Scene* s) { sprite(s, solidTexture(40, 20, kRed, kBlue), c)->setRotation(90); },
-         {{c + Vec2(0, 12), kRed}, {c + Vec2(0, -12), kBlue}, {c + Vec2(14, 0), kBlack}, {c + Vec2(-14, 0), kBlack}}},
+         {{c + Vec2(0, 12), kRed},
+          {c + Vec2(0, -12), kBlue},
+          {c + Vec2(14, 0), kBlack},
+          {c + Vec2(-14, 0), kBlack}}},
         {"a 30 degree turn moves the corners clockwise",
          [&](Scene* s) { sprite(s, solidTexture(30, 30, kGreen), c)->setRotation(30); },
          {{c + (corner - c) * 0.85f, kGreen},
           {c + (corner - c) * 1.12f, kBlack},
           {c + (otherCorner - c) * 0.85f, kGreen},
-          {c + Vec2(13.5f, 13.5f), kBlack}}},  // where the corner was before turning
+          {c + Vec2(13.5f, 13.5f), kBlack}}}, // where the corner was before turning
         {"x and y scale apart",
          [&](Scene* s) { sprite(s, solidTexture(20, 20, kWhite), c)->setScale(2, 0.5f); },
-         {{Vec2(13.5f, 32), kWhite}, {Vec2(50.5f, 32), kWhite}, {Vec2(32, 38.5f), kBlack}, {Vec2(32, 25.5f), kBlack}}},
+         {{Vec2(13.5f, 32), kWhite},
+          {Vec2(50.5f, 32), kWhite},
+          {Vec2(32, 38.5f), kBlack},
+          {Vec2(32, 25.5f), kBlack}}},
         {"opacity blends over what lies below",
          [&](Scene* s) { sprite(s, solidTexture(20, 20, kWhite), c)->setOpacity(128); },
          {{c, Color4B(128, 128, 128, 255), 2}}},
@@ -114,7 +121,10 @@ TEST_F(RendererTest, SpritesAndShapesLandOnTheRightPixels) {
              d->drawSolidPoly(tri, 3, Color4F(1, 0, 0, 1));
              s->addChild(d);
          },
-         {{Vec2(6, 6), kGreen}, {Vec2(22, 22), kGreen}, {Vec2(26, 26), kBlack}, {Vec2(40, 40), kRed},
+         {{Vec2(6, 6), kGreen},
+          {Vec2(22, 22), kGreen},
+          {Vec2(26, 26), kBlack},
+          {Vec2(40, 40), kRed},
           {Vec2(56, 56), kBlack}}},
     };
     checkCases(cases);
@@ -122,10 +132,12 @@ TEST_F(RendererTest, SpritesAndShapesLandOnTheRightPixels) {
 
 TEST_F(RendererTest, InvertedClippingShowsOnlyWhatLiesOutsideTheStencil) {
     // Blue background; the clipping node holds an overlay with holes punched by its stencil.
-    auto clipped = [](Scene* s, Color4B overlay, std::vector<std::vector<Vec2>> holes, Vec2 stencilAt = Vec2()) {
+    auto clipped = [](Scene* s, Color4B overlay, std::vector<std::vector<Vec2>> holes,
+                      Vec2 stencilAt = Vec2()) {
         s->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
         DrawNode* stencil = DrawNode::create();
-        for (auto& h : holes) stencil->drawSolidPoly(h.data(), int(h.size()), Color4F(1, 1, 1, 1));
+        for (auto& h : holes)
+            stencil->drawSolidPoly(h.data(), int(h.size()), Color4F(1, 1, 1, 1));
         stencil->setPosition(stencilAt);
         ClippingNode* clip = ClippingNode::create(stencil);
         clip->setInverted(true);
@@ -137,12 +149,18 @@ TEST_F(RendererTest, InvertedClippingShowsOnlyWhatLiesOutsideTheStencil) {
     std::vector<SceneCase> cases = {
         {"an opaque overlay with a square hole",
          [&](Scene* s) { clipped(s, Color4B(255, 0, 0, 255), {square}); },
-         {{Vec2(32, 32), kBlue}, {Vec2(18, 18), kBlue}, {Vec2(8, 8), kRed}, {Vec2(56, 56), kRed}, {Vec2(32, 50), kRed}}},
+         {{Vec2(32, 32), kBlue},
+          {Vec2(18, 18), kBlue},
+          {Vec2(8, 8), kRed},
+          {Vec2(56, 56), kRed},
+          {Vec2(32, 50), kRed}}},
         {"a half-transparent overlay blends once, not twice",
          [&](Scene* s) { clipped(s, Color4B(255, 0, 0, 128), {square}); },
          {{Vec2(32, 32), kBlue}, {Vec2(8, 8), Color4B(128, 0, 127, 255), 3}}},
         {"the stencil's own position moves the hole",
-         [&](Scene* s) { clipped(s, Color4B(255, 0, 0, 255), {{{-8, -8}, {8, -8}, {8, 8}, {-8, 8}}}, Vec2(48, 16)); },
+         [&](Scene* s) {
+             clipped(s, Color4B(255, 0, 0, 255), {{{-8, -8}, {8, -8}, {8, 8}, {-8, 8}}}, Vec2(48, 16));
+         },
          {{Vec2(48, 16), kBlue}, {Vec2(16, 48), kRed}, {Vec2(32, 32), kRed}}},
         {"every polygon of the stencil is a hole",
          [&](Scene* s) {
@@ -167,13 +185,14 @@ TEST_F(RendererTest, InvertedClippingShowsOnlyWhatLiesOutsideTheStencil) {
          {{Vec2(32, 44), Color4B(152, 152, 152, 255), 3}, {Vec2(32, 20), kBlack}}},
         {"nested inverted clips punch their own holes",
          [&](Scene* s) {
-             ClippingNode* outer = clipped(s, Color4B(255, 0, 0, 255), {{{4, 4}, {20, 4}, {20, 20}, {4, 20}}});
+             ClippingNode* outer =
+                 clipped(s, Color4B(255, 0, 0, 255), {{{4, 4}, {20, 4}, {20, 20}, {4, 20}}});
              DrawNode* innerStencil = DrawNode::create();
              const Vec2 hole[4] = {{40, 40}, {56, 40}, {56, 56}, {40, 56}};
              innerStencil->drawSolidPoly(hole, 4, Color4F(1, 1, 1, 1));
              ClippingNode* inner = ClippingNode::create(innerStencil);
              inner->setInverted(true);
-             inner->addChild(LayerColor::create(Color4B(0, 255, 0, 255), 64, 32));  // the top half
+             inner->addChild(LayerColor::create(Color4B(0, 255, 0, 255), 64, 32)); // the top half
              inner->setPosition(0, 32);
              innerStencil->setPosition(0, -32);
              outer->addChild(inner);
@@ -206,8 +225,8 @@ TEST_F(RendererTest, BarProgressShowsItsPercentageFromTheMidpoint) {
         SCOPED_TRACE(::testing::Message() << c.percent << " % from " << c.midpoint.x);
         std::vector<SceneCase> one = {{"bar",
                                        [&](Scene* s) {
-                                           ProgressTimer* bar =
-                                               ProgressTimer::create(Sprite::createWithTexture(solidTexture(40, 10, kWhite)));
+                                           ProgressTimer* bar = ProgressTimer::create(
+                                               Sprite::createWithTexture(solidTexture(40, 10, kWhite)));
                                            bar->setType(ProgressTimer::Type::BAR);
                                            bar->setMidpoint(c.midpoint);
                                            bar->setBarChangeRate(Vec2(1, 0));
@@ -254,7 +273,7 @@ TEST_F(RendererTest, LabelAtlasDrawsEachDigitFromItsCell) {
     }
     EXPECT_GT(lit, 100);
     EXPECT_EQ(wrong, 0);
-    EXPECT_TRUE(colourNear(pixel(2 * cw + 4, frameH - ch / 2), kBlack, 0));  // nothing after the text
+    EXPECT_TRUE(colourNear(pixel(2 * cw + 4, frameH - ch / 2), kBlack, 0)); // nothing after the text
 }
 
 TEST_F(RendererTest, TtfLabelPutsTextInsideItsBox) {
@@ -279,10 +298,12 @@ TEST_F(RendererTest, TtfLabelPutsTextInsideItsBox) {
             const Color4B p = pixel(x, y);
             const bool on = p.r > 128 && p.g > 128 && p.b > 128;
             const Vec2 design(float(x) + 0.5f, float(frameH - y) - 0.5f);
-            if (box.containsPoint(design)) bright += on;
-            else outside += p.r + p.g + p.b > 0;
+            if (box.containsPoint(design))
+                bright += on;
+            else
+                outside += p.r + p.g + p.b > 0;
         }
-    EXPECT_GT(bright, 40);  // strokes of five glyphs
+    EXPECT_GT(bright, 40); // strokes of five glyphs
     EXPECT_EQ(outside, 0);
 }
 

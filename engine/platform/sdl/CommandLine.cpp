@@ -9,7 +9,7 @@ namespace engine::sdl {
 
 namespace {
 
-constexpr int kMaxSide = 16384;  // pixels; larger sizes are refused rather than allocated
+constexpr int kMaxSide = 16384; // pixels; larger sizes are refused rather than allocated
 
 bool readSize(const std::string& s, int& w, int& h) {
     const size_t x = s.find_first_of("xX");
@@ -125,7 +125,8 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
 }
 
 std::string usageText(const std::string& program) {
-    return "Usage: " + program + " [options]\n"
+    return "Usage: " + program +
+           " [options]\n"
            "\n"
            "  --help              this text\n"
            "  --version           the version\n"

@@ -8,14 +8,14 @@ namespace engine::sdl {
 struct LaunchOptions {
     bool help = false;
     bool version = false;
-    std::string assetsDir;          ///< "" = found by findAssetsDir
-    std::string dataDir;            ///< "" = the default writable folder
-    int windowWidth = 0, windowHeight = 0;  ///< 0 = the game's own frame
+    std::string assetsDir;                 ///< "" = found by findAssetsDir
+    std::string dataDir;                   ///< "" = the default writable folder
+    int windowWidth = 0, windowHeight = 0; ///< 0 = the game's own frame
     bool fullscreen = false;
     bool mute = false;
     bool offscreen = false;
-    int surfaceWidth = 640, surfaceHeight = 1136;  ///< offscreen pixels
-    std::string script;             ///< "" = none, "-" = standard input
+    int surfaceWidth = 640, surfaceHeight = 1136; ///< offscreen pixels
+    std::string script;                           ///< "" = none, "-" = standard input
     bool hasSeed = false;
     unsigned long seed = 0;
     bool demo = false;

@@ -32,12 +32,12 @@ const Color4B kBackground(24, 28, 40, 255);
 const Color4B kPanel(44, 50, 70, 255);
 
 // A 5 × 7 dot font for the digit atlas, one row per byte (bit 4 = leftmost column).
-constexpr uint8_t kDigitRows[10][7] = {
-    {14, 17, 19, 21, 25, 17, 14}, {4, 12, 4, 4, 4, 4, 14},   {14, 17, 1, 2, 4, 8, 31},
-    {31, 2, 4, 2, 1, 17, 14},     {2, 6, 10, 18, 31, 2, 2},  {31, 16, 30, 1, 1, 17, 14},
-    {6, 8, 16, 30, 17, 17, 14},   {31, 1, 2, 4, 8, 8, 8},    {14, 17, 17, 14, 17, 17, 14},
-    {14, 17, 17, 15, 1, 2, 12}};
-constexpr int kDotSize = 4;  // pixels per dot
+constexpr uint8_t kDigitRows[10][7] = {{14, 17, 19, 21, 25, 17, 14}, {4, 12, 4, 4, 4, 4, 14},
+                                       {14, 17, 1, 2, 4, 8, 31},     {31, 2, 4, 2, 1, 17, 14},
+                                       {2, 6, 10, 18, 31, 2, 2},     {31, 16, 30, 1, 1, 17, 14},
+                                       {6, 8, 16, 30, 17, 17, 14},   {31, 1, 2, 4, 8, 8, 8},
+                                       {14, 17, 17, 14, 17, 17, 14}, {14, 17, 17, 15, 1, 2, 12}};
+constexpr int kDotSize = 4; // pixels per dot
 constexpr int kDigitMargin = 2;
 
 using Pixels = std::vector<uint8_t>;
@@ -84,7 +84,8 @@ Texture2D* makeBarTexture() {
     const int w = 240, h = 36;
     Pixels px(size_t(w) * h * 4);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) put(px, w, x, y, Color4B(uint8_t(40 + x / 3), uint8_t(160 + x / 4), 60, 255));
+        for (int x = 0; x < w; ++x)
+            put(px, w, x, y, Color4B(uint8_t(40 + x / 3), uint8_t(160 + x / 4), 60, 255));
     return Texture2D::createWithPixels(w, h, std::move(px), "demo:bar");
 }
 
@@ -96,7 +97,8 @@ Pixels makeDigitPixels(int& w, int& h) {
     for (int d = 0; d < 10; ++d)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < DemoScene::DIGIT_WIDTH; ++x)
-                if (DemoScene::digitPixel(d, x, y)) put(px, w, d * DemoScene::DIGIT_WIDTH + x, y, Color4B(255, 210, 60, 255));
+                if (DemoScene::digitPixel(d, x, y))
+                    put(px, w, d * DemoScene::DIGIT_WIDTH + x, y, Color4B(255, 210, 60, 255));
     return px;
 }
 
@@ -115,7 +117,8 @@ LabelAtlas* makeDigitLabel(const std::string& text) {
     int w = 0, h = 0;
     Pixels px = makeDigitPixels(w, h);
     LabelAtlas* label = nullptr;
-    if (writePng(file, w, h, px)) label = LabelAtlas::create(text, file, DemoScene::DIGIT_WIDTH, DemoScene::DIGIT_HEIGHT, '0');
+    if (writePng(file, w, h, px))
+        label = LabelAtlas::create(text, file, DemoScene::DIGIT_WIDTH, DemoScene::DIGIT_HEIGHT, '0');
     std::filesystem::remove_all(dir.data(), ec);
     return label;
 }
@@ -157,7 +160,8 @@ void fillSprites(Node* cell, const Size& s) {
     fading->setPosition(s.width * 0.8f, y);
     fading->setScale(0.8f);
     fading->setColor(Color3B(255, 200, 120));
-    fading->runAction(RepeatForever::create(Sequence::create({FadeTo::create(1, 40), FadeTo::create(1, 255)})));
+    fading->runAction(
+        RepeatForever::create(Sequence::create({FadeTo::create(1, 40), FadeTo::create(1, 255)})));
     cell->addChild(fading);
 }
 
@@ -167,7 +171,8 @@ void fillLayerColor(Node* cell, const Size& s) {
     cell->addChild(back);
     LayerColor* front = LayerColor::create(Color4B(60, 160, 255, 140), s.width * 0.5f, s.height * 0.45f);
     front->setPosition(s.width * 0.35f, s.height * 0.2f);
-    front->runAction(RepeatForever::create(Sequence::create({FadeTo::create(1.5f, 255), FadeTo::create(1.5f, 60)})));
+    front->runAction(
+        RepeatForever::create(Sequence::create({FadeTo::create(1.5f, 255), FadeTo::create(1.5f, 60)})));
     cell->addChild(front);
 }
 
@@ -175,10 +180,12 @@ void fillDrawNode(Node* cell, const Size& s) {
     DrawNode* d = DrawNode::create();
     const Vec2 c(s.width / 2, s.height / 2 + 12);
     auto tri = polygon(3, 55, 3.14159265f / 2);
-    for (auto& p : tri) p = p + Vec2(c.x - 85, c.y);
+    for (auto& p : tri)
+        p = p + Vec2(c.x - 85, c.y);
     d->drawPolygon(tri.data(), int(tri.size()), Color4F(0.95f, 0.8f, 0.2f, 1), 3, Color4F(1, 1, 1, 1));
     auto penta = polygon(5, 55);
-    for (auto& p : penta) p = p + c;
+    for (auto& p : penta)
+        p = p + c;
     d->drawSolidPoly(penta.data(), int(penta.size()), Color4F(0.3f, 0.85f, 0.45f, 0.8f));
     d->drawDot(c + Vec2(90, 20), 22, Color4F(0.9f, 0.3f, 0.6f, 1));
     d->drawSegment(c + Vec2(60, -45), c + Vec2(120, -45), 5, Color4F(1, 1, 1, 1));
@@ -200,7 +207,7 @@ void fillClipping(Node* cell, const Size& s) {
     clip->setInverted(true);
     clip->addChild(LayerColor::create(Color4B(120, 40, 160, 220), s.width, s.height - kCaptionHeight));
     clip->setPosition(0, kCaptionHeight);
-    stencil->setPosition(s.width / 2, s.height / 2 + 12 - kCaptionHeight);  // in the clipping node's space
+    stencil->setPosition(s.width / 2, s.height / 2 + 12 - kCaptionHeight); // in the clipping node's space
     cell->addChild(clip);
 }
 
@@ -215,7 +222,8 @@ void fillProgress(Node* cell, const Size& s) {
     DrawNode* frame = DrawNode::create();
     const Size b = barImage->getContentSize();
     frame->drawRect(Vec2(s.width / 2 - b.width / 2 - 3, s.height / 2 + 12 - b.height / 2 - 3),
-                    Vec2(s.width / 2 + b.width / 2 + 3, s.height / 2 + 12 + b.height / 2 + 3), Color4F(1, 1, 1, 1));
+                    Vec2(s.width / 2 + b.width / 2 + 3, s.height / 2 + 12 + b.height / 2 + 3),
+                    Color4F(1, 1, 1, 1));
     cell->addChild(frame);
     cell->addChild(bar);
 }
@@ -229,7 +237,8 @@ void fillLabelAtlas(Node* cell, const Size& s) {
         counter->setPosition(s.width / 2 - DemoScene::DIGIT_WIDTH * 2, s.height / 2 - 30);
         counter->setScale(1.5f);
         // Tenths of a second since the demo started.
-        counter->schedule([counter, t = 0.0f](float dt) mutable { counter->setString(std::to_string(int((t += dt) * 10))); },
+        counter->schedule([counter, t = 0.0f](
+                              float dt) mutable { counter->setString(std::to_string(int((t += dt) * 10))); },
                           0.1f, "count");
         cell->addChild(counter);
     }
@@ -239,7 +248,8 @@ void fillTtfLabel(Node* cell, const Size& s) {
     if (Label* big = Label::createWithTTF("MerryDen", "", 44)) {
         big->setTextColor(Color4B(255, 220, 120, 255));
         big->setPosition(s.width / 2, s.height / 2 + 40);
-        big->runAction(RepeatForever::create(Sequence::create({RotateTo::create(1, -12), RotateTo::create(1, 12)})));
+        big->runAction(
+            RepeatForever::create(Sequence::create({RotateTo::create(1, -12), RotateTo::create(1, 12)})));
         cell->addChild(big);
     }
     if (Label* small = Label::createWithTTF("Match three, save the den!", "", 20)) {
@@ -281,7 +291,8 @@ Rect DemoScene::cellRect(int cell) {
     const float w = (v.width - kCellGap * (COLUMNS + 1)) / COLUMNS;
     const float h = (v.height - kCellGap * (ROWS + 1)) / ROWS;
     const int col = cell % COLUMNS, row = cell / COLUMNS;
-    return Rect(o.x + kCellGap + float(col) * (w + kCellGap), o.y + v.height - float(row + 1) * (h + kCellGap), w, h);
+    return Rect(o.x + kCellGap + float(col) * (w + kCellGap),
+                o.y + v.height - float(row + 1) * (h + kCellGap), w, h);
 }
 
 Scene* DemoScene::create() {
@@ -292,10 +303,14 @@ Scene* DemoScene::create() {
         Fill fill;
         const char* title;
     } cells[CELL_COUNT] = {
-        {fillSprites, "Sprite: rotate, scale, fade"}, {fillLayerColor, "LayerColor"},
-        {fillDrawNode, "DrawNode polygons"},           {fillClipping, "Inverted ClippingNode"},
-        {fillProgress, "ProgressTimer bar 50 %"},      {fillLabelAtlas, "LabelAtlas digits"},
-        {fillTtfLabel, "TTF Label"},                   {fillMotionStreak, "MotionStreak"},
+        {fillSprites, "Sprite: rotate, scale, fade"},
+        {fillLayerColor, "LayerColor"},
+        {fillDrawNode, "DrawNode polygons"},
+        {fillClipping, "Inverted ClippingNode"},
+        {fillProgress, "ProgressTimer bar 50 %"},
+        {fillLabelAtlas, "LabelAtlas digits"},
+        {fillTtfLabel, "TTF Label"},
+        {fillMotionStreak, "MotionStreak"},
     };
     for (int i = 0; i < CELL_COUNT; ++i) {
         const Rect r = cellRect(i);
@@ -321,8 +336,12 @@ bool DemoApp::applicationDidFinishLaunching() {
     return true;
 }
 
-void DemoApp::applicationDidEnterBackground() { Director::getInstance()->stopAnimation(); }
+void DemoApp::applicationDidEnterBackground() {
+    Director::getInstance()->stopAnimation();
+}
 
-void DemoApp::applicationWillEnterForeground() { Director::getInstance()->startAnimation(); }
+void DemoApp::applicationWillEnterForeground() {
+    Director::getInstance()->startAnimation();
+}
 
 } // namespace engine::sdl

@@ -13,9 +13,19 @@ class Scene;
 namespace engine::sdl {
 
 class DemoScene {
-public:
+  public:
     /// The cells, left to right and top to bottom.
-    enum Cell { SPRITES, LAYER_COLOR, DRAW_NODE, CLIPPING, PROGRESS, LABEL_ATLAS, TTF_LABEL, MOTION_STREAK, CELL_COUNT };
+    enum Cell {
+        SPRITES,
+        LAYER_COLOR,
+        DRAW_NODE,
+        CLIPPING,
+        PROGRESS,
+        LABEL_ATLAS,
+        TTF_LABEL,
+        MOTION_STREAK,
+        CELL_COUNT
+    };
     static constexpr int COLUMNS = 2;
     static constexpr int ROWS = 4;
     /// The digits shown by the label atlas cell.
@@ -34,7 +44,7 @@ public:
 /// The application object of the demo: the view and design resolution the game uses, then the
 /// demo scene.
 class DemoApp : public Application {
-public:
+  public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;

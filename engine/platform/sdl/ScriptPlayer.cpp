@@ -38,7 +38,8 @@ bool number(const std::string& s, double& out) {
 
 ui::Widget* ScriptPlayer::findVisibleWidget(Node* root, const std::string& name) {
     if (!root) return nullptr;
-    if (auto* w = dynamic_cast<ui::Widget*>(root); w && w->getName() == name && w->isVisibleInTree()) return w;
+    if (auto* w = dynamic_cast<ui::Widget*>(root); w && w->getName() == name && w->isVisibleInTree())
+        return w;
     for (Node* child : root->getChildren())
         if (ui::Widget* w = findVisibleWidget(child, name)) return w;
     return nullptr;
@@ -134,7 +135,7 @@ int ScriptPlayer::run(std::istream& in, const std::string& name) {
         } else {
             return bad("unknown command \"" + cmd + "\"");
         }
-        if (!goOn) {  // the game ended while the script ran
+        if (!goOn) { // the game ended while the script ran
             quit_ = true;
             return 0;
         }

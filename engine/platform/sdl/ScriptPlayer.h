@@ -26,7 +26,7 @@ namespace engine::sdl {
 class Platform;
 
 class ScriptPlayer {
-public:
+  public:
     /// Exit status of a script with a bad line (unknown command, bad arguments, no such widget,
     /// a screenshot that cannot be written).
     static constexpr int BAD_SCRIPT = 2;
@@ -45,7 +45,7 @@ public:
     /// Centre of a node's bounding box in world design points.
     static Vec2 worldCentre(Node* node);
 
-private:
+  private:
     bool tap(const Vec2& p);
     bool drag(const Vec2& from, const Vec2& to, double seconds);
 

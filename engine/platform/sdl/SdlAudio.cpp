@@ -15,9 +15,11 @@ namespace {
 constexpr int kFrequency = 44100;
 constexpr int kChannels = 2;
 constexpr int kChunkBytes = 1024;
-constexpr int kEffectChannels = 16;  // effects heard at once
+constexpr int kEffectChannels = 16; // effects heard at once
 
-int mixVolume(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int mixVolume(float v) {
+    return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 } // namespace
 
 SdlAudio::SdlAudio(bool mute) {
@@ -122,13 +124,13 @@ void SdlAudio::preloadEffect(const std::string& path) {
 }
 
 unsigned SdlAudio::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
-    (void)pitch;  // SDL_mixer has no pitch control; effects play at their own pitch
+    (void)pitch; // SDL_mixer has no pitch control; effects play at their own pitch
     std::string full = resolve(path);
     if (!open_ || full.empty()) return 0;
     Mix_Chunk* c = effect(full);
     if (!c) return 0;
     int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
-    if (channel < 0) return 0;  // every channel busy: the effect is dropped
+    if (channel < 0) return 0; // every channel busy: the effect is dropped
     Mix_Volume(channel, mixVolume(effectsVolume_ * gain));
     const float p = std::clamp(pan, -1.0f, 1.0f);
     Mix_SetPanning(channel, uint8_t(std::lround(255 * std::min(1.0f, 1 - p))),

@@ -15,7 +15,7 @@ struct Mix_Chunk;
 namespace engine::sdl {
 
 class SdlAudio : public AudioEngine {
-public:
+  public:
     /// Opens the default audio device unless `mute`; silent when there is none.
     explicit SdlAudio(bool mute);
     ~SdlAudio() override;
@@ -37,7 +37,7 @@ public:
     float getBackgroundMusicVolume() const override { return musicVolume_; }
     void setBackgroundMusicVolume(float volume) override;
 
-private:
+  private:
     /// The full path, or "" (logged once per name) when no search path has the file.
     std::string resolve(const std::string& path);
     Mix_Music* music(const std::string& path);
@@ -45,11 +45,11 @@ private:
     void reportOnce(const std::string& path, const char* what);
 
     bool open_ = false;
-    std::map<std::string, Mix_Chunk*> effects_;  // by full path; null = cannot be decoded
+    std::map<std::string, Mix_Chunk*> effects_; // by full path; null = cannot be decoded
     std::map<std::string, Mix_Music*> musics_;
     std::set<std::string> reported_;
     std::string musicPath_;
-    bool musicPlaying_ = false;  // what the game asked for, heard or not
+    bool musicPlaying_ = false; // what the game asked for, heard or not
     float effectsVolume_ = 1, musicVolume_ = 1;
     unsigned nextId_ = 1;
 };

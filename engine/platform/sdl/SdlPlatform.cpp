@@ -24,33 +24,47 @@ constexpr float kDefaultFrameWidth = 540, kDefaultFrameHeight = 960;
 constexpr int kMaxVsyncRefreshHz = 75;
 // A window larger than this share of the usable desktop height is scaled down to fit.
 constexpr float kMaxWindowShare = 0.9f;
-constexpr int kMouseTouchId = 0;  // fingers use 1, 2, ...
+constexpr int kMouseTouchId = 0; // fingers use 1, 2, ...
 
 KeyCode engineKey(SDL_Keycode sym) {
     switch (sym) {
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return KeyCode::KEY_BACK;
+    case SDLK_AC_BACK:
+        return KeyCode::KEY_BACK;
     case SDLK_MENU:
     case SDLK_APPLICATION:
-    case SDLK_F1: return KeyCode::KEY_MENU;
-    case SDLK_SPACE: return KeyCode::KEY_SPACE;
+    case SDLK_F1:
+        return KeyCode::KEY_MENU;
+    case SDLK_SPACE:
+        return KeyCode::KEY_SPACE;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return KeyCode::KEY_ENTER;
-    default: return KeyCode::KEY_NONE;
+    case SDLK_KP_ENTER:
+        return KeyCode::KEY_ENTER;
+    default:
+        return KeyCode::KEY_NONE;
     }
 }
 
 SDL_Keycode sdlKey(PhysicalKey key) {
     switch (key) {
-    case PhysicalKey::ESCAPE: return SDLK_ESCAPE;
-    case PhysicalKey::AC_BACK: return SDLK_AC_BACK;
-    case PhysicalKey::MENU: return SDLK_MENU;
-    case PhysicalKey::APPLICATION: return SDLK_APPLICATION;
-    case PhysicalKey::F1: return SDLK_F1;
-    case PhysicalKey::F11: return SDLK_F11;
-    case PhysicalKey::SPACE: return SDLK_SPACE;
-    case PhysicalKey::RETURN: return SDLK_RETURN;
-    case PhysicalKey::A: return SDLK_a;
+    case PhysicalKey::ESCAPE:
+        return SDLK_ESCAPE;
+    case PhysicalKey::AC_BACK:
+        return SDLK_AC_BACK;
+    case PhysicalKey::MENU:
+        return SDLK_MENU;
+    case PhysicalKey::APPLICATION:
+        return SDLK_APPLICATION;
+    case PhysicalKey::F1:
+        return SDLK_F1;
+    case PhysicalKey::F11:
+        return SDLK_F11;
+    case PhysicalKey::SPACE:
+        return SDLK_SPACE;
+    case PhysicalKey::RETURN:
+        return SDLK_RETURN;
+    case PhysicalKey::A:
+        return SDLK_a;
     }
     return SDLK_UNKNOWN;
 }
@@ -59,7 +73,7 @@ SDL_Keycode sdlKey(PhysicalKey key) {
 // The view the game's GLView::createWithRect returns: its frame is the renderer's output in
 // pixels, kept up to date by the platform when the window changes size.
 class SdlView : public GLView {
-public:
+  public:
     SdlView(Platform* platform, const std::string& title, int width, int height) : platform_(platform) {
         title_ = title;
         frameSize_ = Size(float(width), float(height));
@@ -71,7 +85,7 @@ public:
     }
     void detach() { platform_ = nullptr; }
 
-private:
+  private:
     Platform* platform_;
 };
 
@@ -90,7 +104,7 @@ Platform::~Platform() {
     if (AudioEngine::getInstance() == audio_.get()) AudioEngine::setInstance(nullptr);
     audio_.reset();
     TextureCache::getInstance()->setDeterministic(true);
-    renderer_.reset();  // frees the SDL textures of every Texture2D still alive
+    renderer_.reset(); // frees the SDL textures of every Texture2D still alive
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (surface_) SDL_FreeSurface(surface_);
     if (window_) SDL_DestroyWindow(window_);
@@ -145,8 +159,10 @@ bool Platform::init() {
         SDL_RendererInfo info;
         SDL_GetRendererInfo(sdlRenderer_, &info);
         SDL_DisplayMode mode;
-        int refresh = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 ? mode.refresh_rate : 0;
-        vsyncPaced_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) && refresh > 0 && refresh <= kMaxVsyncRefreshHz;
+        int refresh =
+            SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 ? mode.refresh_rate : 0;
+        vsyncPaced_ =
+            (info.flags & SDL_RENDERER_PRESENTVSYNC) && refresh > 0 && refresh <= kMaxVsyncRefreshHz;
         if ((info.flags & SDL_RENDERER_PRESENTVSYNC) && !vsyncPaced_) SDL_RenderSetVSync(sdlRenderer_, 0);
         log("Platform: renderer %s%s", info.name, vsyncPaced_ ? ", vsync" : "");
     }
@@ -168,10 +184,11 @@ GLView* Platform::viewForGame(const std::string& title, const Rect& frame, float
         if (window_) {
             SDL_SetWindowTitle(window_, title.c_str());
             if (config_.windowWidth <= 0 || config_.windowHeight <= 0) {
-                float w = frame.size.width * (zoom > 0 ? zoom : 1), h = frame.size.height * (zoom > 0 ? zoom : 1);
+                float w = frame.size.width * (zoom > 0 ? zoom : 1),
+                      h = frame.size.height * (zoom > 0 ? zoom : 1);
                 SDL_Rect usable;
-                if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0 && usable.h > 0 &&
-                    h > float(usable.h) * kMaxWindowShare) {
+                if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0 &&
+                    usable.h > 0 && h > float(usable.h) * kMaxWindowShare) {
                     const float s = float(usable.h) * kMaxWindowShare / h;
                     w *= s;
                     h *= s;
@@ -192,7 +209,9 @@ GLView* Platform::viewForGame(const std::string& title, const Rect& frame, float
     return view_;
 }
 
-GLView* Platform::view() const { return view_; }
+GLView* Platform::view() const {
+    return view_;
+}
 
 std::string Platform::rendererName() const {
     SDL_RendererInfo info;
@@ -203,7 +222,8 @@ bool Platform::launch(Application& app) {
     if (!app.applicationDidFinishLaunching()) return false;
     Director* d = Director::getInstance();
     if (!d->getOpenGLView()) {
-        GLView* v = GLView::createWithRect("MerryDen", Rect(0, 0, kDefaultFrameWidth, kDefaultFrameHeight), 1.0f);
+        GLView* v =
+            GLView::createWithRect("MerryDen", Rect(0, 0, kDefaultFrameWidth, kDefaultFrameHeight), 1.0f);
         v->setDesignResolutionSize(640, 1136, ResolutionPolicy::CROP_TO_FILL);
         d->setOpenGLView(v);
     }
@@ -247,9 +267,10 @@ int Platform::fingerSlot(int64_t fingerId, bool create) {
     if (it != fingers_.end()) return it->second;
     if (!create) return -1;
     int id = 1;
-    for (;;) {  // the smallest free id, so that ids stay small
+    for (;;) { // the smallest free id, so that ids stay small
         bool used = false;
-        for (auto& [f, slot] : fingers_) used = used || slot == id;
+        for (auto& [f, slot] : fingers_)
+            used = used || slot == id;
         if (!used) break;
         ++id;
     }
@@ -286,35 +307,49 @@ bool Platform::askYesNo(const std::string& title, const std::string& question) {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
     };
-    const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, window_, title.c_str(), question.c_str(), 2, buttons,
-                                 nullptr};
+    const SDL_MessageBoxData box{
+        SDL_MESSAGEBOX_INFORMATION, window_, title.c_str(), question.c_str(), 2, buttons, nullptr};
     int pressed = 0;
     if (SDL_ShowMessageBox(&box, &pressed) != 0) {
         log("Platform: cannot ask \"%s\": %s", question.c_str(), SDL_GetError());
         return false;
     }
-    lastCounter_ = SDL_GetPerformanceCounter();  // the time spent answering is not game time
+    lastCounter_ = SDL_GetPerformanceCounter(); // the time spent answering is not game time
     return pressed == 1;
 }
 
 void Platform::processEvents() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) handleEvent(e);
+    while (SDL_PollEvent(&e))
+        handleEvent(e);
 }
 
 void Platform::handleEvent(const SDL_Event& e) {
     EventDispatcher* input = Director::getInstance()->getEventDispatcher();
     switch (e.type) {
     case SDL_QUIT:
-    case SDL_APP_TERMINATING: quit_ = true; break;
-    case SDL_APP_WILLENTERBACKGROUND: enterBackground(); break;
-    case SDL_APP_DIDENTERFOREGROUND: enterForeground(); break;
+    case SDL_APP_TERMINATING:
+        quit_ = true;
+        break;
+    case SDL_APP_WILLENTERBACKGROUND:
+        enterBackground();
+        break;
+    case SDL_APP_DIDENTERFOREGROUND:
+        enterForeground();
+        break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_MINIMIZED: enterBackground(); break;
-        case SDL_WINDOWEVENT_RESTORED: enterForeground(); break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: syncFrameSize(); break;
-        default: break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            enterBackground();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            enterForeground();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            syncFrameSize();
+            break;
+        default:
+            break;
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -336,13 +371,17 @@ void Platform::handleEvent(const SDL_Event& e) {
     case SDL_FINGERUP: {
         // Finger positions are fractions of the window.
         int ww = 1, wh = 1;
-        if (window_) SDL_GetWindowSize(window_, &ww, &wh);
-        else if (surface_) ww = surface_->w, wh = surface_->h;
+        if (window_)
+            SDL_GetWindowSize(window_, &ww, &wh);
+        else if (surface_)
+            ww = surface_->w, wh = surface_->h;
         const Vec2 p = eventToDesign(e.tfinger.x * float(ww), e.tfinger.y * float(wh));
         const int id = fingerSlot(int64_t(e.tfinger.fingerId), e.type == SDL_FINGERDOWN);
-        if (id < 0) break;  // a move or lift of a finger we never saw go down
-        if (e.type == SDL_FINGERDOWN) input->touchBegan(id, p);
-        else if (e.type == SDL_FINGERMOTION) input->touchMoved(id, p);
+        if (id < 0) break; // a move or lift of a finger we never saw go down
+        if (e.type == SDL_FINGERDOWN)
+            input->touchBegan(id, p);
+        else if (e.type == SDL_FINGERMOTION)
+            input->touchMoved(id, p);
         else {
             input->touchEnded(id, p);
             fingers_.erase(int64_t(e.tfinger.fingerId));
@@ -360,7 +399,8 @@ void Platform::handleEvent(const SDL_Event& e) {
     case SDL_KEYUP:
         if (KeyCode k = engineKey(e.key.keysym.sym); k != KeyCode::KEY_NONE) input->keyReleased(k);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -372,7 +412,7 @@ void Platform::renderFrame(float dt) {
         return;
     }
     renderer_->beginFrame();
-    d->mainLoop(dt);  // draws the scene through the renderer
+    d->mainLoop(dt); // draws the scene through the renderer
     renderer_->endFrame();
     SDL_RenderPresent(sdlRenderer_);
 }
@@ -380,7 +420,8 @@ void Platform::renderFrame(float dt) {
 void Platform::pace(uint64_t frameStart) {
     if (vsyncPaced_ || config_.offscreen) return;
     const double interval = Director::getInstance()->getAnimationInterval();
-    const double spent = double(SDL_GetPerformanceCounter() - frameStart) / double(SDL_GetPerformanceFrequency());
+    const double spent =
+        double(SDL_GetPerformanceCounter() - frameStart) / double(SDL_GetPerformanceFrequency());
     const double left = interval - spent;
     if (left > 0.001) SDL_Delay(Uint32(left * 1000));
 }
@@ -405,7 +446,7 @@ bool Platform::runOneFrame() {
 bool Platform::stepFrame(double dt) {
     processEvents();
     if (quit_) return false;
-    if (!background_) renderFrame(float(dt));  // minimised, no time passes for the game
+    if (!background_) renderFrame(float(dt)); // minimised, no time passes for the game
     return !quit_ && !Director::getInstance()->isEndRequested();
 }
 
@@ -433,7 +474,8 @@ bool Platform::saveScreenshot(const std::string& path) {
         log("Platform: [%s] no frame to save", path.c_str());
         return false;
     }
-    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the screen is opaque
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255; // the screen is opaque
     if (window_) SDL_RenderPresent(sdlRenderer_);
     return writePng(path, w, h, rgba);
 }
@@ -471,8 +513,10 @@ void Platform::pushMouseMotion(const Vec2& designPoint) {
 void Platform::pushFinger(int finger, const Vec2& designPoint, int phase) {
     const Vec2 w = designToWindow(designPoint);
     int ww = 1, wh = 1;
-    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
-    else if (surface_) ww = surface_->w, wh = surface_->h;
+    if (window_)
+        SDL_GetWindowSize(window_, &ww, &wh);
+    else if (surface_)
+        ww = surface_->w, wh = surface_->h;
     SDL_Event e{};
     e.type = phase == 0 ? SDL_FINGERDOWN : phase == 1 ? SDL_FINGERMOTION : SDL_FINGERUP;
     e.tfinger.timestamp = SDL_GetTicks();
@@ -503,11 +547,18 @@ void Platform::pushSystemEvent(SystemEvent event) {
     case SystemEvent::RESTORED:
         e.type = SDL_WINDOWEVENT;
         e.window.windowID = window_ ? SDL_GetWindowID(window_) : 0;
-        e.window.event = event == SystemEvent::MINIMIZED ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED;
+        e.window.event =
+            event == SystemEvent::MINIMIZED ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED;
         break;
-    case SystemEvent::WILL_ENTER_BACKGROUND: e.type = SDL_APP_WILLENTERBACKGROUND; break;
-    case SystemEvent::DID_ENTER_FOREGROUND: e.type = SDL_APP_DIDENTERFOREGROUND; break;
-    case SystemEvent::QUIT: e.type = SDL_QUIT; break;
+    case SystemEvent::WILL_ENTER_BACKGROUND:
+        e.type = SDL_APP_WILLENTERBACKGROUND;
+        break;
+    case SystemEvent::DID_ENTER_FOREGROUND:
+        e.type = SDL_APP_DIDENTERFOREGROUND;
+        break;
+    case SystemEvent::QUIT:
+        e.type = SDL_QUIT;
+        break;
     }
     e.common.timestamp = SDL_GetTicks();
     SDL_PushEvent(&e);

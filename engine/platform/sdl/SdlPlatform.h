@@ -57,7 +57,7 @@ enum class PhysicalKey { ESCAPE, AC_BACK, MENU, APPLICATION, F1, F11, SPACE, RET
 enum class SystemEvent { MINIMIZED, RESTORED, WILL_ENTER_BACKGROUND, DID_ENTER_FOREGROUND, QUIT };
 
 class Platform {
-public:
+  public:
     /// The longest frame time fed to the director, in seconds: a dragged window or a stop in the
     /// debugger must not make every action jump to its end.
     static constexpr double MAX_FRAME_SECONDS = 0.1;
@@ -128,7 +128,7 @@ public:
     /// The folder of the executable, ending with '/'; "" when SDL cannot tell.
     static std::string executableDir();
 
-private:
+  private:
     GLView* viewForGame(const std::string& title, const Rect& frame, float zoom);
     void handleEvent(const SDL_Event& e);
     void renderFrame(float dt);
@@ -143,16 +143,16 @@ private:
     PlatformConfig config_;
     bool sdlStarted_ = false;
     SDL_Window* window_ = nullptr;
-    SDL_Surface* surface_ = nullptr;  // offscreen target
+    SDL_Surface* surface_ = nullptr; // offscreen target
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     std::unique_ptr<SdlAudio> audio_;
-    SdlView* view_ = nullptr;  // retained
+    SdlView* view_ = nullptr; // retained
     bool vsyncPaced_ = false;
     bool quit_ = false;
     bool background_ = false;
     bool mouseDown_ = false;
-    std::map<int64_t, int> fingers_;  // SDL finger id -> engine touch id
+    std::map<int64_t, int> fingers_; // SDL finger id -> engine touch id
     uint64_t lastCounter_ = 0;
 };
 

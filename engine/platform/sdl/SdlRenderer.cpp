@@ -39,7 +39,8 @@ SdlRenderer::~SdlRenderer() {
         h->texture = nullptr;
         h->owner = nullptr;
     }
-    for (SDL_Texture* t : layerPool_) SDL_DestroyTexture(t);
+    for (SDL_Texture* t : layerPool_)
+        SDL_DestroyTexture(t);
     if (scratch_) SDL_DestroyTexture(scratch_);
     if (eraser_) SDL_DestroyTexture(eraser_);
 }
@@ -65,7 +66,8 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture) {
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, hgt);
     if (!t) {
         // Keep a handle without a texture so that the failure is logged once per image.
-        log("Renderer: [%s] cannot make a %d x %d texture: %s", texture->getKey().c_str(), w, hgt, SDL_GetError());
+        log("Renderer: [%s] cannot make a %d x %d texture: %s", texture->getKey().c_str(), w, hgt,
+            SDL_GetError());
         auto* nh = new TextureHandle{nullptr, this};
         handles_.insert(nh);
         texture->setPlatformHandle(nh, &SdlRenderer::freeHandle);
@@ -73,14 +75,14 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture) {
     }
     // Texture2D pixels are R, G, B, A bytes.
     std::vector<uint8_t> argb(size_t(w) * size_t(hgt) * 4);
-    SDL_ConvertPixels(w, hgt, SDL_PIXELFORMAT_RGBA32, texture->getPixels().data(), w * 4, SDL_PIXELFORMAT_ARGB8888,
-                      argb.data(), w * 4);
+    SDL_ConvertPixels(w, hgt, SDL_PIXELFORMAT_RGBA32, texture->getPixels().data(), w * 4,
+                      SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4);
     SDL_UpdateTexture(t, nullptr, argb.data(), w * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     auto* nh = new TextureHandle{t, this};
     handles_.insert(nh);
-    texture->setPlatformHandle(nh, &SdlRenderer::freeHandle);  // frees the old handle, if any
+    texture->setPlatformHandle(nh, &SdlRenderer::freeHandle); // frees the old handle, if any
     return t;
 }
 
@@ -119,7 +121,9 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-void SdlRenderer::endFrame() { flush(); }
+void SdlRenderer::endFrame() {
+    flush();
+}
 
 bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     flush();
@@ -158,22 +162,24 @@ void SdlRenderer::touch(float minX, float minY, float maxX, float maxY) {
 bool SdlRenderer::splitsOnRisingDiagonal(const int* idx, int vertexCount, int base) const {
     // Quads come as (q, q+1, q+2, q, q+2, q+3), corners in order around the rectangle.
     const int q = idx[0];
-    if (q < 0 || q + 3 >= vertexCount || idx[1] != q + 1 || idx[2] != q + 2 || idx[3] != q || idx[4] != q + 2 ||
-        idx[5] != q + 3)
+    if (q < 0 || q + 3 >= vertexCount || idx[1] != q + 1 || idx[2] != q + 2 || idx[3] != q ||
+        idx[4] != q + 2 || idx[5] != q + 3)
         return false;
     const SdlVertex* v = &batch_[size_t(base + q)];
     auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
-    const bool alignedA = same(v[0].y, v[1].y) && same(v[1].x, v[2].x) && same(v[2].y, v[3].y) && same(v[3].x, v[0].x);
-    const bool alignedB = same(v[0].x, v[1].x) && same(v[1].y, v[2].y) && same(v[2].x, v[3].x) && same(v[3].y, v[0].y);
+    const bool alignedA =
+        same(v[0].y, v[1].y) && same(v[1].x, v[2].x) && same(v[2].y, v[3].y) && same(v[3].x, v[0].x);
+    const bool alignedB =
+        same(v[0].x, v[1].x) && same(v[1].y, v[2].y) && same(v[2].x, v[3].x) && same(v[3].y, v[0].y);
     if (!alignedA && !alignedB) return false;
     // Pixels run y down: the diagonal from q to q+2 rises when dx and dy have opposite signs.
     return (v[2].x - v[0].x) * (v[2].y - v[0].y) < 0;
 }
 
-void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
-                                int indexCount) {
+void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount,
+                                const int* indices, int indexCount) {
     if (!vertices || !indices || vertexCount <= 0 || indexCount < 3) return;
-    if (!clips_.empty() && clips_.back().empty()) return;  // SDL would treat an empty clip as none
+    if (!clips_.empty() && clips_.back().empty()) return; // SDL would treat an empty clip as none
     SDL_Texture* t = nullptr;
     if (texture) {
         t = textureFor(texture);
@@ -200,7 +206,8 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
             // then copies it as a rectangle, texel for pixel, instead of rasterising triangles
             // (which would shift the texture by half a texel).
             const int q = indices[i];
-            for (int k : {1, 2, 3, 1, 3, 0}) batchIndices_.push_back(base + q + k);
+            for (int k : {1, 2, 3, 1, 3, 0})
+                batchIndices_.push_back(base + q + k);
             i += 3;
             continue;
         }
@@ -270,8 +277,9 @@ SDL_Texture* SdlRenderer::makeTarget() {
 }
 
 SDL_Texture* SdlRenderer::layerTexture(size_t depth) {
-    if (targetW_ != outW_ || targetH_ != outH_) {  // the window was resized: remake the targets
-        for (SDL_Texture* t : layerPool_) SDL_DestroyTexture(t);
+    if (targetW_ != outW_ || targetH_ != outH_) { // the window was resized: remake the targets
+        for (SDL_Texture* t : layerPool_)
+            SDL_DestroyTexture(t);
         layerPool_.clear();
         if (scratch_) SDL_DestroyTexture(scratch_);
         scratch_ = nullptr;
@@ -320,7 +328,7 @@ void SdlRenderer::punchHole(const Vec2* polygon, int count) {
         v.push_back({p.x, p.y, 255, 255, 255, 255, 0.5f, 0.5f});
     }
     std::vector<int> idx;
-    for (int i = 1; i + 1 < count; ++i) {  // a fan: the polygons are convex
+    for (int i = 1; i + 1 < count; ++i) { // a fan: the polygons are convex
         idx.push_back(0);
         idx.push_back(i);
         idx.push_back(i + 1);

@@ -21,7 +21,7 @@ class GLView;
 namespace engine::sdl {
 
 class SdlRenderer : public Renderer {
-public:
+  public:
     /// Does not own `renderer`; must die before it. Textures it made are freed when it dies.
     explicit SdlRenderer(SDL_Renderer* renderer);
     ~SdlRenderer() override;
@@ -50,19 +50,19 @@ public:
     void pushClipRect(const Rect& worldRect) override;
     void popClipRect() override;
 
-    struct TextureHandle;  // what a Texture2D's platform handle points to
+    struct TextureHandle; // what a Texture2D's platform handle points to
 
-private:
+  private:
     struct PixelRect {
         int x = 0, y = 0, w = 0, h = 0;
         bool empty() const { return w <= 0 || h <= 0; }
     };
     struct Layer {
         SDL_Texture* target = nullptr;
-        SDL_Texture* below = nullptr;  // the target to composite onto
-        float minX, minY, maxX, maxY;  // pixels touched in this layer
+        SDL_Texture* below = nullptr; // the target to composite onto
+        float minX, minY, maxX, maxY; // pixels touched in this layer
     };
-    struct SdlVertex {  // the layout of SDL_Vertex
+    struct SdlVertex { // the layout of SDL_Vertex
         float x, y;
         uint8_t r, g, b, a;
         float u, v;
@@ -93,10 +93,10 @@ private:
 
     std::vector<PixelRect> clips_;
     std::vector<Layer> layers_;
-    std::vector<SDL_Texture*> layerPool_;  // one target per nesting depth
-    SDL_Texture* scratch_ = nullptr;       // used while compositing a layer
-    int targetW_ = 0, targetH_ = 0;        // size of the pooled targets
-    SDL_Texture* eraser_ = nullptr;        // 1 × 1 transparent, blend NONE: punches holes
+    std::vector<SDL_Texture*> layerPool_; // one target per nesting depth
+    SDL_Texture* scratch_ = nullptr;      // used while compositing a layer
+    int targetW_ = 0, targetH_ = 0;       // size of the pooled targets
+    SDL_Texture* eraser_ = nullptr;       // 1 × 1 transparent, blend NONE: punches holes
 
     std::unordered_set<TextureHandle*> handles_;
     int drawCalls_ = 0;
