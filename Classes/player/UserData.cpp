@@ -115,8 +115,7 @@ bool UserData::readSaveFile(ValueMap& out) {
     }
     std::vector<uint8_t> bytes;
     if (!files->getDataFromFile(filePath, bytes)) {
-        // Exists but cannot be read (permissions, a folder of that name): leave it alone.
-        engine::log("UserData: [%s] cannot read the save; playing on a fresh record", filePath.c_str());
+        keepBrokenFile("the file cannot be read");
         return false;
     }
     bool ok = false;

@@ -28,7 +28,8 @@ class UserData : public engine::Ref {
     /// Drops the record so the next getInstance() builds and loads a new one (tests, tools).
     static void destroyInstance();
 
-    /// Reads the save file (writing the defaults first when there is none).
+    /// Reads the save file (writing the defaults first when there is none). A file that cannot be
+    /// read or parsed is kept as user.xml.broken and play goes on from a fresh record.
     void loadData();
     /// Writes all nine keys atomically. False (logged) when the write failed; the record in
     /// memory stays as it is.
