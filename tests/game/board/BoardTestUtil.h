@@ -164,7 +164,7 @@ inline std::string kinds(const MapBoard* board) {
 /// A headless engine with one scene, the board built from a picture and added to it.
 class BoardHarness {
   public:
-    explicit BoardHarness(unsigned long seed = 1, bool drawing = false) {
+    explicit BoardHarness(unsigned long seed = 1, bool drawing = false) : engine(options()) {
         MapBoard::setDrawingEnabled(drawing);
         seedGameRandom(seed);
         UserData::destroyInstance();
@@ -232,6 +232,12 @@ class BoardHarness {
     int buffAt(int index) const {
         const MapGrid* g = board->grids[index];
         return g->item ? g->item->buff : -1;
+    }
+
+    static engine::testing::HarnessOptions options() {
+        engine::testing::HarnessOptions o;
+        o.assetsDir = MERRYDEN_SOURCE_ASSETS;
+        return o;
     }
 
     engine::testing::Harness engine;
