@@ -271,3 +271,44 @@ TEST_F(PlatformTest, ResizingTheWindowRecomputesTheVisibleArea) {
     ASSERT_EQ(rec.count('b'), 1);
     EXPECT_TRUE(rec.touches[0].at.fuzzyEquals(Vec2(320, 568), 2));
 }
+
+TEST_F(PlatformTest, RealTimeFramesAreClampedAndPacedToTheAnimationInterval) {
+    // A window (dummy driver, no vsync) on a clock the test moves: a long stall reaches the game
+    // as one frame of at most 0.1 s, and a quick frame is topped up to the animation interval.
+    sdl::PlatformConfig c;
+    c.hiddenWindow = true;
+    c.vsync = false;
+    platform = std::make_unique<sdl::Platform>(c);
+    if (!platform->init()) GTEST_SKIP() << "no window can be opened here";
+    double now = 100;
+    std::vector<double> sleeps;
+    platform->setClock([&] { return now; }, [&](double s) { sleeps.push_back(s), now += s; });
+    Node* mover = nullptr;
+    app = std::make_unique<TestApp>();
+    app->design = Size(640, 1136);
+    app->makeScene = [&] {
+        Scene* s = Scene::create();
+        mover = Node::create();
+        mover->runAction(MoveBy::create(1, Vec2(100, 0)));
+        s->addChild(mover);
+        return s;
+    };
+    ASSERT_TRUE(platform->launch(*app));
+    Director* d = Director::getInstance();
+    d->setAnimationInterval(1.0 / 60);
+    const double start = d->getTotalTime();
+
+    now += 0.004; // a fast frame: waits out the rest of 1/60 s
+    EXPECT_TRUE(platform->runOneFrame());
+    ASSERT_EQ(sleeps.size(), 1u);
+    EXPECT_NEAR(sleeps[0], 1.0 / 60, 1e-9);
+    EXPECT_NEAR(d->getTotalTime() - start, 0.004, 1e-6);
+
+    now += 5; // stopped in a debugger: the wait above and the stall become one clamped frame
+    EXPECT_TRUE(platform->runOneFrame());
+    EXPECT_NEAR(d->getTotalTime() - start, 0.004 + sdl::Platform::MAX_FRAME_SECONDS, 1e-5);
+    EXPECT_NEAR(mover->getPositionX(), 100 * (0.004 + 0.1), 0.01); // no jump to the end
+
+    platform->pushSystemEvent(sdl::SystemEvent::QUIT);
+    EXPECT_FALSE(platform->runOneFrame());
+}

@@ -89,7 +89,16 @@ class SdlView : public GLView {
     Platform* platform_;
 };
 
-Platform::Platform(const PlatformConfig& config) : config_(config) {}
+Platform::Platform(const PlatformConfig& config) : config_(config) {
+    clock_ = [] { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); };
+    sleep_ = [](double seconds) { SDL_Delay(Uint32(seconds * 1000)); };
+}
+
+void Platform::setClock(Clock clock, Sleep sleep) {
+    clock_ = std::move(clock);
+    sleep_ = std::move(sleep);
+    lastFrame_ = clock_();
+}
 
 Platform::~Platform() {
     Director* d = Director::getInstance();
@@ -175,7 +184,7 @@ bool Platform::init() {
     GLView::setFactory([this](const std::string& title, const Rect& frame, float zoom) {
         return viewForGame(title, frame, zoom);
     });
-    lastCounter_ = SDL_GetPerformanceCounter();
+    lastFrame_ = clock_();
     return true;
 }
 
@@ -228,7 +237,7 @@ bool Platform::launch(Application& app) {
         d->setOpenGLView(v);
     }
     d->setRenderer(renderer_.get());
-    lastCounter_ = SDL_GetPerformanceCounter();
+    lastFrame_ = clock_();
     return true;
 }
 
@@ -287,7 +296,7 @@ void Platform::enterBackground() {
 void Platform::enterForeground() {
     if (!background_) return;
     background_ = false;
-    lastCounter_ = SDL_GetPerformanceCounter();
+    lastFrame_ = clock_();
     if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
 }
 
@@ -314,7 +323,7 @@ bool Platform::askYesNo(const std::string& title, const std::string& question) {
         log("Platform: cannot ask \"%s\": %s", question.c_str(), SDL_GetError());
         return false;
     }
-    lastCounter_ = SDL_GetPerformanceCounter(); // the time spent answering is not game time
+    lastFrame_ = clock_(); // the time spent answering is not game time
     return pressed == 1;
 }
 
@@ -404,42 +413,38 @@ void Platform::handleEvent(const SDL_Event& e) {
     }
 }
 
-void Platform::renderFrame(float dt) {
+bool Platform::renderFrame(float dt) {
     Director* d = Director::getInstance();
     syncFrameSize();
-    if (!d->getRenderer()) {
-        d->mainLoop(dt);
-        return;
+    if (!d->getRenderer() || !d->isAnimating()) {
+        d->mainLoop(dt); // a stopped director does nothing; the last frame stays on screen
+        return false;
     }
     renderer_->beginFrame();
     d->mainLoop(dt); // draws the scene through the renderer
     renderer_->endFrame();
     SDL_RenderPresent(sdlRenderer_);
+    return true;
 }
 
-void Platform::pace(uint64_t frameStart) {
-    if (vsyncPaced_ || config_.offscreen) return;
-    const double interval = Director::getInstance()->getAnimationInterval();
-    const double spent =
-        double(SDL_GetPerformanceCounter() - frameStart) / double(SDL_GetPerformanceFrequency());
-    const double left = interval - spent;
-    if (left > 0.001) SDL_Delay(Uint32(left * 1000));
+void Platform::pace(double frameStart, bool presented) {
+    if ((vsyncPaced_ && presented) || config_.offscreen) return;
+    const double left = Director::getInstance()->getAnimationInterval() - (clock_() - frameStart);
+    if (left > 0.001) sleep_(left);
 }
 
 bool Platform::runOneFrame() {
-    const uint64_t start = SDL_GetPerformanceCounter();
+    const double start = clock_();
     processEvents();
     if (quit_) return false;
-    double dt = double(start - lastCounter_) / double(SDL_GetPerformanceFrequency());
-    lastCounter_ = start;
-    dt = std::clamp(dt, 0.0, MAX_FRAME_SECONDS);
+    const double dt = std::clamp(start - lastFrame_, 0.0, MAX_FRAME_SECONDS);
+    lastFrame_ = start;
     if (background_) {
-        // Nothing to draw while minimised; check for the way back a few times a second.
-        SDL_Delay(50);
+        // Nothing to draw while minimised; look for the way back a few times a second.
+        sleep_(BACKGROUND_POLL_SECONDS);
         return !quit_;
     }
-    renderFrame(float(dt));
-    pace(start);
+    pace(start, renderFrame(float(dt)));
     return !quit_ && !Director::getInstance()->isEndRequested();
 }
 

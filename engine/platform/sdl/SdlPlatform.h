@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,6 +64,12 @@ class Platform {
     static constexpr double MAX_FRAME_SECONDS = 0.1;
     /// The virtual frame of offscreen mode and scripts, in seconds.
     static constexpr double VIRTUAL_FRAME = 1.0 / 60;
+    /// How often a minimised window looks for its way back, seconds.
+    static constexpr double BACKGROUND_POLL_SECONDS = 0.05;
+
+    /// The wall clock of real-time mode in seconds, and how to wait (SDL's by default).
+    using Clock = std::function<double()>;
+    using Sleep = std::function<void(double seconds)>;
 
     explicit Platform(const PlatformConfig& config);
     /// Gives the director back its headless state (no renderer, no view, recording audio) and
@@ -85,6 +92,8 @@ class Platform {
     /// Virtual time: handles pending events, then one frame of exactly `dt` seconds, drawn and
     /// presented. False once the program should end.
     bool stepFrame(double dt = VIRTUAL_FRAME);
+    /// Replaces the wall clock and the wait of real-time mode (tests use a clock they move).
+    void setClock(Clock clock, Sleep sleep);
     /// Runs VIRTUAL_FRAME frames until `seconds` have passed (rounded to whole frames).
     bool advance(double seconds);
     /// Translates every queued SDL event into engine input and lifecycle calls.
@@ -131,11 +140,12 @@ class Platform {
   private:
     GLView* viewForGame(const std::string& title, const Rect& frame, float zoom);
     void handleEvent(const SDL_Event& e);
-    void renderFrame(float dt);
+    /// One frame of the director; true when a picture was presented.
+    bool renderFrame(float dt);
     void syncFrameSize();
     void enterBackground();
     void enterForeground();
-    void pace(uint64_t frameStart);
+    void pace(double frameStart, bool presented);
     Vec2 eventToDesign(float windowX, float windowY) const;
     Vec2 designToWindow(const Vec2& designPoint) const;
     int fingerSlot(int64_t fingerId, bool create);
@@ -153,7 +163,9 @@ class Platform {
     bool background_ = false;
     bool mouseDown_ = false;
     std::map<int64_t, int> fingers_; // SDL finger id -> engine touch id
-    uint64_t lastCounter_ = 0;
+    Clock clock_;
+    Sleep sleep_;
+    double lastFrame_ = 0; // clock_() at the start of the last real-time frame
 };
 
 } // namespace engine::sdl
