@@ -35,6 +35,8 @@ void ActionManager::removeActionAt(Element* e, size_t index) {
     if (!a) return;
     e->actions[index] = nullptr;
     dirty_ = true;
+    // Stopped from outside (not finished): let it restore what it must.
+    if (a->getTarget()) a->stop();
     a->release();
 }
 

@@ -123,6 +123,42 @@ TEST_F(SceneFixture, StoppedAndPausedActionsDoNotRun) {
     EXPECT_NEAR(n->getPositionX(), 75, 1e-3);
 }
 
+TEST_F(SceneFixture, StoppingFromOutsideCallsStopOnceAndFinishingDoesToo) {
+    struct Counted : ActionInterval {
+        int* stops;
+        void update(float) override {}
+        void stop() override {
+            ++*stops;
+            ActionInterval::stop();
+        }
+        Counted* clone() const override { return nullptr; }
+        Counted* reverse() const override { return nullptr; }
+    };
+    int stops = 0;
+    auto make = [&](float d) {
+        auto* c = new Counted();
+        c->initWithDuration(d);
+        c->stops = &stops;
+        c->autorelease();
+        return c;
+    };
+    Node* n = addNode();
+    n->runAction(make(0.1f));
+    Action* long1 = n->runAction(make(5));
+    n->runAction(make(5));
+    h.advance(0.2);
+    EXPECT_EQ(stops, 1);  // the short one finished
+    n->stopAction(long1);
+    EXPECT_EQ(stops, 2);
+    n->stopAllActions();
+    EXPECT_EQ(stops, 3);
+    // A callback that stops every action of its own node, the running sequence included.
+    bool after = false;
+    n->runAction(Sequence::create({CallFunc::create([&] { n->stopAllActions(); }), CallFunc::create([&] { after = true; })}));
+    h.advance(0.1);
+    EXPECT_FALSE(after);
+}
+
 TEST_F(SceneFixture, ActionsOfANodeOutsideTheSceneWaitUntilItEnters) {
     Node* n = Node::create();
     n->runAction(MoveBy::create(0.1f, Vec2(10, 0)));
