@@ -114,6 +114,8 @@ class MapBoard : public engine::Layer {
     // --- obstacles ------------------------------------------------------------------------------
     void checkVolcanoAndPitch();
     int getShellCnt() const;
+    /// Goal 4: may turn the kind drawn by a fill entry into a drop-out piece; true when it did.
+    bool applyDropRelease(int& kind);
 
     // --- move search and shuffle ---------------------------------------------------------------------
     bool findNextMove();
@@ -241,8 +243,6 @@ class MapBoard : public engine::Layer {
     void addTouchListeners();
     bool fillAndFall();
     void fireLine(MapGrid* from, MoveDirection d);
-    /// Goal 4: may turn the kind drawn by a fill entry into a drop-out piece; true when it did.
-    bool applyDropRelease(int& kind);
     void armDropRelease();
     void bringInWalker();
     bool runTurnEndEffects();

@@ -1,0 +1,106 @@
+// Touches become swaps: tap-tap and drags, refusals, and the new-player guide's restrictions.
+#include "BoardTestUtil.h"
+
+using namespace boardtest;
+
+namespace {
+
+// Two full bottom rows without a line; the line pieces at 79 and 80 keep a move on the board.
+Level twoRows() {
+    Level level;
+    level.rows = std::vector<std::string>(9, "_ _ _ _ _ _ _ _ _");
+    level.rows[7] = "3 4 5 6 1 2 3 4 5";
+    level.rows[8] = "1 2 1 3 4 5 6 5+1 6+1";
+    return level;
+}
+
+bool swapping(const MapBoard* b) {
+    return b->opLockCnt > 0;
+}
+
+} // namespace
+
+TEST(Touch, TapThenTapANeighbourSwaps) {
+    BoardHarness h;
+    MapBoard* b = h.build(twoRows());
+    ASSERT_TRUE(h.settle());
+    MapItem* first = b->grids[72]->item;
+    h.tap(72);
+    EXPECT_EQ(b->selectedGrid, b->grids[72]);
+    h.tap(73);
+    EXPECT_EQ(b->selectedGrid, nullptr);
+    EXPECT_TRUE(swapping(b));
+    h.advance(MapBoard::kSwapTime);
+    EXPECT_EQ(b->grids[73]->item, first);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(b->grids[72]->item, first) << "no line: swapped back";
+}
+
+TEST(Touch, RefusalsChangeNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(BoardHarness&, MapBoard*)> act;
+    };
+    const Case cases[] = {
+        {"the last cell of a row and the first of the next are not neighbours",
+         [](BoardHarness& h, MapBoard* b) {
+             h.tap(71);
+             h.tap(72);
+             EXPECT_EQ(b->selectedGrid, b->grids[72]) << "the second tap selects";
+         }},
+        {"a drag over the board's edge finds no neighbour",
+         [](BoardHarness& h, MapBoard* b) {
+             h.drag(80, DirRight);
+             EXPECT_TRUE(b->touchMoved);
+         }},
+        {"a drag towards a hole or an empty cell",
+         [](BoardHarness& h, MapBoard*) { h.drag(63, DirUp); }},
+        {"the operation lock is held",
+         [](BoardHarness& h, MapBoard* b) {
+             b->opLockCnt = 1;
+             h.drag(72, DirRight);
+             EXPECT_EQ(b->selectedGrid, nullptr);
+             b->opLockCnt = 0;
+         }},
+        {"the level is over",
+         [](BoardHarness& h, MapBoard* b) {
+             b->limitValue = 0;
+             h.drag(72, DirRight);
+             EXPECT_EQ(b->selectedGrid, nullptr);
+             b->limitValue = 20;
+         }},
+        {"a touch between the cells' squares is nobody's",
+         [](BoardHarness& h, MapBoard* b) {
+             h.engine.tap(h.centre(72) + engine::Vec2(0, -60));
+             EXPECT_EQ(b->selectedGrid, nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardHarness h;
+        MapBoard* b = h.build(twoRows());
+        ASSERT_TRUE(h.settle());
+        const std::string before = kinds(b);
+        c.act(h, b);
+        EXPECT_FALSE(swapping(b));
+        h.advance(0.5);
+        EXPECT_EQ(kinds(b), before);
+    }
+}
+
+TEST(Touch, GuideRestrictsCellsAndDirections) {
+    BoardHarness h;
+    MapBoard* b = h.build(twoRows());
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(b->setOnlyEnableGrid(72, DirRight));
+    EXPECT_TRUE(b->setOnlyEnableGrid(74, DirLeft));
+    EXPECT_FALSE(b->setOnlyEnableGrid(75, DirUp)) << "both slots are taken";
+    h.drag(76, DirRight);
+    EXPECT_FALSE(swapping(b)) << "not a listed cell";
+    h.drag(72, DirUp);
+    EXPECT_FALSE(swapping(b)) << "not the listed direction";
+    h.drag(74, DirLeft);
+    EXPECT_TRUE(swapping(b));
+    EXPECT_EQ(b->onlyEnableGrid[0], MapBoard::kNoCell) << "an accepted swap empties both slots";
+    EXPECT_EQ(b->onlyEnableGrid[1], MapBoard::kNoCell);
+}
