@@ -158,7 +158,10 @@ bool Platform::init() {
         }
         Uint32 rflags = SDL_RENDERER_TARGETTEXTURE;
         if (config_.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
-        if (!config_.softwareRenderer)
+        // SDL's dummy video driver has no GPU: asking for one would only probe the GL libraries.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const bool dummy = driver && std::string(driver) == "dummy";
+        if (!config_.softwareRenderer && !dummy)
             sdlRenderer_ = SDL_CreateRenderer(window_, -1, rflags | SDL_RENDERER_ACCELERATED);
         if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, rflags | SDL_RENDERER_SOFTWARE);
         if (!sdlRenderer_) {
