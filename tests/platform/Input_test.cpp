@@ -241,11 +241,9 @@ TEST_F(PlatformTest, BadScriptLinesStopWithStatusTwoAndTheirLine) {
 
 TEST_F(PlatformTest, ResizingTheWindowRecomputesTheVisibleArea) {
     // A real (hidden) window on SDL's dummy video driver, drawn by the software renderer.
-    sdl::PlatformConfig c;
+    sdl::PlatformConfig c = dummyWindow();
     c.windowWidth = 180;
     c.windowHeight = 320;
-    c.hiddenWindow = true;
-    c.vsync = false;
     platform = std::make_unique<sdl::Platform>(c);
     if (!platform->init()) GTEST_SKIP() << "no window can be opened here";
     app = std::make_unique<TestApp>();
@@ -275,9 +273,7 @@ TEST_F(PlatformTest, ResizingTheWindowRecomputesTheVisibleArea) {
 TEST_F(PlatformTest, RealTimeFramesAreClampedAndPacedToTheAnimationInterval) {
     // A window (dummy driver, no vsync) on a clock the test moves: a long stall reaches the game
     // as one frame of at most 0.1 s, and a quick frame is topped up to the animation interval.
-    sdl::PlatformConfig c;
-    c.hiddenWindow = true;
-    c.vsync = false;
+    sdl::PlatformConfig c = dummyWindow();
     platform = std::make_unique<sdl::Platform>(c);
     if (!platform->init()) GTEST_SKIP() << "no window can be opened here";
     double now = 100;

@@ -136,6 +136,16 @@ class PlatformTest : public ::testing::Test {
         ASSERT_TRUE(platform->launch(*app));
     }
 
+    /// A hidden window without vsync on SDL's dummy video driver: no display is needed, and no
+    /// real one is touched when there is one.
+    static sdl::PlatformConfig dummyWindow() {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        sdl::PlatformConfig c;
+        c.hiddenWindow = true;
+        c.vsync = false;
+        return c;
+    }
+
     /// Draws the scene as it is now and keeps the frame for pixel().
     void capture() { ASSERT_TRUE(platform->capture(frame, frameW, frameH)); }
     /// A pixel of the last capture, x right and y down from the top-left.
