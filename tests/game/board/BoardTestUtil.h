@@ -27,6 +27,7 @@
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/testing/Harness.h"
+#include "level/BoardView.h"
 #include "player/UserData.h"
 #include "windows/PublicPopWin.h"
 
@@ -161,6 +162,43 @@ inline std::string kinds(const MapBoard* board) {
     return out;
 }
 
+/// A level scene that records what the board asks of it; with `defer` its banners and shots
+/// wait until the test runs their callbacks, as real animations would.
+class RecordingView : public BoardView {
+  public:
+    void updateScore(const engine::Vec2&, int total) override { lastScore = total; }
+    void updateMapLimitValue() override { ++limitUpdates; }
+    void playComboAction(int combo) override { combos.push_back(combo); }
+    void playBonusTimeAction(const std::function<void()>& cb) override { run(cb); }
+    void bonusAction(const std::function<void()>& cb, const engine::Vec2& point) override {
+        shots.push_back(point);
+        run(cb);
+    }
+    void afterUseProps() override { ++afterUsePropsCnt; }
+    /// Runs the oldest waiting callback; false when none waits.
+    bool runNext() {
+        if (pending.empty()) return false;
+        auto cb = pending.front();
+        pending.erase(pending.begin());
+        cb();
+        return true;
+    }
+
+    bool defer = false;
+    std::vector<std::function<void()>> pending;
+    std::vector<engine::Vec2> shots;
+    std::vector<int> combos;
+    int lastScore = 0, limitUpdates = 0, afterUsePropsCnt = 0;
+
+  private:
+    void run(const std::function<void()>& cb) {
+        if (defer)
+            pending.push_back(cb);
+        else if (cb)
+            cb();
+    }
+};
+
 /// A headless engine with one scene, the board built from a picture and added to it.
 class BoardHarness {
   public:
@@ -175,6 +213,7 @@ class BoardHarness {
         engine::Director::getInstance()->applyPendingScene();
     }
     ~BoardHarness() {
+        Global::boardView = nullptr;
         board = nullptr;
         scene = nullptr;
         engine::Director::getInstance()->reset();
@@ -190,6 +229,12 @@ class BoardHarness {
         scene->addChild(board);
         if (start) board->start();
         return board;
+    }
+    /// Puts a recording level scene in place (Global::boardView) and returns it.
+    RecordingView* attachView() {
+        view = engine::createAutoreleased<RecordingView>();
+        Global::boardView = view.get();
+        return view.get();
     }
     void advance(double seconds) { engine.advance(seconds); }
     void step() { engine.step(); }
@@ -243,6 +288,7 @@ class BoardHarness {
     engine::testing::Harness engine;
     engine::RefPtr<engine::Scene> scene;
     engine::RefPtr<MapBoard> board;
+    engine::RefPtr<RecordingView> view;
 };
 
 } // namespace boardtest
