@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "Png.h"
 #include "SdlAudio.h"
@@ -118,13 +119,24 @@ Platform::~Platform() {
     if (surface_) SDL_FreeSurface(surface_);
     if (window_) SDL_DestroyWindow(window_);
     if (sdlStarted_) SDL_Quit();
+    for (const SavedEnv& e : savedEnv_) {
+        if (e.wasSet)
+            setenv(e.name.c_str(), e.value.c_str(), 1);
+        else
+            unsetenv(e.name.c_str());
+    }
 }
 
 bool Platform::init() {
     if (config_.offscreen) {
-        // Must be set before SDL starts; a caller's own choice of driver is kept.
-        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // Must be set before SDL starts; given back when the platform ends, so that a window
+        // made later in the same process finds the real driver.
+        for (const char* name : {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER"}) {
+            const char* old = std::getenv(name);
+            savedEnv_.push_back({name, old != nullptr, old ? old : ""});
+        }
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 0); // a caller's own audio driver is kept
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
@@ -176,7 +188,8 @@ bool Platform::init() {
         vsyncPaced_ =
             (info.flags & SDL_RENDERER_PRESENTVSYNC) && refresh > 0 && refresh <= kMaxVsyncRefreshHz;
         if ((info.flags & SDL_RENDERER_PRESENTVSYNC) && !vsyncPaced_) SDL_RenderSetVSync(sdlRenderer_, 0);
-        log("Platform: renderer %s%s", info.name, vsyncPaced_ ? ", vsync" : "");
+        log("Platform: video driver %s, renderer %s%s", driver ? driver : "?", info.name,
+            vsyncPaced_ ? ", vsync" : "");
     }
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
 

@@ -150,6 +150,13 @@ class Platform {
     Vec2 designToWindow(const Vec2& designPoint) const;
     int fingerSlot(int64_t fingerId, bool create);
 
+    struct SavedEnv {
+        std::string name;
+        bool wasSet;
+        std::string value;
+    };
+    std::vector<SavedEnv> savedEnv_; // driver variables as they were before offscreen mode
+
     PlatformConfig config_;
     bool sdlStarted_ = false;
     SDL_Window* window_ = nullptr;
