@@ -159,7 +159,9 @@ void Sprite::draw(Renderer* renderer, const DrawContext& ctx) {
                    {ctx.transform.apply({w, h}), c, {u1, vTop}},
                    {ctx.transform.apply({0, h}), c, {u0, vTop}}};
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    if (additive_) renderer->setAdditiveBlending(true);
     renderer->drawTriangles(texture_, v, 4, idx, 6);
+    if (additive_) renderer->setAdditiveBlending(false);
 }
 
 } // namespace engine

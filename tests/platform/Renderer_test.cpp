@@ -346,3 +346,14 @@ TEST_F(RendererTest, TexturesOutliveTheRendererThatUploadedThem) {
     EXPECT_NE(tex->getPlatformHandle(), nullptr);
     tex.reset();
 }
+
+TEST_F(RendererTest, AdditiveSpritesAddTheirColour) {
+    const Color4B grey(100, 100, 100, 255), dim(60, 60, 60, 255);
+    checkCases({{"additive over grey brightens, plain covers",
+                 [&](Scene* s) {
+                     s->addChild(LayerColor::create(grey, 64, 64));
+                     sprite(s, solidTexture(10, 10, dim), Vec2(16, 32))->setAdditive(true);
+                     sprite(s, solidTexture(10, 10, dim), Vec2(48, 32));
+                 },
+                 {{{16, 32}, Color4B(160, 160, 160, 255), 2}, {{48, 32}, dim, 2}, {{32, 32}, grey, 0}}}});
+}

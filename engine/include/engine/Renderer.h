@@ -29,6 +29,8 @@ public:
     /// Restricts drawing to an axis-aligned world rectangle (nested rectangles intersect).
     virtual void pushClipRect(const Rect& worldRect) = 0;
     virtual void popClipRect() = 0;
+    /// While on, draws add their colour to what lies below (glows) instead of blending over it.
+    virtual void setAdditiveBlending(bool on) { (void)on; }
 };
 
 } // namespace engine

@@ -138,13 +138,27 @@ bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height
     return true;
 }
 
+void SdlRenderer::setAdditiveBlending(bool on) {
+    if (on == additive_) return;
+    flush();
+    additive_ = on;
+}
+
 void SdlRenderer::flush() {
     if (batchIndices_.empty()) {
         batch_.clear();
         return;
     }
+    if (additive_) {
+        if (batchTexture_) SDL_SetTextureBlendMode(batchTexture_, SDL_BLENDMODE_ADD);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_ADD);
+    }
     SDL_RenderGeometry(renderer_, batchTexture_, reinterpret_cast<const SDL_Vertex*>(batch_.data()),
                        int(batch_.size()), batchIndices_.data(), int(batchIndices_.size()));
+    if (additive_) {
+        if (batchTexture_) SDL_SetTextureBlendMode(batchTexture_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
     ++drawCalls_;
     batch_.clear();
     batchIndices_.clear();

@@ -49,6 +49,7 @@ class SdlRenderer : public Renderer {
     void popInvertedClip() override;
     void pushClipRect(const Rect& worldRect) override;
     void popClipRect() override;
+    void setAdditiveBlending(bool on) override;
 
     struct TextureHandle; // what a Texture2D's platform handle points to
 
@@ -72,6 +73,7 @@ class SdlRenderer : public Renderer {
     void forget(TextureHandle* handle);
     static void freeHandle(void* handle);
     void flush();
+    bool additive_ = false;
     /// Whether the six indices are a quad, axis-aligned in pixels, cut along the diagonal that
     /// rises from its first corner (the batched vertices start at `base`).
     bool splitsOnRisingDiagonal(const int* indices, int vertexCount, int base) const;
