@@ -150,6 +150,20 @@ inline SysMap* makeLevel(const Level& level, int mapId = 1) {
     return map;
 }
 
+/// The swap that plays the move found by the last findNextMove(): for a line move, the mover
+/// goes to the cell that completes the pair or fills the gap; for two special pieces, they swap.
+inline std::pair<int, int> hintedSwap(const MapBoard* b) {
+    const int a = b->nextMove[0], c = b->nextMove[1], mover = b->nextMove[2];
+    if (mover < 0) return {a, c};
+    const int step = c - a;
+    std::vector<int> completions;
+    if (step == 2 || step == 18) completions = {(a + c) / 2};
+    else completions = {c + step, a - step};
+    for (int target : completions)
+        if (target >= 0 && target < 81 && MapBoard::isNearBy(mover, target)) return {mover, target};
+    return {-1, -1};
+}
+
 /// The kinds of the board as a 9 x 9 picture ('.' hole, '_' no piece at rest).
 inline std::string kinds(const MapBoard* board) {
     std::string out;

@@ -1,0 +1,131 @@
+// The board's pictures: the outline, piece pictures by power, score popups, and that drawing
+// changes nothing in play (the same seed and moves give the same board with drawing on or off).
+#include "BoardTestUtil.h"
+
+#include "engine/Texture2D.h"
+
+using namespace boardtest;
+
+namespace {
+
+std::string textureOf(engine::Node* node) {
+    auto* s = dynamic_cast<engine::Sprite*>(node);
+    return s && s->getTexture() ? s->getTexture()->getKey() : "";
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+int countImage(engine::Node* layer, const std::string& image) {
+    int n = 0;
+    for (engine::Node* child : layer->getChildren())
+        n += endsWith(textureOf(child), image) ? 1 : 0;
+    return n;
+}
+
+bool imageAt(engine::Node* layer, const std::string& image, const engine::Vec2& at) {
+    for (engine::Node* child : layer->getChildren())
+        if (endsWith(textureOf(child), image) && child->getPosition().fuzzyEquals(at, 0.01f)) return true;
+    return false;
+}
+
+Level holes(std::initializer_list<std::pair<int, const char*>> rows) {
+    Level level;
+    level.rows = std::vector<std::string>(9, ". . . . . . . . .");
+    for (const auto& [r, row] : rows)
+        level.rows[size_t(r)] = row;
+    return level;
+}
+
+} // namespace
+
+TEST(Draw, ASingleCellGetsFourEdgesAndFourOuterCorners) {
+    BoardHarness h(1, true);
+    MapBoard* b = h.build(holes({{4, ". . . . 1 . . . ."}}), false);
+    EXPECT_EQ(countImage(b->gridLayer, "map_border_line_l.png"), 4);
+    EXPECT_EQ(countImage(b->gridLayer, "map_border_corner_out.png"), 4);
+    EXPECT_EQ(countImage(b->gridLayer, "map_border_line_s.png"), 8);
+    EXPECT_EQ(countImage(b->gridLayer, "map_border_corner_in.png"), 0);
+}
+
+TEST(Draw, AHoleBetweenTwoCellsGetsAnInnerCorner) {
+    BoardHarness h(1, true);
+    // 41 and 49 exist, the holes 40 and 50 sit in the other two corners of the square.
+    MapBoard* b = h.build(holes({{4, ". . . . . 1 . . ."}, {5, ". . . . 2 . . . ."}}), false);
+    const engine::Vec2 p50 = MapGrid::positionOf(50);
+    EXPECT_TRUE(imageAt(b->gridLayer, "map_border_corner_in.png", p50 + engine::Vec2(-39, 39)));
+    EXPECT_TRUE(imageAt(b->gridLayer, "map_border_line_s.png", p50 + engine::Vec2(-35, 35)));
+    const engine::Vec2 p40 = MapGrid::positionOf(40);
+    EXPECT_TRUE(imageAt(b->gridLayer, "map_border_corner_in.png", p40 + engine::Vec2(39, -39)));
+}
+
+TEST(Draw, PiecePicturesByPower) {
+    BoardHarness h(1, true);
+    MapBoard* b = h.build(holes({{4, "T+2 1+1 3+5 4+7 2 . . . ."}}), false);
+    // A trap has no frame list: its image with a pulsing copy, and the power's overlay on top.
+    engine::Node* trap = b->grids[36]->item->sprite;
+    ASSERT_NE(trap, nullptr);
+    EXPECT_TRUE(endsWith(textureOf(trap), "item_9.png"));
+    ASSERT_EQ(trap->getChildrenCount(), 2u);
+    EXPECT_TRUE(endsWith(textureOf(trap->getChildren()[0]), "item_9.png"));
+    EXPECT_GT(trap->getChildren()[0]->getNumberOfRunningActions(), 0u);
+    EXPECT_GT(trap->getChildren()[1]->getNumberOfRunningActions(), 0u) << "the overlay animates";
+    EXPECT_GT(b->grids[37]->item->sprite->getNumberOfRunningActions(), 0u) << "kind 1 has its own frames";
+    EXPECT_TRUE(endsWith(textureOf(b->grids[38]->item->sprite), "item_color.png"));
+    EXPECT_TRUE(endsWith(textureOf(b->grids[39]->item->sprite->getChildren()[0]), "buff_7.png"));
+    EXPECT_EQ(b->grids[37]->item->getLocalZOrder(), 999) << "special pieces above the others";
+    EXPECT_EQ(b->grids[40]->item->getLocalZOrder(), 1);
+    MapItem* armed = b->grids[40]->item;
+    armed->setActive();
+    armed->setActive();
+    EXPECT_EQ(armed->sprite->getNumberOfRunningActions(), 1u) << "one blinking action";
+}
+
+TEST(Draw, ScorePopupDigitsAreCentred) {
+    BoardHarness h(1, true);
+    MapBoard* b = h.build(holes({{4, ". . . . 1 . . . ."}}), false);
+    const struct {
+        int n;
+        std::vector<float> xs; // left to right
+    } cases[] = {{7, {0}}, {45, {-6, 6}}, {123, {-12, 0, 12}}, {2000, {-18, -6, 6, 18}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        engine::Node* number = b->grids[40]->createNumSprite(c.n);
+        ASSERT_NE(number, nullptr);
+        std::vector<float> xs;
+        for (engine::Node* digit : number->getChildren())
+            xs.push_back(digit->getPositionX());
+        std::sort(xs.begin(), xs.end());
+        EXPECT_EQ(xs, c.xs);
+    }
+    EXPECT_EQ(b->grids[40]->createNumSprite(0), nullptr);
+}
+
+TEST(Draw, DrawingChangesNothingInPlay) {
+    Level level;
+    level.rows = std::vector<std::string>(9, "? ? ? ? ? ? ? ? ?");
+    level.rows[0] = "?F ?F ?F ?F ?F ?F ?F ?F ?F";
+    level.rows[4] = "? ? 1+4 ?c ?s ?b ? 2+1 ?";
+    auto play = [&level](bool drawing) {
+        BoardHarness h(77, drawing);
+        MapBoard* b = h.build(level);
+        std::vector<std::string> trace;
+        for (int move = 0; move < 6; ++move) {
+            if (!h.settle()) break;
+            trace.push_back(kinds(b) + " score " + std::to_string(b->score) + " moves " + std::to_string(b->limitValue) +
+                            " t " + std::to_string(engine::Director::getInstance()->getTotalFrames()));
+            if (!b->findNextMove()) break;
+            const auto [from, to] = hintedSwap(b);
+            EXPECT_TRUE(b->swapItem(from, to, false));
+        }
+        return trace;
+    };
+    const std::vector<std::string> off = play(false);
+    const std::vector<std::string> on = play(true);
+    ASSERT_GE(off.size(), 3u);
+    EXPECT_NE(off.front(), off.back()) << "the moves were played";
+    ASSERT_EQ(on.size(), off.size());
+    for (size_t i = 0; i < off.size(); ++i)
+        EXPECT_EQ(on[i], off[i]) << "diverged at move " << i;
+}
