@@ -15,12 +15,12 @@
 using engine::Vec2;
 
 namespace {
-constexpr const char* kLogoPng = "UItex/Loading/logo.png";
-constexpr const char* kLogoJpg = "UItex/Loading/logo.jpg";
-constexpr const char* kBackground = "UItex/Loading/loadbg.jpg";
-constexpr const char* kSliderTrack = "UItex/Loading/sliderTrack.png";
-constexpr const char* kSliderProgress = "UItex/Loading/sliderProgress.png";
-constexpr const char* kEnterGame = "UItex/Loading/entergame.png";
+constexpr const char* kLogoPng = Loading::kImages[0];
+constexpr const char* kLogoJpg = Loading::kImages[1];
+constexpr const char* kBackground = Loading::kImages[2];
+constexpr const char* kSliderTrack = Loading::kImages[3];
+constexpr const char* kSliderProgress = Loading::kImages[4];
+constexpr const char* kEnterGame = Loading::kImages[5];
 constexpr const char* kNoFrameList = "0";
 
 constexpr float kTrackLeft = 60;     ///< gap left of the track, points
