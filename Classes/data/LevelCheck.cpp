@@ -212,6 +212,11 @@ struct Checker {
                     ++targets;
             }
             if (targets == 0) error(-1, "drop-out goal without any target");
+            for (int i = 0; i < kCells; ++i) {
+                const int below = neighbour(i, 6);
+                if (passable(i) && !grid[i].itemExit && !hasPortal(i) && (below < 0 || !passable(below)))
+                    warn(i, "a drop-out piece that lands here has no way down and no exit");
+            }
             if (exits == 0)
                 error(-1, "drop-out goal without an exit cell");
             else if (fedExits == 0)

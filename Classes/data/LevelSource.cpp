@@ -112,7 +112,7 @@ std::string powerToken(int power) {
 // "ITEM:COUNT" as item * 10000 + count.
 bool parseTarget(const std::string& s, int32_t& word) {
     size_t colon = s.find(':');
-    int item, count;
+    int item = 0, count = 0;
     if (colon == std::string::npos || !parseItem(s.substr(0, colon), item) ||
         !parseIntRange(s.substr(colon + 1), 0, 9999, count))
         return false;
@@ -348,7 +348,7 @@ bool LevelSource::compile(const std::string& text, LevelWords& words, std::vecto
             if (!need(2, 6)) continue;
             const std::string& kind = t[1];
             if (kind == "score" && need(3, 3)) {
-                int v;
+                int v = 0;
                 if (!parseIntRange(t[2], 1, 0x7FFFFFFF, v)) fail(line.number, "bad score \"" + t[2] + "\"");
                 words[0] = 1;
                 words[1] = v;
@@ -373,7 +373,7 @@ bool LevelSource::compile(const std::string& text, LevelWords& words, std::vecto
                     if (!parseTarget(t[i], words[i]))
                         fail(line.number, "bad target \"" + t[i] + "\" (ITEM:COUNT)");
             } else if (kind == "walkers" && need(3, 3)) {
-                int v;
+                int v = 0;
                 if (!parseIntRange(t[2], 0, 0x7FFFFFFF, v))
                     fail(line.number, "bad walker count \"" + t[2] + "\"");
                 words[0] = 5;
@@ -386,7 +386,7 @@ bool LevelSource::compile(const std::string& text, LevelWords& words, std::vecto
             if (haveLimit) fail(line.number, "limit given twice");
             haveLimit = true;
             if (!need(3, 3)) continue;
-            int v;
+            int v = 0;
             if (t[1] != "moves" && t[1] != "seconds")
                 fail(line.number, "limit is \"moves N\" or \"seconds N\"");
             if (!parseIntRange(t[2], 0, 0x7FFFFFFF, v)) fail(line.number, "bad limit \"" + t[2] + "\"");
@@ -396,7 +396,7 @@ bool LevelSource::compile(const std::string& text, LevelWords& words, std::vecto
             haveColours = true;
             if (!need(7, 7)) continue;
             for (int i = 0; i < 6; ++i) {
-                int v;
+                int v = 0;
                 if (!parseIntRange(t[static_cast<size_t>(i) + 1], 0, 0x7FFFFFFF, v))
                     fail(line.number, "bad colour weight \"" + t[static_cast<size_t>(i) + 1] + "\"");
                 words[static_cast<size_t>(7 + i)] = v;
@@ -405,7 +405,7 @@ bool LevelSource::compile(const std::string& text, LevelWords& words, std::vecto
             haveStars = true;
             if (!need(4, 4)) continue;
             for (int i = 0; i < 3; ++i) {
-                int v;
+                int v = 0;
                 if (!parseIntRange(t[static_cast<size_t>(i) + 1], 0, 0x7FFFFFFF, v))
                     fail(line.number, "bad star score \"" + t[static_cast<size_t>(i) + 1] + "\"");
                 words[static_cast<size_t>(13 + i)] = v;
@@ -414,7 +414,7 @@ bool LevelSource::compile(const std::string& text, LevelWords& words, std::vecto
             if (!need(2, 4)) continue;
             for (size_t i = 1; i < t.size(); ++i) {
                 size_t colon = t[i].find(':');
-                int power, weight;
+                int power = 0, weight = 0;
                 if (colon == std::string::npos || !parsePower(t[i].substr(0, colon), power) ||
                     !parseIntRange(t[i].substr(colon + 1), 0, 999, weight)) {
                     fail(line.number, "bad random power \"" + t[i] + "\" (POWER:THOUSANDTHS)");
@@ -424,7 +424,7 @@ bool LevelSource::compile(const std::string& text, LevelWords& words, std::vecto
             }
         } else if (key == "portal") {
             if (!need(3, 3)) continue;
-            int from, to;
+            int from = 0, to = 0;
             if (!parseCell(t[1], from) || !parseCell(t[2], to)) {
                 fail(line.number, "portal takes two cells (r4c3 or 0-80)");
                 continue;

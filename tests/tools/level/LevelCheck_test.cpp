@@ -158,6 +158,14 @@ TEST(LevelCheck, ReportsWhatIsInvalidOrUnplayable) {
              edit(w, 76, [](SysMapGrid& g) { g.itemExit = true; });
          },
          "no exit cell can be reached", true},
+        {"drop-out piece stuck above a hole",
+         [](LevelWords& w) {
+             w[0] = 4, w[1] = 5, w[2] = 7 * 10000 + 2;
+             for (int i = 72; i < 81; ++i)
+                 edit(w, i, [](SysMapGrid& g) { g.itemExit = true; });
+             edit(w, 72, [](SysMapGrid& g) { g.decode(0); });
+         },
+         "no way down and no exit", false},
         {"drop-out target that is a colour", [](LevelWords& w) { w[0] = 4, w[1] = 5, w[2] = 2 * 10000 + 2; },
          "not a drop-out piece", true},
         {"walkers without a road", [](LevelWords& w) { w[0] = 5, w[1] = 1; }, "without a road entry", true},
