@@ -1,0 +1,138 @@
+// The simulator program end to end: a whole level played through its commands with the
+// invariants checked, the same output for the same seed, and its refusals of bad commands.
+#include "BoardTestUtil.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+using namespace boardtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSim = std::string(MERRYDEN_BINARY_DIR) + "/tools/merryden-sim";
+
+struct SimRun {
+    int status = -1;
+    std::vector<std::string> out;
+    std::string err;
+};
+
+class SimTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!fs::exists(kSim)) GTEST_SKIP() << kSim << " is not built (target merryden-sim)";
+        dir = fs::temp_directory_path() / ("merryden-sim-test-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+
+    // A level where dragging the 1 at 65 down makes 1 1 1 on the bottom row: the goal (60 points)
+    // is reached with the first of two moves.
+    std::string writeLevel() {
+        Level level;
+        level.rows = std::vector<std::string>(9, "? ? ? ? ? ? ? ? ?");
+        level.rows[0] = "?F ?F ?F ?F ?F ?F ?F ?F ?F";
+        level.rows[7] = "? ? 1 ? ? ? ? ? ?";
+        level.rows[8] = "1 1 2 ? ? ? ? ? ?";
+        level.targetValue = 60;
+        level.limitValue = 2;
+        level.stars[0] = 20;
+        level.stars[1] = 60;
+        level.stars[2] = 100000000;
+        const std::vector<uint8_t> bytes = levelBytes(level);
+        const fs::path path = dir / "map_7.dat";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path.string();
+    }
+
+    SimRun run(const std::string& args, const std::string& script) {
+        const fs::path in = dir / "script.txt", out = dir / "out.txt", err = dir / "err.txt";
+        std::ofstream(in) << script;
+        const std::string cmd = kSim + " " + args + " < " + in.string() + " > " + out.string() + " 2> " + err.string();
+        SimRun r;
+        const int raw = std::system(cmd.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        std::ifstream o(out);
+        for (std::string line; std::getline(o, line);)
+            r.out.push_back(line);
+        std::ifstream e(err);
+        r.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+        return r;
+    }
+
+    fs::path dir;
+};
+
+} // namespace
+
+TEST_F(SimTest, PlaysAWholeLevelWithTheInvariantsChecked) {
+    const std::string level = writeLevel();
+    const SimRun r = run("--seed 3 --check --data-dir " + dir.string() + " --file " + level,
+                      "settle   # the first board\n"
+                      "dump\n"
+                      "\n"
+                      "drag 65 down\n"
+                      "settle\n"
+                      "dump\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 2u);
+    const auto start = nlohmann::json::parse(r.out[0]);
+    const auto end = nlohmann::json::parse(r.out[1]);
+    EXPECT_EQ(start["mapId"], 7);
+    EXPECT_EQ(start["status"], 0);
+    EXPECT_EQ(start["limitValue"], 2);
+    ASSERT_EQ(start["cells"].size(), 81u);
+    EXPECT_EQ(start["cells"][65]["item"], start["realItemId"][0]) << "colour slot 1 as this run shows it";
+    EXPECT_EQ(end["status"], 2);
+    EXPECT_TRUE(end["isGameOver"].get<bool>());
+    EXPECT_EQ(end["limitValue"], 0) << "the second move went into the bonus";
+    EXPECT_EQ(end["windows"], nlohmann::json::array({"victory"}));
+    EXPECT_GE(end["score"].get<int>(), 60 + 2000);
+    EXPECT_GE(end["stars"].get<int>(), 2);
+    EXPECT_EQ(end["loopLockCnt"], 0);
+}
+
+TEST_F(SimTest, TheSameSeedPlaysTheSameWay) {
+    const std::string level = writeLevel();
+    const std::string script = "settle\ndrag 65 down\nwait 0.4\ndump\nsettle\ndump\n";
+    const SimRun a = run("--seed 11 --file " + level, script);
+    const SimRun b = run("--seed 11 --file " + level, script);
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(a.out.size(), 2u);
+    EXPECT_EQ(a.out, b.out);
+    const SimRun c = run("--seed 12 --file " + level, script);
+    EXPECT_NE(a.out, c.out) << "another seed, another board";
+}
+
+TEST_F(SimTest, BadCommandsAndArguments) {
+    const std::string level = writeLevel();
+    const struct {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"dump\nbogus\n", "line 2: unknown command 'bogus'"},
+        {"drag 81 up\n", "line 1: cell 81 is outside 0-80"},
+        {"# comment\ndrag 5 sideways\n", "line 2: unknown direction 'sideways'"},
+        {"wait -1\n", "line 1: usage: wait"},
+        {"tap\n", "line 1: usage: tap A"},
+        {"prop 7\n", "line 1: usage: prop 1-6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const SimRun r = run("--seed 1 --file " + level, c.script);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(run("--seed 1", "").status, 2) << "no level";
+    EXPECT_EQ(run("--file " + level + " --speed 3", "").status, 2);
+    EXPECT_EQ(run("--file " + (dir / "missing.dat").string(), "").status, 1);
+}
