@@ -9,6 +9,7 @@
 #include "engine/Animation.h"
 #include "engine/FileUtils.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
 
 namespace BoardArt {
 
@@ -38,14 +39,24 @@ engine::Sprite* sprite(const std::string& path, const engine::Rect& rect) {
 const Frames& frames(const std::string& name, const std::string& prefix) {
     static const Frames none;
     if (!MapBoard::isDrawingEnabled()) return none;
-    static std::map<std::pair<std::string, std::string>, Frames> known;
+    // The series are kept (and their frames retained) for the life of the process, so a reset of
+    // the engine's frame cache cannot leave them dangling.
+    struct Series {
+        Frames frames;
+        std::vector<engine::RefPtr<engine::SpriteFrame>> keep;
+    };
+    static std::map<std::pair<std::string, std::string>, Series> known;
     auto key = std::make_pair(name, prefix);
     auto it = known.find(key);
     if (it == known.end()) {
         const std::string plist = "res/" + name + ".plist";
-        it = known.emplace(key, Res::createFramesWithPList(plist.c_str(), prefix.c_str())).first;
+        Series series;
+        series.frames = Res::createFramesWithPList(plist.c_str(), prefix.c_str());
+        for (engine::SpriteFrame* f : series.frames)
+            series.keep.emplace_back(f);
+        it = known.emplace(key, std::move(series)).first;
     }
-    return it->second;
+    return it->second.frames;
 }
 
 engine::Sprite* animated(const Frames& series) {
