@@ -2,6 +2,7 @@
 // cleanly, passes the check, and the guided levels hold the pieces the guide points at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -74,38 +75,70 @@ TEST(ShippedLevels, EveryFileMatchesItsSourceLoadsAndPassesTheCheck) {
     EXPECT_FALSE(extra.good()) << "a level file beyond the last level";
 }
 
-// Where the new-player guide points, and what it expects to happen there.
-TEST(ShippedLevels, GuidedSwapsLineUpFixedPieces) {
+// Where the new-player guide points, and what it expects to happen there. The outcome of each
+// guided swap must follow from fixed pieces alone: a random neighbour that happened to share the
+// colour would turn the promised line into a longer one or an L, and the guide would show the
+// wrong special piece.
+TEST(ShippedLevels, GuidedSwapsLineUpFixedPiecesOnly) {
     struct Guide {
         int level, from, dir; // the allowed swap: from a cell towards 2 up, 4 right, 6 down, 8 left
         bool fromLines;       // the line forms with the piece from `from` (else with the one coming back)
-        int lineCells[4];     // the other fixed cells of that line
+        int lineLength;       // the longest run the swap makes
     };
     const Guide guides[] = {
-        {1, 30, 4, true, {13, 22, -1, -1}},  // column 4 from r1 to r3
-        {2, 5, 6, true, {12, 13, 15, -1}},   // four across row 1
-        {3, 6, 8, true, {3, 4, 14, 23}},     // an L with its corner at r0c5
-        {4, 32, 6, true, {39, 40, -1, -1}},  // colour 1 across row 4 (and colour 2 across row 3)
-        {5, 32, 4, false, {14, 23, 41, 50}}, // five down column 5
-        {6, 5, 6, true, {12, 13, -1, -1}},   // row 1 over the crates
-        {10, 22, 4, true, {24, 25, -1, -1}}, // row 2 over the locks
+        {1, 30, 4, true, 3},  // column 4 from r1 to r3
+        {2, 5, 6, true, 4},   // four across row 1: a column piece
+        {3, 6, 8, true, 3},   // an L with its corner at r0c5: a range bomb
+        {4, 32, 6, true, 3},  // colour 1 across row 4 (and colour 2 across row 3)
+        {5, 32, 4, false, 5}, // five down column 5: a colour bomb
+        {6, 5, 6, true, 3},   // row 1 over the crates
+        {10, 22, 4, true, 3}, // row 2 over the locks
     };
     for (const Guide& g : guides) {
         SCOPED_TRACE("level " + std::to_string(g.level));
         LevelWords w = shipped(g.level);
-        auto slot = [&](int i) {
+        const int to = g.from + (g.dir == 4 ? 1 : g.dir == 8 ? -1 : g.dir == 6 ? 9 : -9);
+        auto cellAt = [&](int i) {
             SysMapGrid c;
             c.decode(static_cast<uint32_t>(w[static_cast<size_t>(19 + i)]));
-            return c.isExist && c.itemId >= 1 && c.itemId <= 6 && !c.itemBlock ? c.itemId : 0;
+            return c;
         };
-        const int to = g.from + (g.dir == 4 ? 1 : g.dir == 8 ? -1 : g.dir == 6 ? 9 : -9);
-        ASSERT_NE(slot(g.from), 0) << "the guide's cell holds a fixed colour";
-        ASSERT_NE(slot(to), 0) << "its neighbour holds a fixed colour";
-        EXPECT_NE(slot(g.from), slot(to));
-        for (int cell : g.lineCells)
-            if (cell >= 0) {
-                EXPECT_EQ(slot(cell), slot(g.fromLines ? g.from : to)) << "cell " << cell;
+        // The colour slot that takes part in matching after the swap: -1 for a random colour,
+        // 0 for nothing that can match.
+        auto slotAfter = [&](int i) {
+            const int src = i == g.from ? to : i == to ? g.from : i;
+            SysMapGrid c = cellAt(src);
+            SysMapGrid here = cellAt(i);
+            if (!here.isExist || here.blockCnt || here.pitch || here.spider || c.itemBlock) return 0;
+            if (c.itemId == SysMapGrid::kItemRandom) return -1;
+            return c.itemId >= 1 && c.itemId <= 6 ? c.itemId : 0;
+        };
+        ASSERT_GT(slotAfter(g.from), 0) << "the guide's cell holds a fixed colour";
+        ASSERT_GT(slotAfter(to), 0) << "its neighbour holds a fixed colour";
+        const int dest = g.fromLines ? to : g.from;
+        const int x = slotAfter(dest);
+        int longest = 0;
+        for (int axis : {1, 9}) {
+            auto step = [&](int i, int d) { // the next cell along the axis, or -1 off the board
+                int n = i + d;
+                if (n < 0 || n > 80 || (axis == 1 && n / 9 != i / 9)) return -1;
+                return n;
+            };
+            int lo = dest, hi = dest;
+            while (step(lo, -axis) >= 0 && slotAfter(step(lo, -axis)) == x)
+                lo = step(lo, -axis);
+            while (step(hi, axis) >= 0 && slotAfter(step(hi, axis)) == x)
+                hi = step(hi, axis);
+            const int run = (hi - lo) / axis + 1;
+            longest = std::max(longest, run);
+            // Beyond the run's ends (or, without a run, right beside the piece): no random colour.
+            for (int end : {step(lo, -axis), step(hi, axis)}) {
+                if (end >= 0) {
+                    EXPECT_NE(slotAfter(end), -1) << "cell " << end << " beside the guided line is random";
+                }
             }
+        }
+        EXPECT_EQ(longest, g.lineLength);
     }
 
     // Second steps: the special piece made by the first swap meets fixed partners.
