@@ -3,6 +3,8 @@
 // and after every chain, and the predicates do not change while they run.
 #include "board/MapBoard.h"
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "board/Random.h"
@@ -11,9 +13,28 @@
 
 namespace {
 
-// The kind of the cell's piece when it takes part in matching, else 0.
+// The kind of the cell's piece when it takes part in matching (enableMatchClear), else 0.
 inline int matchKind(const MapGrid* g) {
-    return g->enableMatchClear() ? g->item->itemId : 0;
+    const MapItem* it = g->item;
+    if (!it || !g->isExist || g->blockCnt || g->spider || g->pitch || g->isSpecialKind() || it->itemBlock ||
+        it->active || it->itemId < 1 || it->itemId > 6 || it->buff == BuffColorBomb)
+        return 0;
+    return it->itemId;
+}
+
+// One pass over a cell's fields for the move search: its matching kind (enableMatchClear, else
+// 0), whether it can be moved (enableMove), and, for a movable piece of a colour kind, its power
+// (else -1).
+inline void classify(const MapGrid* g, int& kind, bool& movable, int& power) {
+    kind = 0;
+    movable = false;
+    power = -1;
+    const MapItem* it = g->item;
+    if (!it || !g->isExist || g->blockCnt || g->spider || g->pitch || g->isSpecialKind() || it->itemBlock) return;
+    const bool colour = it->itemId >= 1 && it->itemId <= 6;
+    movable = g->occupied && !g->cobweb && it->type != int(MapItemType::Walker);
+    if (movable && colour) power = it->buff;
+    if (colour && !it->active && it->buff != BuffColorBomb) kind = it->itemId;
 }
 
 } // namespace
@@ -153,19 +174,56 @@ bool MapBoard::checkMove(int a, int b, MapGrid* mover, int kind) {
     return true;
 }
 
+namespace {
+
+// The move search works on a padded 13 x 13 copy of the board (two cells of margin on each side)
+// so that neighbour lookups need no bounds checks.
+constexpr int kPad = 13;
+constexpr int kPadCells = kPad * kPad;
+
+struct PadTables {
+    int8_t cell[kPadCells]; ///< board index of a padded position, -1 in the margin
+};
+
+constexpr PadTables makePadTables() {
+    PadTables t{};
+    for (int p = 0; p < kPadCells; ++p) {
+        const int r = p / kPad - 2, c = p % kPad - 2;
+        const bool inside = r >= 0 && r < 9 && c >= 0 && c < 9;
+        t.cell[p] = int8_t(inside ? r * 9 + c : -1);
+    }
+    return t;
+}
+
+constexpr PadTables kPadTables = makePadTables();
+
+} // namespace
+
 bool MapBoard::findNextMove() {
     nextMove[0] = nextMove[1] = nextMove[2] = -1;
-    // Padded 13 x 13 copies (two cells of margin on each side) so that neighbour lookups need no
-    // bounds checks: pk = matching kind (0 none), pm = movable.
-    constexpr int W = 13;
-    int pk[W * W] = {};
-    bool pm[W * W] = {};
-    for (int i = 0; i < kGridCount; ++i) {
-        const int p = (i / 9 + 2) * W + (i % 9 + 2);
-        pk[p] = matchKind(grids[i]);
-        pm[p] = grids[i]->enableMove();
-    }
-    auto cellOf = [](int p) { return (p / W - 2) * 9 + (p % W - 2); };
+    constexpr int W = kPad;
+    int8_t pk[kPadCells];   // matching kind, 0 none
+    bool pm[kPadCells];     // movable
+    int8_t pp[kPadCells];   // power of a movable colour piece, -1 none
+    std::memset(pk, 0, sizeof pk);
+    std::memset(pm, 0, sizeof pm);
+    // Rows are classified just before the search needs them (up to three rows below the one it
+    // looks at): most searches end within the first rows.
+    int classifiedRows = 0;
+    auto classifyRowsTo = [&](int lastRow) {
+        for (; classifiedRows <= lastRow && classifiedRows < 9; ++classifiedRows) {
+            for (int col = 0; col < 9; ++col) {
+                const int p = (classifiedRows + 2) * W + col + 2;
+                int kind = 0, power = -1;
+                bool movable = false;
+                classify(grids[classifiedRows * 9 + col], kind, movable, power);
+                pk[p] = int8_t(kind);
+                pm[p] = movable;
+                pp[p] = int8_t(power >= 0 && power <= 12 ? power : -1);
+            }
+        }
+    };
+    auto cellOf = [](int p) { return int(kPadTables.cell[p]); };
     // A mover at padded position p of kind k completes the line (pair a, b).
     auto mover = [&](int a, int b, int p, int k) {
         if (!pm[p] || pk[p] != k) return false;
@@ -174,43 +232,52 @@ bool MapBoard::findNextMove() {
         nextMove[2] = cellOf(p);
         return true;
     };
-    for (int i = 0; i < kGridCount; ++i) {
-        const int p = (i / 9 + 2) * W + (i % 9 + 2);
-        const int k = pk[p];
-        if (k == 0) continue;
-        // gap across: g _ k, the gap filled from above or below
-        if (pm[p + 1] && pk[p + 2] == k && (mover(p, p + 2, p + 1 - W, k) || mover(p, p + 2, p + 1 + W, k)))
-            return true;
-        // gap down
-        if (pm[p + W] && pk[p + 2 * W] == k && (mover(p, p + 2 * W, p + W - 1, k) || mover(p, p + 2 * W, p + W + 1, k)))
-            return true;
-        // pair across, completed on the right, then on the left
-        if (pk[p + 1] == k) {
-            const int b = p + 2, c = p - 1;
-            if (pm[b] && (mover(p, p + 1, b - W, k) || mover(p, p + 1, b + 1, k) || mover(p, p + 1, b + W, k)))
+    for (int row = 0; row < 9; ++row) {
+        classifyRowsTo(row + 3);
+        for (int col = 0; col < 9; ++col) {
+            const int p = (row + 2) * W + col + 2;
+            const int k = pk[p];
+            if (k == 0) continue;
+            // gap across: g _ k, the gap filled from above or below
+            if (pm[p + 1] && pk[p + 2] == k && (mover(p, p + 2, p + 1 - W, k) || mover(p, p + 2, p + 1 + W, k)))
                 return true;
-            if (pm[c] && (mover(p, p + 1, c - W, k) || mover(p, p + 1, c - 1, k) || mover(p, p + 1, c + W, k)))
+            // gap down
+            if (pm[p + W] && pk[p + 2 * W] == k &&
+                (mover(p, p + 2 * W, p + W - 1, k) || mover(p, p + 2 * W, p + W + 1, k)))
                 return true;
-        }
-        // pair down, completed below, then above
-        if (pk[p + W] == k) {
-            const int b = p + 2 * W, c = p - W;
-            if (pm[b] && (mover(p, p + W, b - 1, k) || mover(p, p + W, b + 1, k) || mover(p, p + W, b + W, k)))
-                return true;
-            if (pm[c] && (mover(p, p + W, c - W, k) || mover(p, p + W, c - 1, k) || mover(p, p + W, c + 1, k)))
-                return true;
+            // pair across, completed on the right, then on the left
+            if (pk[p + 1] == k) {
+                const int b = p + 2, c = p - 1;
+                if (pm[b] && (mover(p, p + 1, b - W, k) || mover(p, p + 1, b + 1, k) || mover(p, p + 1, b + W, k)))
+                    return true;
+                if (pm[c] && (mover(p, p + 1, c - W, k) || mover(p, p + 1, c - 1, k) || mover(p, p + 1, c + W, k)))
+                    return true;
+            }
+            // pair down, completed below, then above
+            if (pk[p + W] == k) {
+                const int b = p + 2 * W, c = p - W;
+                if (pm[b] && (mover(p, p + W, b - 1, k) || mover(p, p + W, b + 1, k) || mover(p, p + W, b + W, k)))
+                    return true;
+                if (pm[c] && (mover(p, p + W, c - W, k) || mover(p, p + W, c - 1, k) || mover(p, p + W, c + 1, k)))
+                    return true;
+            }
         }
     }
-    // Two special pieces side by side also make a move.
-    auto colourKind = [](const MapGrid* g) { return g->item->itemId >= 1 && g->item->itemId <= 6; };
+    // Two special pieces side by side also make a move; a pair needs a bomb power in it. Every
+    // row has been classified by now.
+    bool anyBomb = false;
+    for (int i = 0; i < kGridCount; ++i)
+        anyBomb = anyBomb || checkBuffIsBomb(pp[(i / 9 + 2) * W + (i % 9 + 2)]);
+    if (!anyBomb) return false;
     for (int i = 0; i < kGridCount; ++i) {
-        const MapGrid* a = grids[i];
-        if (!pm[(i / 9 + 2) * W + (i % 9 + 2)] || !colourKind(a)) continue;
-        for (const MapGrid* b : {a->right(), a->down()}) {
-            if (!b || !b->enableMove() || !colourKind(b)) continue;
-            if (getBuffPair(a->item->buff, b->item->buff) != 0) {
-                nextMove[0] = a->index;
-                nextMove[1] = b->index;
+        const int p = (i / 9 + 2) * W + (i % 9 + 2);
+        if (pp[p] < 0) continue;
+        const int right = i % 9 != 8 ? p + 1 : -1, down = i < 72 ? p + W : -1;
+        for (int q : {right, down}) {
+            if (q < 0 || pp[q] < 0 || (!checkBuffIsBomb(pp[p]) && !checkBuffIsBomb(pp[q]))) continue;
+            if (getBuffPair(pp[p], pp[q]) != 0) {
+                nextMove[0] = i;
+                nextMove[1] = cellOf(q);
                 nextMove[2] = -1;
                 return true;
             }
