@@ -163,7 +163,8 @@ bool hintedSwap(const MapBoard* b, int& from, int& to) {
         return true;
     }
     const int step = c - a;
-    const int completions[2] = {step == 2 || step == 18 ? (a + c) / 2 : c + step, step == 2 || step == 18 ? -1 : a - step};
+    const int completions[2] = {step == 2 || step == 18 ? (a + c) / 2 : c + step,
+                                step == 2 || step == 18 ? -1 : a - step};
     for (int target : completions) {
         if (target >= 0 && target < 81 && MapBoard::isNearBy(mover, target)) {
             from = mover;

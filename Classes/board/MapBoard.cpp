@@ -146,7 +146,8 @@ void MapBoard::initWithMap(SysMap* record) {
             g->predefined = true; // a volcano holds no piece
         } else if (kind != SysMapGrid::kItemRandom) {
             g->predefined = true;
-            if (kind != SysMapGrid::kItemEmpty && g->addItem(getRealItemId(kind), static_cast<MapItemBuff>(buff))) {
+            if (kind != SysMapGrid::kItemEmpty &&
+                g->addItem(getRealItemId(kind), static_cast<MapItemBuff>(buff))) {
                 g->item->itemBlock = word->itemBlock;
                 g->item->itemShell = word->itemShell;
                 g->item->updateSprite();
@@ -198,11 +199,13 @@ void MapBoard::fillFirstBoard() {
                 if (g->isExist && !g->predefined) g->initFill();
             }
         }
-        if (attempt > kLayoutLogFrom) engine::log("cannot find valid layout (initWithMap), level %d, attempt %d", mapId, attempt);
+        if (attempt > kLayoutLogFrom)
+            engine::log("cannot find valid layout (initWithMap), level %d, attempt %d", mapId, attempt);
         if (findNextMove()) return;
         if (!anyRandom || attempt >= kMaxLayoutAttempts) {
-            engine::log("[MapBoard] level %d: no first board with a move after %d attempts; the level is unplayable",
-                        mapId, attempt);
+            engine::log(
+                "[MapBoard] level %d: no first board with a move after %d attempts; the level is unplayable",
+                mapId, attempt);
             unplayable = true;
             return;
         }
@@ -217,12 +220,14 @@ void MapBoard::addTouchListeners() {
     touchListener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
     engine::EventDispatcher* dispatcher = getEventDispatcher();
     for (int i = 0; i < kGridCount; ++i)
-        dispatcher->addEventListenerWithSceneGraphPriority(i == 0 ? touchListener : touchListener->clone(), grids[i]);
+        dispatcher->addEventListenerWithSceneGraphPriority(i == 0 ? touchListener : touchListener->clone(),
+                                                           grids[i]);
 }
 
 void MapBoard::placeOnScreen() {
     engine::Size frame(640, 1136);
-    if (engine::GLView* glView = engine::Director::getInstance()->getOpenGLView()) frame = glView->getFrameSize();
+    if (engine::GLView* glView = engine::Director::getInstance()->getOpenGLView())
+        frame = glView->getFrameSize();
     float s = std::min(frame.width / 640.0f, frame.height / 1136.0f);
     setPosition((frame.width - 640.0f * s) / 2.0f + 5.0f * s, -250.0f);
 }
@@ -272,7 +277,8 @@ int MapBoard::getItemIdByWeight() {
         sum += w[k];
     }
     if (sum < 1) {
-        if (!noWeightLogged) engine::log("[MapBoard] level %d: no colour has a weight; no random piece can be drawn", mapId);
+        if (!noWeightLogged)
+            engine::log("[MapBoard] level %d: no colour has a weight; no random piece can be drawn", mapId);
         noWeightLogged = true;
         return 0;
     }
@@ -369,7 +375,8 @@ void MapBoard::unselectGrid() {
 bool MapBoard::onTouchBegan(engine::Touch* touch, engine::Event* event) {
     auto* g = dynamic_cast<MapGrid*>(event->getCurrentTarget());
     if (!g || g->board != this) return false;
-    if (isGameOver || getGameStatus() != GameStatusPlaying || opLockCnt != 0 || !g->enableMove()) return false;
+    if (isGameOver || getGameStatus() != GameStatusPlaying || opLockCnt != 0 || !g->enableMove())
+        return false;
     if (isOnlyEnableActive() && g->index != onlyEnableGrid[0] && g->index != onlyEnableGrid[1]) return false;
     const Vec2 p = convertTouchToNodeSpace(touch);
     const Vec2 c = g->getCellPosition();
@@ -406,10 +413,14 @@ void MapBoard::onTouchMoved(engine::Touch* touch, engine::Event* event) {
     if (!g) g = touchGrid;
     if (!g) return;
     // The touch in the cell's own coordinates: 0-70 on each axis inside the cell.
-    const Vec2 local = convertTouchToNodeSpace(touch) - (g->getCellPosition() - Vec2(MapGrid::kHalf, MapGrid::kHalf));
+    const Vec2 local =
+        convertTouchToNodeSpace(touch) - (g->getCellPosition() - Vec2(MapGrid::kHalf, MapGrid::kHalf));
     if (local.x >= 0 && local.x <= MapGrid::kSize && local.y >= 0 && local.y <= MapGrid::kSize) return;
     touchMoved = true;
-    MoveDirection dir = local.x < 0 ? DirLeft : local.x > MapGrid::kSize ? DirRight : local.y < 0 ? DirDown : DirUp;
+    MoveDirection dir = local.x < 0                ? DirLeft
+                        : local.x > MapGrid::kSize ? DirRight
+                        : local.y < 0              ? DirDown
+                                                   : DirUp;
     MapGrid* n = g->getGridByDir(dir);
     if (n && n->enableMove()) swapItem(g->index, n->index, false);
 }
@@ -442,7 +453,8 @@ bool MapBoard::swapItem(int from, int to, bool back) {
     const Vec2 pFrom = gFrom->getCellPosition();
     const Vec2 pTo = gTo->getCellPosition();
     engine::RefPtr<MapBoard> self(this);
-    auto done = engine::CallFunc::create([self, gFrom, gTo, back, byProp] { self->onSwapDone(gFrom, gTo, back, byProp); });
+    auto done = engine::CallFunc::create(
+        [self, gFrom, gTo, back, byProp] { self->onSwapDone(gFrom, gTo, back, byProp); });
     if (byProp) {
         // Both pieces swing along a curve whose control point is the destination turned about
         // the midpoint by 90 (the engine's point rotation takes radians).

@@ -44,10 +44,10 @@ class MapBoard : public engine::Layer {
     static constexpr int kHintTicks = 120;
     static constexpr int kForceUnlockTicks = 60;
     /// Bounds of loops that the rules leave open.
-    static constexpr int kMaxLayoutAttempts = 300;   ///< first board with a move
-    static constexpr int kLayoutLogFrom = 100;       ///< attempts after which each one is logged
+    static constexpr int kMaxLayoutAttempts = 300; ///< first board with a move
+    static constexpr int kLayoutLogFrom = 100;     ///< attempts after which each one is logged
     static constexpr int kMaxShuffleAttempts = 1000;
-    static constexpr int kMaxRedraws = 100;          ///< fill redraws that avoid a repeat or a line
+    static constexpr int kMaxRedraws = 100; ///< fill redraws that avoid a repeat or a line
 
     /// Builds the board for a level record (auto-released). Check isUnplayable() afterwards.
     static MapBoard* create(SysMap* record);
@@ -68,7 +68,9 @@ class MapBoard : public engine::Layer {
     /// True when the first board could not be given a move: the level must not be played.
     bool isUnplayable() const { return unplayable; }
 
-    MapGrid* getGridByPos(int index) const { return index >= 0 && index < kGridCount ? grids[index] : nullptr; }
+    MapGrid* getGridByPos(int index) const {
+        return index >= 0 && index < kGridCount ? grids[index] : nullptr;
+    }
     void setAlignCenter();
 
     // --- pieces ------------------------------------------------------------------------------
@@ -140,7 +142,8 @@ class MapBoard : public engine::Layer {
     void doPropsSwap(MapGrid* grid);
     void doPropsClearEffect(MapGrid* grid);
     void doPropsClear(MapGrid* grid);
-    void showEffectArrow(const engine::Vec2& from, const engine::Vec2& to, const std::function<void()>& callback);
+    void showEffectArrow(const engine::Vec2& from, const engine::Vec2& to,
+                         const std::function<void()>& callback);
     void showPropsEffectClear(const engine::Vec2& to, const std::function<void()>& callback);
     static float getAngle(const engine::Vec2& a, const engine::Vec2& b);
 
@@ -263,12 +266,12 @@ class MapBoard : public engine::Layer {
 
     bool unplayable = false;
     bool noWeightLogged = false;
-    bool endShown = false;        ///< the victory or failure window was asked for
-    bool chainEndPending = false; ///< something moved since the last end-of-chain step
-    bool propsClearFlying = false;///< the clear prop's beam is on its way
-    bool bonusWaiting = false;    ///< a bonus banner or shot runs; chain ends leave the sequence alone
+    bool endShown = false;         ///< the victory or failure window was asked for
+    bool chainEndPending = false;  ///< something moved since the last end-of-chain step
+    bool propsClearFlying = false; ///< the clear prop's beam is on its way
+    bool bonusWaiting = false;     ///< a bonus banner or shot runs; chain ends leave the sequence alone
     unsigned long tickCnt = 0;
     engine::EventListenerTouchOneByOne* touchListener = nullptr;
-    MapGrid* touchGrid = nullptr; ///< the cell the current touch began on
+    MapGrid* touchGrid = nullptr;       ///< the cell the current touch began on
     std::vector<MapGrid*> shuffleCells; ///< the cells of the running shuffle
 };

@@ -32,7 +32,9 @@ std::string MapBoard::checkInvariants() const {
                 return cellName(piece->grid) + " is claimed by two pieces";
         }
         if (moving) continue;
-        if (!piece->grid) return "a piece node is neither moving nor in a cell (kind " + std::to_string(piece->itemId) + ")";
+        if (!piece->grid)
+            return "a piece node is neither moving nor in a cell (kind " + std::to_string(piece->itemId) +
+                   ")";
         if (piece->grid->item != piece)
             return "a piece of " + cellName(piece->grid) + " stopped without arriving (kind " +
                    std::to_string(piece->itemId) + ")";

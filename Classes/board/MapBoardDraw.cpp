@@ -39,8 +39,10 @@ void MapBoard::showPairWheels() {
         wheel->setPosition(centre);
         effectLayer->addChild(wheel);
         wheel->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.5f, 360)));
-        wheel->runAction(engine::Spawn::create({engine::ScaleTo::create(2.5f, scales[i]), engine::FadeOut::create(2.5f)}));
-        wheel->runAction(engine::Sequence::create({engine::DelayTime::create(2.5f), engine::RemoveSelf::create()}));
+        wheel->runAction(
+            engine::Spawn::create({engine::ScaleTo::create(2.5f, scales[i]), engine::FadeOut::create(2.5f)}));
+        wheel->runAction(
+            engine::Sequence::create({engine::DelayTime::create(2.5f), engine::RemoveSelf::create()}));
     }
 }
 

@@ -18,12 +18,18 @@ GameStatus MapBoard::getGameStatus() const {
 
 bool MapBoard::isTargetDone() const {
     switch (targetType) {
-    case 1: return score >= unsigned(targetValue) || (limitValue == 0 && score >= starScore[0]);
-    case 2: return getShellCnt() == 0;
-    case 3: return needClearCnt[0] <= 0 && needClearCnt[1] <= 0 && needClearCnt[2] <= 0;
-    case 4: return needClearCnt[0] <= 0 && needClearCnt[1] <= 0;
-    case 5: return targetValue == 0;
-    default: return false;
+    case 1:
+        return score >= unsigned(targetValue) || (limitValue == 0 && score >= starScore[0]);
+    case 2:
+        return getShellCnt() == 0;
+    case 3:
+        return needClearCnt[0] <= 0 && needClearCnt[1] <= 0 && needClearCnt[2] <= 0;
+    case 4:
+        return needClearCnt[0] <= 0 && needClearCnt[1] <= 0;
+    case 5:
+        return targetValue == 0;
+    default:
+        return false;
     }
 }
 
@@ -70,11 +76,18 @@ void MapBoard::showGameOver(GameStatus status) {
     }
     if (status != GameStatusDone || bonusWaiting) return; // a banner or a shot is still running
     switch (bonusStep) {
-    case 0: showDoneBanner(); break;
-    case 1: clearAllBuffedItem(); break;
+    case 0:
+        showDoneBanner();
+        break;
+    case 1:
+        clearAllBuffedItem();
+        break;
     case 2:
-    case 3: clearAllBuffedItem2(); break;
-    default: break;
+    case 3:
+        clearAllBuffedItem2();
+        break;
+    default:
+        break;
     }
 }
 
@@ -150,7 +163,9 @@ void MapBoard::showBonusAction() {
         MapGrid* cell = nullptr;
         for (int i = 0; i < 1000 && !cell; ++i) {
             MapGrid* g = grids[random(0, 80)];
-            if (g->isExist && g->item && g->item->type == int(MapItemType::Color) && g->item->buff == BuffNone) cell = g;
+            if (g->isExist && g->item && g->item->type == int(MapItemType::Color) &&
+                g->item->buff == BuffNone)
+                cell = g;
         }
         if (!cell) {
             limitValue = 0;

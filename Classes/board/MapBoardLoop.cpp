@@ -204,18 +204,26 @@ int MapBoard::getBuffPair(int a, int b) {
     int x = getValidPairBuff(a), y = getValidPairBuff(b);
     if (x > y) std::swap(x, y);
     switch (x * 1000 + y) {
-    case 5: return 2;
+    case 5:
+        return 2;
     case 1001:
     case 1002:
-    case 2002: return 5;
+    case 2002:
+        return 5;
     case 1004:
-    case 2004: return 7;
+    case 2004:
+        return 7;
     case 1005:
-    case 2005: return 3;
-    case 4004: return 6;
-    case 4005: return 4;
-    case 5005: return 8;
-    default: return 0;
+    case 2005:
+        return 3;
+    case 4004:
+        return 6;
+    case 4005:
+        return 4;
+    case 5005:
+        return 8;
+    default:
+        return 0;
     }
 }
 

@@ -30,7 +30,8 @@ inline void classify(const MapGrid* g, int& kind, bool& movable, int& power) {
     movable = false;
     power = -1;
     const MapItem* it = g->item;
-    if (!it || !g->isExist || g->blockCnt || g->spider || g->pitch || g->isSpecialKind() || it->itemBlock) return;
+    if (!it || !g->isExist || g->blockCnt || g->spider || g->pitch || g->isSpecialKind() || it->itemBlock)
+        return;
     const bool colour = it->itemId >= 1 && it->itemId <= 6;
     movable = g->occupied && !g->cobweb && it->type != int(MapItemType::Walker);
     if (movable && colour) power = it->buff;
@@ -167,7 +168,8 @@ bool MapBoard::haveClearableGrids() {
 }
 
 bool MapBoard::checkMove(int a, int b, MapGrid* mover, int kind) {
-    if (!mover || !mover->enableMove() || !mover->enableMatchClear() || mover->item->itemId != kind) return false;
+    if (!mover || !mover->enableMove() || !mover->enableMatchClear() || mover->item->itemId != kind)
+        return false;
     nextMove[0] = a;
     nextMove[1] = b;
     nextMove[2] = mover->index;
@@ -202,9 +204,9 @@ constexpr PadTables kPadTables = makePadTables();
 bool MapBoard::findNextMove() {
     nextMove[0] = nextMove[1] = nextMove[2] = -1;
     constexpr int W = kPad;
-    int8_t pk[kPadCells];   // matching kind, 0 none
-    bool pm[kPadCells];     // movable
-    int8_t pp[kPadCells];   // power of a movable colour piece, -1 none
+    int8_t pk[kPadCells]; // matching kind, 0 none
+    bool pm[kPadCells];   // movable
+    int8_t pp[kPadCells]; // power of a movable colour piece, -1 none
     std::memset(pk, 0, sizeof pk);
     std::memset(pm, 0, sizeof pm);
     // Rows are classified just before the search needs them (up to three rows below the one it
@@ -239,7 +241,8 @@ bool MapBoard::findNextMove() {
             const int k = pk[p];
             if (k == 0) continue;
             // gap across: g _ k, the gap filled from above or below
-            if (pm[p + 1] && pk[p + 2] == k && (mover(p, p + 2, p + 1 - W, k) || mover(p, p + 2, p + 1 + W, k)))
+            if (pm[p + 1] && pk[p + 2] == k &&
+                (mover(p, p + 2, p + 1 - W, k) || mover(p, p + 2, p + 1 + W, k)))
                 return true;
             // gap down
             if (pm[p + W] && pk[p + 2 * W] == k &&
@@ -248,17 +251,21 @@ bool MapBoard::findNextMove() {
             // pair across, completed on the right, then on the left
             if (pk[p + 1] == k) {
                 const int b = p + 2, c = p - 1;
-                if (pm[b] && (mover(p, p + 1, b - W, k) || mover(p, p + 1, b + 1, k) || mover(p, p + 1, b + W, k)))
+                if (pm[b] &&
+                    (mover(p, p + 1, b - W, k) || mover(p, p + 1, b + 1, k) || mover(p, p + 1, b + W, k)))
                     return true;
-                if (pm[c] && (mover(p, p + 1, c - W, k) || mover(p, p + 1, c - 1, k) || mover(p, p + 1, c + W, k)))
+                if (pm[c] &&
+                    (mover(p, p + 1, c - W, k) || mover(p, p + 1, c - 1, k) || mover(p, p + 1, c + W, k)))
                     return true;
             }
             // pair down, completed below, then above
             if (pk[p + W] == k) {
                 const int b = p + 2 * W, c = p - W;
-                if (pm[b] && (mover(p, p + W, b - 1, k) || mover(p, p + W, b + 1, k) || mover(p, p + W, b + W, k)))
+                if (pm[b] &&
+                    (mover(p, p + W, b - 1, k) || mover(p, p + W, b + 1, k) || mover(p, p + W, b + W, k)))
                     return true;
-                if (pm[c] && (mover(p, p + W, c - W, k) || mover(p, p + W, c - 1, k) || mover(p, p + W, c + 1, k)))
+                if (pm[c] &&
+                    (mover(p, p + W, c - W, k) || mover(p, p + W, c - 1, k) || mover(p, p + W, c + 1, k)))
                     return true;
             }
         }

@@ -178,7 +178,8 @@ void MapBoard::showEffectArrow(const Vec2& from, const Vec2& to, const std::func
     arrow->setRotation(getAngle(from, to));
     effectLayer->addChild(arrow);
     engine::RefPtr<MapBoard> self(this);
-    arrow->runAction(engine::Sequence::create({engine::MoveTo::create(kArrowTime, to), engine::CallFunc::create([self, to, callback] {
+    arrow->runAction(engine::Sequence::create({engine::MoveTo::create(kArrowTime, to),
+                                               engine::CallFunc::create([self, to, callback] {
                                                    self->showArrowHit(to);
                                                    if (callback) callback();
                                                }),
@@ -192,7 +193,8 @@ void MapBoard::showPropsEffectClear(const Vec2& to, const std::function<void()>&
     beam->setRotation(getAngle(start, to));
     effectLayer->addChild(beam);
     engine::RefPtr<MapBoard> self(this);
-    beam->runAction(engine::Sequence::create({engine::MoveTo::create(kArrowTime, to), engine::CallFunc::create([self, to, callback] {
+    beam->runAction(engine::Sequence::create({engine::MoveTo::create(kArrowTime, to),
+                                              engine::CallFunc::create([self, to, callback] {
                                                   self->showArrowHit(to);
                                                   if (callback) callback();
                                               }),

@@ -21,26 +21,51 @@ MapGrid* MapGrid::create(MapBoard* board, int index) {
 
 // --- neighbours ------------------------------------------------------------------------------------
 
-MapGrid* MapGrid::up() const { return index >= 9 ? board->grids[index - 9] : nullptr; }
-MapGrid* MapGrid::down() const { return index < 72 ? board->grids[index + 9] : nullptr; }
-MapGrid* MapGrid::left() const { return index % 9 != 0 ? board->grids[index - 1] : nullptr; }
-MapGrid* MapGrid::right() const { return index % 9 != 8 ? board->grids[index + 1] : nullptr; }
-MapGrid* MapGrid::upleft() const { return index >= 9 && index % 9 != 0 ? board->grids[index - 10] : nullptr; }
-MapGrid* MapGrid::upright() const { return index >= 9 && index % 9 != 8 ? board->grids[index - 8] : nullptr; }
-MapGrid* MapGrid::downleft() const { return index < 72 && index % 9 != 0 ? board->grids[index + 8] : nullptr; }
-MapGrid* MapGrid::downright() const { return index < 72 && index % 9 != 8 ? board->grids[index + 10] : nullptr; }
+MapGrid* MapGrid::up() const {
+    return index >= 9 ? board->grids[index - 9] : nullptr;
+}
+MapGrid* MapGrid::down() const {
+    return index < 72 ? board->grids[index + 9] : nullptr;
+}
+MapGrid* MapGrid::left() const {
+    return index % 9 != 0 ? board->grids[index - 1] : nullptr;
+}
+MapGrid* MapGrid::right() const {
+    return index % 9 != 8 ? board->grids[index + 1] : nullptr;
+}
+MapGrid* MapGrid::upleft() const {
+    return index >= 9 && index % 9 != 0 ? board->grids[index - 10] : nullptr;
+}
+MapGrid* MapGrid::upright() const {
+    return index >= 9 && index % 9 != 8 ? board->grids[index - 8] : nullptr;
+}
+MapGrid* MapGrid::downleft() const {
+    return index < 72 && index % 9 != 0 ? board->grids[index + 8] : nullptr;
+}
+MapGrid* MapGrid::downright() const {
+    return index < 72 && index % 9 != 8 ? board->grids[index + 10] : nullptr;
+}
 
 MapGrid* MapGrid::getGridByDir(int d) const {
     switch (d) {
-    case DirUpLeft: return upleft();
-    case DirUp: return up();
-    case DirUpRight: return upright();
-    case DirRight: return right();
-    case DirDownRight: return downright();
-    case DirDown: return down();
-    case DirDownLeft: return downleft();
-    case DirLeft: return left();
-    default: return nullptr;
+    case DirUpLeft:
+        return upleft();
+    case DirUp:
+        return up();
+    case DirUpRight:
+        return upright();
+    case DirRight:
+        return right();
+    case DirDownRight:
+        return downright();
+    case DirDown:
+        return down();
+    case DirDownLeft:
+        return downleft();
+    case DirLeft:
+        return left();
+    default:
+        return nullptr;
     }
 }
 
@@ -52,7 +77,7 @@ bool MapGrid::willEnterItem() const {
 }
 
 bool MapGrid::checkUpForFall() const {
-    for (const MapGrid* c = up(); ; c = c->up()) {
+    for (const MapGrid* c = up();; c = c->up()) {
         if (!c || c->isWall()) return true;
         if (c->occupied || c->willEnterItem()) return false;
     }

@@ -46,7 +46,9 @@ class MapGrid : public engine::Sprite {
     MapGrid* getGridByDir(int d) const;
 
     // --- predicates --------------------------------------------------------------------------
-    bool isSpecialKind() const { return gridType == kRoadEntry || gridType == kRoadExit || gridType == kVolcano; }
+    bool isSpecialKind() const {
+        return gridType == kRoadEntry || gridType == kRoadExit || gridType == kVolcano;
+    }
     /// Empty and free: exists, nothing belongs to it, no block, spider or pitch, not a volcano.
     bool enableWalkerPass() const {
         return isExist && !occupied && !item && blockCnt == 0 && !spider && !pitch && gridType != kVolcano;
@@ -55,8 +57,8 @@ class MapGrid : public engine::Sprite {
     bool enablePass() const { return enableWalkerPass() && gridType != kRoadEntry && gridType != kRoadExit; }
     /// The piece can be swapped.
     bool enableMove() const {
-        return isExist && occupied && item && blockCnt == 0 && !cobweb && !spider && !pitch && !isSpecialKind() &&
-               item->type != int(MapItemType::Walker) && !item->itemBlock;
+        return isExist && occupied && item && blockCnt == 0 && !cobweb && !spider && !pitch &&
+               !isSpecialKind() && item->type != int(MapItemType::Walker) && !item->itemBlock;
     }
     /// Nothing passes this cell from above.
     bool isWall() const {
@@ -75,8 +77,8 @@ class MapGrid : public engine::Sprite {
     }
     /// A spider may move onto this cell.
     bool enableSpiderMove() const {
-        return isExist && (gridType == kNormal || gridType == kRoad) && blockCnt == 0 && !spider && !pitch && item &&
-               item->type == int(MapItemType::Color);
+        return isExist && (gridType == kNormal || gridType == kRoad) && blockCnt == 0 && !spider && !pitch &&
+               item && item->type == int(MapItemType::Color);
     }
     /// A piece will arrive here from outside the column (fill entry or a live portal).
     bool willEnterItem() const;
@@ -176,6 +178,12 @@ class MapGrid : public engine::Sprite {
 };
 
 /// Free helpers of the fall rules.
-inline bool enablePassGrid(const MapGrid* g) { return g && g->enablePass(); }
-inline bool gridIsWall(const MapGrid* g) { return !g || g->isWall(); }
-inline bool isGridExist(const MapGrid* g) { return g && g->isExist; }
+inline bool enablePassGrid(const MapGrid* g) {
+    return g && g->enablePass();
+}
+inline bool gridIsWall(const MapGrid* g) {
+    return !g || g->isWall();
+}
+inline bool isGridExist(const MapGrid* g) {
+    return g && g->isExist;
+}

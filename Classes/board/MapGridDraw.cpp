@@ -39,11 +39,14 @@ void MapGrid::replaceCover(engine::Node*& slot, engine::Node* picture, engine::N
 void MapGrid::renderGrid() {
     if (!MapBoard::isDrawingEnabled()) return;
     using BoardArt::sprite;
-    replaceCover(shellSprite, shellCnt >= 1 ? sprite("res/shell_" + std::to_string(shellCnt) + ".png") : nullptr, this);
+    replaceCover(shellSprite,
+                 shellCnt >= 1 ? sprite("res/shell_" + std::to_string(shellCnt) + ".png") : nullptr, this);
     replaceCover(cobwebSprite, cobweb ? sprite("res/cobweb.png") : nullptr, board->coverLayer);
-    replaceCover(spiderSprite, spider ? BoardArt::looping(BoardArt::frames("spider", "spider"), 0.05f) : nullptr,
+    replaceCover(spiderSprite,
+                 spider ? BoardArt::looping(BoardArt::frames("spider", "spider"), 0.05f) : nullptr,
                  board->coverLayer);
-    replaceCover(blockSprite, blockCnt >= 1 ? sprite("res/block_" + std::to_string(blockCnt) + ".png") : nullptr,
+    replaceCover(blockSprite,
+                 blockCnt >= 1 ? sprite("res/block_" + std::to_string(blockCnt) + ".png") : nullptr,
                  board->coverLayer);
     replaceCover(pitchSprite, pitch ? sprite("res/pitch.png") : nullptr, board->coverLayer);
     replaceCover(volcanoSprite, gridType == kVolcano && isExist ? sprite("res/volcano.png") : nullptr,
@@ -101,10 +104,24 @@ void MapGrid::renderBorderLine(MoveDirection d) {
     Vec2 offset, anchor;
     float rotation = 0;
     switch (d) {
-    case DirUp: offset = Vec2(0, kHalf); anchor = Vec2(1, 0.5f); rotation = 90; break;
-    case DirRight: offset = Vec2(kHalf, 0); anchor = Vec2(0, 0.5f); break;
-    case DirDown: offset = Vec2(0, -kHalf); anchor = Vec2(0, 0.5f); rotation = 90; break;
-    default: offset = Vec2(-kHalf, 0); anchor = Vec2(1, 0.5f); break;
+    case DirUp:
+        offset = Vec2(0, kHalf);
+        anchor = Vec2(1, 0.5f);
+        rotation = 90;
+        break;
+    case DirRight:
+        offset = Vec2(kHalf, 0);
+        anchor = Vec2(0, 0.5f);
+        break;
+    case DirDown:
+        offset = Vec2(0, -kHalf);
+        anchor = Vec2(0, 0.5f);
+        rotation = 90;
+        break;
+    default:
+        offset = Vec2(-kHalf, 0);
+        anchor = Vec2(1, 0.5f);
+        break;
     }
     line->setAnchorPoint(anchor);
     line->setRotation(rotation);
@@ -118,10 +135,38 @@ void MapGrid::renderBorderCorner(MoveDirection d) {
     float rotation = 0, sx = 0, sy = 0;
     MoveDirection e1 = DirNone, e2 = DirNone;
     switch (d) {
-    case DirUpLeft: anchor = Vec2(1, 0); rotation = 0; sx = -1; sy = 1; e1 = DirLeft; e2 = DirUp; break;
-    case DirUpRight: anchor = Vec2(0, 0); rotation = 90; sx = 1; sy = 1; e1 = DirRight; e2 = DirUp; break;
-    case DirDownRight: anchor = Vec2(0, 1); rotation = 180; sx = 1; sy = -1; e1 = DirRight; e2 = DirDown; break;
-    default: anchor = Vec2(1, 1); rotation = 270; sx = -1; sy = -1; e1 = DirLeft; e2 = DirDown; break;
+    case DirUpLeft:
+        anchor = Vec2(1, 0);
+        rotation = 0;
+        sx = -1;
+        sy = 1;
+        e1 = DirLeft;
+        e2 = DirUp;
+        break;
+    case DirUpRight:
+        anchor = Vec2(0, 0);
+        rotation = 90;
+        sx = 1;
+        sy = 1;
+        e1 = DirRight;
+        e2 = DirUp;
+        break;
+    case DirDownRight:
+        anchor = Vec2(0, 1);
+        rotation = 180;
+        sx = 1;
+        sy = -1;
+        e1 = DirRight;
+        e2 = DirDown;
+        break;
+    default:
+        anchor = Vec2(1, 1);
+        rotation = 270;
+        sx = -1;
+        sy = -1;
+        e1 = DirLeft;
+        e2 = DirDown;
+        break;
     }
     const Vec2 corner = getCellPosition() + Vec2(kHalf * sx, kHalf * sy);
     const bool side1 = isGridExist(getGridByDir(e1));
@@ -213,6 +258,7 @@ void MapGrid::showScore(int points) {
     const Vec2 p = getCellPosition();
     number->setPosition(p.x - kHalf, p.y + 15);
     board->effectLayer->addChild(number);
-    number->runAction(engine::Sequence::create({engine::MoveBy::create(0.5f, Vec2(0, 20)), engine::DelayTime::create(0.5f),
-                                                engine::RemoveSelf::create()}));
+    number->runAction(
+        engine::Sequence::create({engine::MoveBy::create(0.5f, Vec2(0, 20)), engine::DelayTime::create(0.5f),
+                                  engine::RemoveSelf::create()}));
 }

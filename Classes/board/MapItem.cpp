@@ -23,11 +23,16 @@ namespace {
 // Where a piece moving in direction d starts, relative to its cell: one cell back.
 Vec2 stepOf(MoveDirection d) {
     switch (d) {
-    case DirUp: return Vec2(0, MapGrid::kSize);
-    case DirDown: return Vec2(0, -MapGrid::kSize);
-    case DirLeft: return Vec2(-MapGrid::kSize, 0);
-    case DirRight: return Vec2(MapGrid::kSize, 0);
-    default: return Vec2();
+    case DirUp:
+        return Vec2(0, MapGrid::kSize);
+    case DirDown:
+        return Vec2(0, -MapGrid::kSize);
+    case DirLeft:
+        return Vec2(-MapGrid::kSize, 0);
+    case DirRight:
+        return Vec2(MapGrid::kSize, 0);
+    default:
+        return Vec2();
     }
 }
 
@@ -172,7 +177,8 @@ void MapItem::onClearDone(MapItemBuff createBuff) {
     MapBoard* board = g->board;
     g->occupied = false;
     board->unsetOpLock();
-    if (createBuff != BuffNone && g->addItem(itemId, createBuff)) SoundMgr::getInstance()->playSound(SoundCreateBomb);
+    if (createBuff != BuffNone && g->addItem(itemId, createBuff))
+        SoundMgr::getInstance()->playSound(SoundCreateBomb);
     fireBuff(buff, active);
     grid = nullptr;
     removeFromParent();
@@ -221,7 +227,8 @@ void MapItem::fireBuff(int power, bool wasArmed) {
             for (int dr = -2; dr <= 2; ++dr) {
                 for (int dc = -2; dc <= 2; ++dc) {
                     int r = r0 + dr, c = c0 + dc;
-                    if ((dr > -2 && dr < 2 && dc > -2 && dc < 2) || r < 0 || r > 8 || c < 0 || c > 8) continue;
+                    if ((dr > -2 && dr < 2 && dc > -2 && dc < 2) || r < 0 || r > 8 || c < 0 || c > 8)
+                        continue;
                     board->grids[r * 9 + c]->clear(0);
                 }
             }
@@ -233,7 +240,8 @@ void MapItem::fireBuff(int power, bool wasArmed) {
     }
     case BuffColorBomb:
         for (MapGrid* target : board->grids) {
-            if (!target->item || target->item->itemId != itemId || target->item->buff == BuffColorBomb) continue;
+            if (!target->item || target->item->itemId != itemId || target->item->buff == BuffColorBomb)
+                continue;
             board->showPairEffectSingle(pos, target, [target] { target->clear(0); });
         }
         break;
@@ -270,12 +278,17 @@ void MapItem::fireBuff(int power, bool wasArmed) {
         }
         break;
     }
-    case BuffAddLimit5: board->addLimitValueAndUpdate(5); break;
-    case BuffAddLimit10: board->addLimitValueAndUpdate(10); break;
+    case BuffAddLimit5:
+        board->addLimitValueAndUpdate(5);
+        break;
+    case BuffAddLimit10:
+        board->addLimitValueAndUpdate(10);
+        break;
     case BuffRandomBuff:
         if (g->addItem(itemId, BuffNone)) g->item->setBuffRandBuff();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -399,8 +412,9 @@ void MapItem::moveIn(MoveDirection dir, bool continueFalling) {
     setPosition(pos - step);
     if (grid) grid->occupied = true;
     RefPtr<MapItem> self(this);
-    runAction(Sequence::create({MoveBy::create(kMoveInTime, step),
-                                CallFunc::create([self, continueFalling] { self->onMoveInDone(continueFalling); })}));
+    runAction(Sequence::create({MoveBy::create(kMoveInTime, step), CallFunc::create([self, continueFalling] {
+                                    self->onMoveInDone(continueFalling);
+                                })}));
 }
 
 void MapItem::onMoveInDone(bool continueFalling) {
@@ -420,7 +434,8 @@ void MapItem::moveOut(MoveDirection dir) {
     grid = nullptr;
     stopAllActions();
     RefPtr<MapItem> self(this);
-    runAction(Sequence::create({MoveBy::create(0.1f, stepOf(dir)), CallFunc::create([self] { self->onMoveOutDone(); })}));
+    runAction(Sequence::create(
+        {MoveBy::create(0.1f, stepOf(dir)), CallFunc::create([self] { self->onMoveOutDone(); })}));
 }
 
 void MapItem::onMoveOutDone() {
@@ -454,8 +469,8 @@ bool MapItem::walk() {
     n->occupied = true;
     stopAllActions();
     RefPtr<MapItem> self(this);
-    runAction(Sequence::create({MoveTo::create(kWalkTime, n->getCellPosition()),
-                                CallFunc::create([self] { self->onWalkDone(); })}));
+    runAction(Sequence::create(
+        {MoveTo::create(kWalkTime, n->getCellPosition()), CallFunc::create([self] { self->onWalkDone(); })}));
     return true;
 }
 

@@ -73,15 +73,15 @@ class MapItem : public engine::Sprite {
 
     MapBoard* getBoard() const;
 
-    MapGrid* grid = nullptr; ///< the cell the piece belongs to (not owned); null once gone
-    int itemId = 0;          ///< item kind (ItemID)
-    int type = 0;            ///< category of the kind (MapItemType)
-    int buff = 0;            ///< special power (MapItemBuff)
-    bool active = false;     ///< armed: explodes at the end of the chain, no longer matches
-    int dieTimeCnt = 0;      ///< turns left of a countdown piece
-    bool dieTimeFresh = true;///< the countdown skips its first decrement
-    bool itemBlock = false;  ///< locked piece
-    bool itemShell = false;  ///< the piece's own shell
+    MapGrid* grid = nullptr;        ///< the cell the piece belongs to (not owned); null once gone
+    int itemId = 0;                 ///< item kind (ItemID)
+    int type = 0;                   ///< category of the kind (MapItemType)
+    int buff = 0;                   ///< special power (MapItemBuff)
+    bool active = false;            ///< armed: explodes at the end of the chain, no longer matches
+    int dieTimeCnt = 0;             ///< turns left of a countdown piece
+    bool dieTimeFresh = true;       ///< the countdown skips its first decrement
+    bool itemBlock = false;         ///< locked piece
+    bool itemShell = false;         ///< the piece's own shell
     engine::Node* sprite = nullptr; ///< the picture child (tag 1), null with drawing off
 
   private:

@@ -56,7 +56,8 @@ void MapItem::updateSprite() {
     const std::string kind = std::to_string(itemId);
     if (buff == BuffNone) {
         if (itemId == 7 || itemId == 8) {
-            const BoardArt::Frames& series = BoardArt::frames("itemEffect_" + kind, "itemEffect_" + kind + "_");
+            const BoardArt::Frames& series =
+                BoardArt::frames("itemEffect_" + kind, "itemEffect_" + kind + "_");
             picture = pausedLoop(series, 0.05f, itemId == 7 ? 2 : 1, 0.8f);
         }
         if (!picture) picture = BoardArt::sprite(itemImage(itemId));
@@ -69,7 +70,8 @@ void MapItem::updateSprite() {
         picture = BoardArt::sprite(itemImage(itemId));
         const int shown = dieTimeCnt < 0 ? 0 : dieTimeCnt > 9 ? 9 : dieTimeCnt;
         if (picture) {
-            if (engine::Sprite* badge = BoardArt::sprite("res/buff_dietime_" + std::to_string(shown) + ".png")) {
+            if (engine::Sprite* badge =
+                    BoardArt::sprite("res/buff_dietime_" + std::to_string(shown) + ".png")) {
                 badge->setAnchorPoint(Vec2(1, 0));
                 badge->setPosition(picture->getContentSize().width, 0);
                 picture->addChild(badge, 2);
@@ -83,18 +85,21 @@ void MapItem::updateSprite() {
             picture = BoardArt::sprite(itemImage(itemId));
             if (engine::Sprite* glow = BoardArt::sprite(itemImage(itemId))) {
                 addCentred(picture, glow);
-                glow->runAction(engine::RepeatForever::create(engine::Sequence::create(
-                    {engine::CallFunc::create([glow] {
-                         glow->setOpacity(255);
-                         glow->setScale(1.0f);
-                     }),
-                     engine::Spawn::create({engine::ScaleTo::create(0.8f, 1.5f), engine::FadeOut::create(0.8f)}),
-                     engine::DelayTime::create(0.2f)})));
+                glow->runAction(engine::RepeatForever::create(
+                    engine::Sequence::create({engine::CallFunc::create([glow] {
+                                                  glow->setOpacity(255);
+                                                  glow->setScale(1.0f);
+                                              }),
+                                              engine::Spawn::create({engine::ScaleTo::create(0.8f, 1.5f),
+                                                                     engine::FadeOut::create(0.8f)}),
+                                              engine::DelayTime::create(0.2f)})));
             }
         }
         const std::string power = std::to_string(buff);
-        addCentred(picture, BoardArt::looping(BoardArt::frames("buffeffect_" + power, "buffeffect_" + power + "_"), 0.05f),
-                   3);
+        addCentred(
+            picture,
+            BoardArt::looping(BoardArt::frames("buffeffect_" + power, "buffeffect_" + power + "_"), 0.05f),
+            3);
     }
     if (!picture) return;
     picture->setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -116,7 +121,8 @@ void MapItem::bounce() {
     if (!sprite) return;
     sprite->stopActionByTag(kBounceTag);
     sprite->setPosition(kPictureCentre);
-    auto* hop = engine::Sequence::create({engine::MoveBy::create(0.05f, Vec2(0, 3)), engine::MoveBy::create(0.1f, Vec2(0, -3))});
+    auto* hop = engine::Sequence::create(
+        {engine::MoveBy::create(0.05f, Vec2(0, 3)), engine::MoveBy::create(0.1f, Vec2(0, -3))});
     hop->setTag(kBounceTag);
     sprite->runAction(hop);
 }
@@ -130,15 +136,27 @@ void MapItem::showEffectLine(const Vec2& p, MoveDirection d) {
     Vec2 path;
     float rotation = 0;
     switch (d) {
-    case DirUp: path = Vec2(0, 630); break;
-    case DirDown: path = Vec2(0, -630); rotation = 180; break;
-    case DirLeft: path = Vec2(-630, 0); rotation = 270; break;
-    default: path = Vec2(630, 0); rotation = 90; break;
+    case DirUp:
+        path = Vec2(0, 630);
+        break;
+    case DirDown:
+        path = Vec2(0, -630);
+        rotation = 180;
+        break;
+    case DirLeft:
+        path = Vec2(-630, 0);
+        rotation = 270;
+        break;
+    default:
+        path = Vec2(630, 0);
+        rotation = 90;
+        break;
     }
     line->setPosition(p);
     line->setRotation(rotation);
     board->effectLayer->addChild(line);
-    line->runAction(engine::Sequence::create({engine::MoveBy::create(0.5f, path), engine::RemoveSelf::create()}));
+    line->runAction(
+        engine::Sequence::create({engine::MoveBy::create(0.5f, path), engine::RemoveSelf::create()}));
 }
 
 void MapItem::showEffectRange(const Vec2& p) {
@@ -149,15 +167,17 @@ void MapItem::showEffectRange(const Vec2& p) {
         ring->setPosition(p);
         board->effectLayer->addChild(ring);
         ring->runAction(engine::RotateBy::create(1.0f, 180));
-        ring->runAction(engine::Sequence::create({engine::ScaleTo::create(0.2f, 0.5f), engine::DelayTime::create(0.5f),
-                                                  engine::FadeOut::create(0.3f), engine::RemoveSelf::create()}));
+        ring->runAction(
+            engine::Sequence::create({engine::ScaleTo::create(0.2f, 0.5f), engine::DelayTime::create(0.5f),
+                                      engine::FadeOut::create(0.3f), engine::RemoveSelf::create()}));
     }
     if (engine::Sprite* flash = BoardArt::sprite("res/effect_range_2.png")) {
         flash->setPosition(p);
         flash->setScale(0.0f);
         board->effectLayer->addChild(flash);
         flash->runAction(engine::RotateBy::create(1.0f, 180));
-        flash->runAction(engine::Sequence::create({engine::DelayTime::create(0.1f), engine::ScaleTo::create(0.2f, 1.0f),
-                                                   engine::FadeOut::create(0.3f), engine::RemoveSelf::create()}));
+        flash->runAction(
+            engine::Sequence::create({engine::DelayTime::create(0.1f), engine::ScaleTo::create(0.2f, 1.0f),
+                                      engine::FadeOut::create(0.3f), engine::RemoveSelf::create()}));
     }
 }

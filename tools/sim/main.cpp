@@ -47,7 +47,8 @@ struct Options {
 int usage(const char* why) {
     std::fprintf(stderr,
                  "merryden-sim: %s\n"
-                 "usage: merryden-sim [--assets DIR] [--data-dir DIR] [--seed N] [--check] (--level N | --file PATH)\n",
+                 "usage: merryden-sim [--assets DIR] [--data-dir DIR] [--seed N] [--check] (--level N | "
+                 "--file PATH)\n",
                  why);
     return 2;
 }
@@ -81,11 +82,13 @@ class Simulator {
         engine::RefPtr<SysMap> record;
         if (options.level >= 0) {
             record = SysMap::create(options.level);
-            if (!record) return fail("cannot read " + SysMap::getFilePath(options.level) + " from the assets folder");
+            if (!record)
+                return fail("cannot read " + SysMap::getFilePath(options.level) + " from the assets folder");
         } else {
             std::ifstream in(options.file, std::ios::binary);
             if (!in) return fail(options.file + ": cannot open the file");
-            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
             std::string error;
             record = SysMap::createFromData(mapIdFromPath(options.file), bytes, options.file, &error);
             if (!record) return fail(options.file + ": " + error);
@@ -161,11 +164,16 @@ class Simulator {
             if (!arity(2)) return badLine(lineNo, "usage: drag A up|down|left|right");
             if (int s = cellArg(lineNo, args, 0, cell)) return s;
             engine::Vec2 delta;
-            if (args[1] == "up") delta = {0, MapGrid::kSize};
-            else if (args[1] == "down") delta = {0, -MapGrid::kSize};
-            else if (args[1] == "left") delta = {-MapGrid::kSize, 0};
-            else if (args[1] == "right") delta = {MapGrid::kSize, 0};
-            else return badLine(lineNo, "unknown direction '" + args[1] + "'");
+            if (args[1] == "up")
+                delta = {0, MapGrid::kSize};
+            else if (args[1] == "down")
+                delta = {0, -MapGrid::kSize};
+            else if (args[1] == "left")
+                delta = {-MapGrid::kSize, 0};
+            else if (args[1] == "right")
+                delta = {MapGrid::kSize, 0};
+            else
+                return badLine(lineNo, "unknown direction '" + args[1] + "'");
             return drag(centre(cell), centre(cell) + delta);
         }
         if (command == "tap") {
@@ -177,16 +185,29 @@ class Simulator {
         }
         if (command == "prop") {
             long long p = 0;
-            if (!arity(1) || !parseInt(args[0], p) || p < 1 || p > 6) return badLine(lineNo, "usage: prop 1-6");
+            if (!arity(1) || !parseInt(args[0], p) || p < 1 || p > 6)
+                return badLine(lineNo, "usage: prop 1-6");
             board->setUsePropsPos(board->convertToNodeSpace(engine::Vec2(320, 100)));
             bool used = false;
             switch (p) {
-            case 1: used = board->usePropsBuffLine(); break;
-            case 2: used = board->usePropsBuffRange(); break;
-            case 3: used = board->usePropsBuffColor(); break;
-            case 4: used = board->usePropsSwap(); break;
-            case 5: used = board->usePropsClear(); break;
-            default: used = board->usePropsShuffle(); break;
+            case 1:
+                used = board->usePropsBuffLine();
+                break;
+            case 2:
+                used = board->usePropsBuffRange();
+                break;
+            case 3:
+                used = board->usePropsBuffColor();
+                break;
+            case 4:
+                used = board->usePropsSwap();
+                break;
+            case 5:
+                used = board->usePropsClear();
+                break;
+            default:
+                used = board->usePropsShuffle();
+                break;
             }
             std::printf("{\"prop\":%lld,\"used\":%s}\n", p, used ? "true" : "false");
             std::fflush(stdout);
@@ -195,7 +216,8 @@ class Simulator {
         if (command == "wait") {
             char* end = nullptr;
             const double seconds = args.size() == 1 ? std::strtod(args[0].c_str(), &end) : -1;
-            if (!arity(1) || !end || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > kMaxWait)
+            if (!arity(1) || !end || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
+                seconds > kMaxWait)
                 return badLine(lineNo, "usage: wait SECONDS (0 to 86400)");
             const long frames = std::lround(seconds / kFrame);
             for (long i = 0; i < frames; ++i)
@@ -209,8 +231,8 @@ class Simulator {
                 if (int s = step()) return s;
                 if (board->isAtRest()) return 0;
             }
-            std::fprintf(stderr, "merryden-sim: line %d: the board did not come to rest within %.0f s\n", lineNo,
-                         kSettleLimit);
+            std::fprintf(stderr, "merryden-sim: line %d: the board did not come to rest within %.0f s\n",
+                         lineNo, kSettleLimit);
             return 0;
         }
         if (command == "dump") {
@@ -309,7 +331,8 @@ int main(int argc, char** argv) {
             options.seeded = true;
             options.seed = static_cast<unsigned long>(n);
         } else if (arg == "--level") {
-            if (!value(v) || !parseInt(v, n) || n < 1 || n > 1000000) return usage("--level needs a level number");
+            if (!value(v) || !parseInt(v, n) || n < 1 || n > 1000000)
+                return usage("--level needs a level number");
             options.level = int(n);
         } else if (arg == "--file") {
             if (!value(options.file)) return usage("--file needs a path");
@@ -325,7 +348,8 @@ int main(int argc, char** argv) {
         const char* env = std::getenv("MERRYDEN_ASSETS");
         engineOptions.assetsDir = env && *env ? env : MERRYDEN_SOURCE_ASSETS;
     }
-    if (!engineOptions.assetsDir.empty() && engineOptions.assetsDir.back() != '/') engineOptions.assetsDir += '/';
+    if (!engineOptions.assetsDir.empty() && engineOptions.assetsDir.back() != '/')
+        engineOptions.assetsDir += '/';
     engineOptions.dataDir = options.dataDir;
     if (!engineOptions.dataDir.empty() && engineOptions.dataDir.back() != '/') engineOptions.dataDir += '/';
 

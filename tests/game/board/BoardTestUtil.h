@@ -71,22 +71,53 @@ inline uint32_t cellWord(const std::string& token) {
     while (i < token.size()) {
         const char m = token[i++];
         switch (m) {
-        case '+': g.itemBuff = number(); break;
-        case '>': g.linkValue = number(); break;
-        case '@': g.linkValue = number(); break;
-        case 'F': g.fillEntry = true; break;
-        case 'X': g.itemExit = true; break;
-        case 's': ++g.shellCnt; break;
-        case 'b': ++g.blockCnt; break;
-        case 'c': g.cobweb = true; break;
-        case 'p': g.spider = true; break;
-        case 'h': g.pitch = true; break;
-        case 'L': g.itemBlock = true; break;
-        case 'S': g.itemShell = true; break;
-        case 'R': g.gridType = SysMapGrid::kGridRoad; break;
-        case 'E': g.gridType = SysMapGrid::kGridRoadEntry; break;
-        case 'Q': g.gridType = SysMapGrid::kGridRoadExit; break;
-        default: ADD_FAILURE() << "unknown modifier '" << m << "' in token " << token;
+        case '+':
+            g.itemBuff = number();
+            break;
+        case '>':
+            g.linkValue = number();
+            break;
+        case '@':
+            g.linkValue = number();
+            break;
+        case 'F':
+            g.fillEntry = true;
+            break;
+        case 'X':
+            g.itemExit = true;
+            break;
+        case 's':
+            ++g.shellCnt;
+            break;
+        case 'b':
+            ++g.blockCnt;
+            break;
+        case 'c':
+            g.cobweb = true;
+            break;
+        case 'p':
+            g.spider = true;
+            break;
+        case 'h':
+            g.pitch = true;
+            break;
+        case 'L':
+            g.itemBlock = true;
+            break;
+        case 'S':
+            g.itemShell = true;
+            break;
+        case 'R':
+            g.gridType = SysMapGrid::kGridRoad;
+            break;
+        case 'E':
+            g.gridType = SysMapGrid::kGridRoadEntry;
+            break;
+        case 'Q':
+            g.gridType = SysMapGrid::kGridRoadExit;
+            break;
+        default:
+            ADD_FAILURE() << "unknown modifier '" << m << "' in token " << token;
         }
     }
     if (!g.isExist) return 0;
@@ -157,8 +188,10 @@ inline std::pair<int, int> hintedSwap(const MapBoard* b) {
     if (mover < 0) return {a, c};
     const int step = c - a;
     std::vector<int> completions;
-    if (step == 2 || step == 18) completions = {(a + c) / 2};
-    else completions = {c + step, a - step};
+    if (step == 2 || step == 18)
+        completions = {(a + c) / 2};
+    else
+        completions = {c + step, a - step};
     for (int target : completions)
         if (target >= 0 && target < 81 && MapBoard::isNearBy(mover, target)) return {mover, target};
     return {-1, -1};
@@ -276,10 +309,18 @@ class BoardHarness {
     void drag(int index, MoveDirection d) {
         engine::Vec2 to = centre(index);
         switch (d) {
-        case DirUp: to.y += 70; break;
-        case DirDown: to.y -= 70; break;
-        case DirLeft: to.x -= 70; break;
-        default: to.x += 70; break;
+        case DirUp:
+            to.y += 70;
+            break;
+        case DirDown:
+            to.y -= 70;
+            break;
+        case DirLeft:
+            to.x -= 70;
+            break;
+        default:
+            to.x += 70;
+            break;
         }
         engine.drag(centre(index), to);
     }

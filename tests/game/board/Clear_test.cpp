@@ -122,7 +122,8 @@ TEST(Clear, ABlockLosesOneLayerPerTick) {
 
 TEST(Clear, AMatchHitsItsEdgeNeighbours) {
     BoardHarness h;
-    MapBoard* b = h.build(picture({{3, "_ _ _ _ _h _ _ _ _"}, {4, "_ _ _ T 1 3bb _ _ _"}, {5, "_ _ _ 6L 2p 5 _ _ _"}}), false);
+    MapBoard* b = h.build(
+        picture({{3, "_ _ _ _ _h _ _ _ _"}, {4, "_ _ _ T 1 3bb _ _ _"}, {5, "_ _ _ 6L 2p 5 _ _ _"}}), false);
     EXPECT_TRUE(b->grids[40]->clear(1));
     EXPECT_FALSE(b->grids[31]->pitch);
     EXPECT_EQ(b->grids[41]->blockCnt, 1);
@@ -158,16 +159,29 @@ TEST(Clear, WhatEachPowerClears) {
     const char* full = "1 2 3 4 5 6 1 2 3";
     const Case cases[] = {
         {"row line stops after a trap, holes do not stop it",
-         {{4, "2 3 . 4 1+1 5 T 6 2"}}, 40, {36, 37, 39, 40, 41, 42}},
-        {"column line", {{1, "_ _ _ _ 2 _ _ _ _"}, {3, "_ _ _ _ 3 _ _ _ _"}, {4, "_ _ _ _ 1+2 _ _ _ _"}, {8, "_ _ _ _ 4 _ _ _ _"}},
-         40, {13, 31, 40, 76}},
-        {"range: the 3 x 3 square", {{3, full}, {4, "1 2 3 4 5+4 6 1 2 3"}, {5, full}}, 40,
+         {{4, "2 3 . 4 1+1 5 T 6 2"}},
+         40,
+         {36, 37, 39, 40, 41, 42}},
+        {"column line",
+         {{1, "_ _ _ _ 2 _ _ _ _"},
+          {3, "_ _ _ _ 3 _ _ _ _"},
+          {4, "_ _ _ _ 1+2 _ _ _ _"},
+          {8, "_ _ _ _ 4 _ _ _ _"}},
+         40,
+         {13, 31, 40, 76}},
+        {"range: the 3 x 3 square",
+         {{3, full}, {4, "1 2 3 4 5+4 6 1 2 3"}, {5, full}},
+         40,
          {30, 31, 32, 39, 41, 48, 49, 50}},
         {"cross line: three rows and three columns",
-         {{0, "_ _ _ 2 3 4 _ _ _"}, {3, full}, {4, "1 2 3 4 5+6 6 1 2 3"}, {5, full}, {8, "5 _ _ 2 3 4 _ _ 6"}},
+         {{0, "_ _ _ 2 3 4 _ _ _"},
+          {3, full},
+          {4, "1 2 3 4 5+6 6 1 2 3"},
+          {5, full},
+          {8, "5 _ _ 2 3 4 _ _ 6"}},
          40,
-         {3, 4, 5, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52,
-          53, 75, 76, 77}},
+         {3,  4,  5,  27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
+          41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 75, 76, 77}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,19 +226,22 @@ TEST(Clear, RangeBombExplodesTwiceThenStops) {
 TEST(Clear, BigRangeSparesNeighbouringBigRangeBombs) {
     BoardHarness h;
     const char* full = "1 2 3 4 5 6 1 2 3";
-    MapBoard* b = h.build(picture({{2, full}, {3, full}, {4, "1 2 3 4 5+3 6+3 1 2 3"}, {5, full}, {6, full}}), false);
+    MapBoard* b =
+        h.build(picture({{2, full}, {3, full}, {4, "1 2 3 4 5+3 6+3 1 2 3"}, {5, full}, {6, full}}), false);
     std::vector<int> before = allPieces(b);
     b->grids[40]->clear(0);
     h.advance(0.2);
     std::vector<int> gone = emptied(b, before);
     EXPECT_NE(b->grids[41]->item, nullptr) << "the neighbouring big range bomb is spared";
-    EXPECT_EQ(gone.size(), 24u - 1u) << kinds(b); // the 5 x 5 square less the spared neighbour; the centre holds the armed copy
+    EXPECT_EQ(gone.size(), 24u - 1u) << kinds(
+        b); // the 5 x 5 square less the spared neighbour; the centre holds the armed copy
     EXPECT_TRUE(b->grids[40]->item && b->grids[40]->item->active);
 }
 
 TEST(Clear, ColourBombFliesToEveryPieceOfItsKind) {
     BoardHarness h;
-    MapBoard* b = h.build(picture({{0, "2 _ _ _ _ _ _ _ 2+5"}, {4, "3 _ _ _ 2+5 _ _ _ 2"}, {8, "_ _ _ _ _ _ _ _ 2c"}}), false);
+    MapBoard* b = h.build(
+        picture({{0, "2 _ _ _ _ _ _ _ 2+5"}, {4, "3 _ _ _ 2+5 _ _ _ 2"}, {8, "_ _ _ _ _ _ _ _ 2c"}}), false);
     b->grids[40]->clear(0);
     h.advance(0.2);
     // Flights to 0, 44 and 80; never to the other colour bomb.
@@ -246,9 +263,9 @@ TEST(Clear, PairCodes) {
     const struct {
         int a, b, code;
     } cases[] = {
-        {0, 5, 2}, {5, 0, 2}, {7, 5, 2}, {12, 5, 2}, {1, 1, 5}, {1, 2, 5}, {2, 2, 5}, {2, 1, 5}, {1, 4, 7}, {4, 2, 7},
-        {1, 5, 3}, {5, 2, 3}, {4, 4, 6}, {4, 5, 4}, {5, 5, 8}, {0, 0, 0}, {3, 5, 0}, {6, 6, 0}, {3, 3, 0}, {1, 3, 0},
-        {0, 1, 0}, {9, 10, 0}, {11, 4, 0},
+        {0, 5, 2}, {5, 0, 2}, {7, 5, 2}, {12, 5, 2}, {1, 1, 5}, {1, 2, 5},  {2, 2, 5},  {2, 1, 5},
+        {1, 4, 7}, {4, 2, 7}, {1, 5, 3}, {5, 2, 3},  {4, 4, 6}, {4, 5, 4},  {5, 5, 8},  {0, 0, 0},
+        {3, 5, 0}, {6, 6, 0}, {3, 3, 0}, {1, 3, 0},  {0, 1, 0}, {9, 10, 0}, {11, 4, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MapBoard::getBuffPair(c.a, c.b), c.code) << c.a << " + " << c.b;
@@ -269,14 +286,27 @@ TEST(Clear, PairEffectsOfTwoSpecialPieces) {
         std::vector<int> armedBigRange;
     };
     const Case cases[] = {
-        {"line + line: from takes the row, to the column", "1 2 3 4 5+1 6+1 1 2 3", 0.3,
-         {31, 36, 37, 38, 39, 40, 41, 42, 43, 44, 49}, {}},
-        {"range + range: two big range bombs, each sparing the other's copy", "1 2 3 4 5+4 6+4 1 2 3", 0.3,
-         {29, 30, 31, 32, 33, 34, 38, 39, 42, 43, 47, 48, 49, 50, 51, 52}, {40, 41}},
+        {"line + line: from takes the row, to the column",
+         "1 2 3 4 5+1 6+1 1 2 3",
+         0.3,
+         {31, 36, 37, 38, 39, 40, 41, 42, 43, 44, 49},
+         {}},
+        {"range + range: two big range bombs, each sparing the other's copy",
+         "1 2 3 4 5+4 6+4 1 2 3",
+         0.3,
+         {29, 30, 31, 32, 33, 34, 38, 39, 42, 43, 47, 48, 49, 50, 51, 52},
+         {40, 41}},
         {"line + range: three rows and three columns through to", "1 2 3 4 5+1 6+4 1 2 3", 0.3, rows3to5, {}},
-        {"plain + colour bomb: every piece of the plain one's kind", "1 2 3 4 5+5 6 1 2 6", 0.8,
-         {32, 40, 41, 44, 50}, {}},
-        {"colour bomb + colour bomb: the whole board after 0.5 s", "1 2 3 4 5+5 6+5 1 2 3", 0.75, rows3to5, {}},
+        {"plain + colour bomb: every piece of the plain one's kind",
+         "1 2 3 4 5+5 6 1 2 6",
+         0.8,
+         {32, 40, 41, 44, 50},
+         {}},
+        {"colour bomb + colour bomb: the whole board after 0.5 s",
+         "1 2 3 4 5+5 6+5 1 2 3",
+         0.75,
+         rows3to5,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

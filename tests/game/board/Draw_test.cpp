@@ -113,8 +113,9 @@ TEST(Draw, DrawingChangesNothingInPlay) {
         std::vector<std::string> trace;
         for (int move = 0; move < 6; ++move) {
             if (!h.settle()) break;
-            trace.push_back(kinds(b) + " score " + std::to_string(b->score) + " moves " + std::to_string(b->limitValue) +
-                            " t " + std::to_string(engine::Director::getInstance()->getTotalFrames()));
+            trace.push_back(kinds(b) + " score " + std::to_string(b->score) + " moves " +
+                            std::to_string(b->limitValue) + " t " +
+                            std::to_string(engine::Director::getInstance()->getTotalFrames()));
             if (!b->findNextMove()) break;
             const auto [from, to] = hintedSwap(b);
             EXPECT_TRUE(b->swapItem(from, to, false));

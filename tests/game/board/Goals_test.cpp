@@ -47,9 +47,12 @@ TEST(Goals, WhenEachGoalIsReached) {
         {"no moves left, below one star", 1, [](MapBoard* b) { b->score = 99, b->limitValue = 0; }, false},
         {"shells all gone", 2, [](MapBoard* b) { b->grids[72]->shellCnt = 0; }, true},
         {"a shell left", 2, [](MapBoard*) {}, false},
-        {"all three counts down", 3, [](MapBoard* b) { b->needClearCnt[0] = b->needClearCnt[1] = b->needClearCnt[2] = 0; }, true},
-        {"one count left", 3, [](MapBoard* b) { b->needClearCnt[0] = b->needClearCnt[1] = 0, b->needClearCnt[2] = 1; }, false},
-        {"both drop-out counts down", 4, [](MapBoard* b) { b->needClearCnt[0] = b->needClearCnt[1] = 0, b->needClearCnt[2] = 9; }, true},
+        {"all three counts down", 3,
+         [](MapBoard* b) { b->needClearCnt[0] = b->needClearCnt[1] = b->needClearCnt[2] = 0; }, true},
+        {"one count left", 3,
+         [](MapBoard* b) { b->needClearCnt[0] = b->needClearCnt[1] = 0, b->needClearCnt[2] = 1; }, false},
+        {"both drop-out counts down", 4,
+         [](MapBoard* b) { b->needClearCnt[0] = b->needClearCnt[1] = 0, b->needClearCnt[2] = 9; }, true},
         {"all walkers home", 5, [](MapBoard* b) { b->targetValue = 0; }, true},
         {"a walker to go", 5, [](MapBoard* b) { b->targetValue = 1; }, false},
         {"an unknown goal is never reached", 9, [](MapBoard* b) { b->score = 1u << 30; }, false},
@@ -66,7 +69,9 @@ TEST(Goals, WhenEachGoalIsReached) {
         MapBoard* b = h.build(level, false);
         c.prepare(b);
         EXPECT_EQ(b->isTargetDone(), c.done);
-        EXPECT_EQ(b->getGameStatus(), c.done ? GameStatusDone : b->limitValue == 0 ? GameStatusFailed : GameStatusPlaying);
+        EXPECT_EQ(b->getGameStatus(), c.done               ? GameStatusDone
+                                      : b->limitValue == 0 ? GameStatusFailed
+                                                           : GameStatusPlaying);
     }
 }
 
@@ -194,7 +199,8 @@ TEST(LevelEnd, CountdownPieceLosesTheLevelWhenItRunsOut) {
         b->clearCnt = 1;
         b->onAllActionFinished();
         EXPECT_EQ(piece->dieTimeCnt, expected[turn]);
-        EXPECT_NE(badge().find("buff_dietime_" + std::to_string(expected[turn]) + ".png"), std::string::npos) << badge();
+        EXPECT_NE(badge().find("buff_dietime_" + std::to_string(expected[turn]) + ".png"), std::string::npos)
+            << badge();
         EXPECT_TRUE(windows().empty());
     }
     b->clearCnt = 1;

@@ -47,13 +47,17 @@ TEST(Fall, DiagonalSlides) {
     };
     const Case cases[] = {
         {"wall on the left: slides even while a column still fills",
-         {{0, "_ _ _ _F _ _ _ _ _"}, {2, "_ _ _ 1b 2 1b _ _ _"}, {3, "_ _ _ _ 3L 4L _ _ _"}}, 30},
+         {{0, "_ _ _ _F _ _ _ _ _"}, {2, "_ _ _ 1b 2 1b _ _ _"}, {3, "_ _ _ _ 3L 4L _ _ _"}},
+         30},
         {"no wall and a column that still fills: stays",
-         {{0, "_ _ _ _F _ _ _ _ _"}, {2, "_ _ _ _ 2 1b _ _ _"}, {3, "_ _ _ _ 3L 4L _ _ _"}}, 22},
+         {{0, "_ _ _ _F _ _ _ _ _"}, {2, "_ _ _ _ 2 1b _ _ _"}, {3, "_ _ _ _ 3L 4L _ _ _"}},
+         22},
         {"no wall and nothing can come from above: slides",
-         {{2, "_ _ _ _ 2 1b _ _ _"}, {3, "_ _ _ _ 3L 4L _ _ _"}}, 30},
+         {{2, "_ _ _ _ 2 1b _ _ _"}, {3, "_ _ _ _ 3L 4L _ _ _"}},
+         30},
         {"left blocked, wall on the right: slides right",
-         {{2, "_ _ _ _ 2 1b _ _ _"}, {3, "_ _ _ 5L 3L _ _ _ _"}}, 32},
+         {{2, "_ _ _ _ 2 1b _ _ _"}, {3, "_ _ _ 5L 3L _ _ _ _"}},
+         32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,9 +74,8 @@ TEST(Fall, DiagonalSlides) {
 
 TEST(Fall, PortalsAndCobwebs) {
     BoardHarness h;
-    MapBoard* b = h.build(picture({{0, "_ _ . . 4 . _ _ _"},
-                                   {1, "_ _ . . 2c . _ _ _"},
-                                   {2, "2>40 _ . . _ . _ _ 1>2"}}));
+    MapBoard* b = h.build(
+        picture({{0, "_ _ . . 4 . _ _ _"}, {1, "_ _ . . 2c . _ _ _"}, {2, "2>40 _ . . _ . _ _ 1>2"}}));
     MapItem* portalled = b->grids[18]->item;
     MapItem* toHole = b->grids[26]->item;
     frames(h, 3);
@@ -116,8 +119,12 @@ TEST(Loop, ASwapThatClearsIsChargedOnceAndOneThatDoesNotGoesBack) {
     GameEvent::addEventListener(h.scene.get(), GameEventName::MapBoardAllActionFinished,
                                 [&finished](engine::EventCustom*) { ++finished; });
     // Two line pieces side by side keep a move on the board after the clearing move.
-    MapBoard* b = h.build(picture({{3, "_ _ 1 _ _ _ _ _ _"}, {4, "1 1 2 3 4 5 6 5+1 6+1"}, {5, ". . . . . . . . ."},
-                                   {6, ". . . . . . . . ."}, {7, ". . . . . . . . ."}, {8, ". . . . . . . . ."}}));
+    MapBoard* b = h.build(picture({{3, "_ _ 1 _ _ _ _ _ _"},
+                                   {4, "1 1 2 3 4 5 6 5+1 6+1"},
+                                   {5, ". . . . . . . . ."},
+                                   {6, ". . . . . . . . ."},
+                                   {7, ". . . . . . . . ."},
+                                   {8, ". . . . . . . . ."}}));
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(finished, 0) << "nothing moved yet";
 

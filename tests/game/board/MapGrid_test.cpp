@@ -24,11 +24,11 @@ TEST(MapGrid, NeighboursNeverWrapToTheNextRow) {
         int dir;
         int expected; // -1 for none
     } cases[] = {
-        {9, DirLeft, -1},     {8, DirRight, -1},     {8, DirUpRight, -1},  {72, DirDownLeft, -1},
-        {0, DirUp, -1},       {80, DirDown, -1},     {80, DirDownRight, -1}, {0, DirUpLeft, -1},
-        {40, DirUp, 31},      {40, DirDown, 49},     {40, DirLeft, 39},    {40, DirRight, 41},
-        {40, DirUpLeft, 30},  {40, DirUpRight, 32},  {40, DirDownLeft, 48}, {40, DirDownRight, 50},
-        {17, DirRight, -1},   {18, DirLeft, -1},     {40, DirNone, -1},    {40, 9, -1},
+        {9, DirLeft, -1},    {8, DirRight, -1},    {8, DirUpRight, -1},    {72, DirDownLeft, -1},
+        {0, DirUp, -1},      {80, DirDown, -1},    {80, DirDownRight, -1}, {0, DirUpLeft, -1},
+        {40, DirUp, 31},     {40, DirDown, 49},    {40, DirLeft, 39},      {40, DirRight, 41},
+        {40, DirUpLeft, 30}, {40, DirUpRight, 32}, {40, DirDownLeft, 48},  {40, DirDownRight, 50},
+        {17, DirRight, -1},  {18, DirLeft, -1},    {40, DirNone, -1},      {40, 9, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("cell " + std::to_string(c.cell) + " direction " + std::to_string(c.dir));
@@ -193,11 +193,11 @@ TEST(MapBoardSetup, BrokenCellWordsActAsNothing) {
         for (int k = 0; k < 4; ++k)
             bytes[size_t(SysMap::kHeaderWords + cell) * 4 + size_t(k)] = uint8_t(w >> (8 * k));
     };
-    setWord(10, 1u | (100u << 8) | (1u << 15));  // portal to cell 100, kind 1
-    setWord(11, 1u | (127u << 8) | (12u << 15)); // kind 12
+    setWord(10, 1u | (100u << 8) | (1u << 15));               // portal to cell 100, kind 1
+    setWord(11, 1u | (127u << 8) | (12u << 15));              // kind 12
     setWord(12, 1u | (127u << 8) | (1u << 15) | (20u << 19)); // power 20
-    setWord(13, 1u | (6u << 1) | (1u << 15));    // cell kind 6
-    setWord(14, 1u | (2u << 1) | (99u << 8));    // road entry heading nowhere
+    setWord(13, 1u | (6u << 1) | (1u << 15));                 // cell kind 6
+    setWord(14, 1u | (2u << 1) | (99u << 8));                 // road entry heading nowhere
     engine::RefPtr<SysMap> map(SysMap::createFromData(1, bytes, "broken level"));
     ASSERT_TRUE(map);
     h.board = MapBoard::create(map.get());

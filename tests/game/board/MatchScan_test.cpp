@@ -15,8 +15,8 @@ struct Mark {
 struct ScanCase {
     const char* name;
     std::vector<std::pair<int, const char*>> rows; // row index, picture row
-    std::function<void(MapBoard*)> prepare;         // swap cells, moving pieces, ...
-    std::vector<Mark> marks;                        // every cell not listed stays out of groups
+    std::function<void(MapBoard*)> prepare;        // swap cells, moving pieces, ...
+    std::vector<Mark> marks;                       // every cell not listed stays out of groups
 };
 
 } // namespace
@@ -45,11 +45,17 @@ TEST(MatchScan, ShapesGroupsAndCreatedPowers) {
          nullptr,
          {{36, 1, 4, 0}, {37, 1, 4, 0}, {38, 1, 4, 5}, {39, 1, 4, 0}, {40, 1, 4, 0}}},
         {"vertical four swapped in its second cell: row power there",
-         {{2, "_ _ _ _ 2 _ _ _ _"}, {3, "_ _ _ _ 2 _ _ _ _"}, {4, "_ _ _ _ 2 _ _ _ _"}, {5, "_ _ _ _ 2 _ _ _ _"}},
+         {{2, "_ _ _ _ 2 _ _ _ _"},
+          {3, "_ _ _ _ 2 _ _ _ _"},
+          {4, "_ _ _ _ 2 _ _ _ _"},
+          {5, "_ _ _ _ 2 _ _ _ _"}},
          [](MapBoard* b) { b->swapGrid[0] = 30, b->swapGrid[1] = 31; },
          {{22, 1, 2, 0}, {31, 1, 2, 1}, {40, 1, 2, 0}, {49, 1, 2, 0}}},
         {"vertical five",
-         {{2, "_ _ _ _ 2 _ _ _ _"}, {3, "_ _ _ _ 2 _ _ _ _"}, {4, "_ _ _ _ 2 _ _ _ _"}, {5, "_ _ _ _ 2 _ _ _ _"},
+         {{2, "_ _ _ _ 2 _ _ _ _"},
+          {3, "_ _ _ _ 2 _ _ _ _"},
+          {4, "_ _ _ _ 2 _ _ _ _"},
+          {5, "_ _ _ _ 2 _ _ _ _"},
           {6, "_ _ _ _ 2 _ _ _ _"}},
          nullptr,
          {{22, 1, 4, 0}, {31, 1, 4, 0}, {40, 1, 4, 5}, {49, 1, 4, 0}, {58, 1, 4, 0}}},
@@ -68,7 +74,13 @@ TEST(MatchScan, ShapesGroupsAndCreatedPowers) {
         {"a five wins over a crossing; the vertical rest is its own group",
          {{3, "_ _ _ _ 4 _ _ _ _"}, {4, "_ _ 4 4 4 4 4 _ _"}, {5, "_ _ _ _ 4 _ _ _ _"}},
          nullptr,
-         {{31, 2, 1, 0}, {38, 1, 4, 0}, {39, 1, 4, 0}, {40, 1, 4, 5}, {41, 1, 4, 0}, {42, 1, 4, 0}, {49, 2, 1, 0}}},
+         {{31, 2, 1, 0},
+          {38, 1, 4, 0},
+          {39, 1, 4, 0},
+          {40, 1, 4, 5},
+          {41, 1, 4, 0},
+          {42, 1, 4, 0},
+          {49, 2, 1, 0}}},
         {"a piece still falling into the column above holds the vertical line back",
          {{3, "_ _ _ _ 5 _ _ _ _"}, {4, "_ _ _ _ 5 _ _ _ _"}, {5, "_ _ _ _ 5 _ _ _ _"}},
          [](MapBoard* b) { b->grids[22]->occupied = true; },
@@ -78,16 +90,23 @@ TEST(MatchScan, ShapesGroupsAndCreatedPowers) {
          [](MapBoard* b) { b->grids[13]->occupied = true; },
          {}},
         {"... but not behind a piece of another kind",
-         {{2, "_ _ _ _ 6 _ _ _ _"}, {3, "_ _ _ _ 5 _ _ _ _"}, {4, "_ _ _ _ 5 _ _ _ _"}, {5, "_ _ _ _ 5 _ _ _ _"}},
+         {{2, "_ _ _ _ 6 _ _ _ _"},
+          {3, "_ _ _ _ 5 _ _ _ _"},
+          {4, "_ _ _ _ 5 _ _ _ _"},
+          {5, "_ _ _ _ 5 _ _ _ _"}},
          [](MapBoard* b) { b->grids[13]->occupied = true; },
          {{31, 1, 1, 0}, {40, 1, 1, 0}, {49, 1, 1, 0}}},
-        {"armed piece neither starts nor extends", {{4, "_ _ 1 1 1 _ _ _ _"}},
-         [](MapBoard* b) { b->grids[40]->item->active = true; }, {}},
+        {"armed piece neither starts nor extends",
+         {{4, "_ _ 1 1 1 _ _ _ _"}},
+         [](MapBoard* b) { b->grids[40]->item->active = true; },
+         {}},
         {"colour bomb, locked piece, walker and trap never match",
          {{0, "1+5 1 1 _ 2L 2 2 _ _"}, {1, "W 3 3 _ T 4 4 _ _"}},
          nullptr,
          {}},
-        {"pieces under cobweb and own shell still match", {{4, "_ _ 1c 1S 1s _ _ _ _"}}, nullptr,
+        {"pieces under cobweb and own shell still match",
+         {{4, "_ _ 1c 1S 1s _ _ _ _"}},
+         nullptr,
          {{38, 1, 1, 0}, {39, 1, 1, 0}, {40, 1, 1, 0}}},
     };
     for (const ScanCase& c : cases) {

@@ -30,10 +30,22 @@ TEST(Pitch, SpreadsToOneCoverableNeighbourPerTurn) {
         int spreadTo; // -1: nothing spreads
     };
     const Case cases[] = {
-        {"from the volcano onto its only plain neighbour", 2, 0, {{3, "_ _ _ _ 2 _ _ _ _"}, {4, "_ _ _ 1s V 3L _ _ _"}, {5, "_ _ _ _ 4S _ _ _ _"}}, 31},
+        {"from the volcano onto its only plain neighbour",
+         2,
+         0,
+         {{3, "_ _ _ _ 2 _ _ _ _"}, {4, "_ _ _ 1s V 3L _ _ _"}, {5, "_ _ _ _ 4S _ _ _ _"}},
+         31},
         {"not on the first turn", 1, 0, {{3, "_ _ _ _ 2 _ _ _ _"}, {4, "_ _ _ 1s V 3L _ _ _"}}, -1},
-        {"not when pitch was removed in this move", 3, 1, {{3, "_ _ _ _ 2 _ _ _ _"}, {4, "_ _ _ 1s V 3L _ _ _"}}, -1},
-        {"from pitch when no volcano can spread", 2, 0, {{4, "_ _ _ 1s V 3L _ _ _"}, {7, "_ _ _ 5b _h 6 _ _ _"}}, 68},
+        {"not when pitch was removed in this move",
+         3,
+         1,
+         {{3, "_ _ _ _ 2 _ _ _ _"}, {4, "_ _ _ 1s V 3L _ _ _"}},
+         -1},
+        {"from pitch when no volcano can spread",
+         2,
+         0,
+         {{4, "_ _ _ 1s V 3L _ _ _"}, {7, "_ _ _ 5b _h 6 _ _ _"}},
+         68},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,8 +72,9 @@ TEST(Pitch, ClearingPitchNextToAMatchStopsTheSpreadOfThatMove) {
     for (bool pitchNextToMatch : {true, false}) {
         SCOPED_TRACE(pitchNextToMatch ? "pitch beside the match" : "no pitch");
         BoardHarness h;
-        MapBoard* b = h.build(picture({{7, "_ _ _ 1 _ _ _ _ _"},
-                                       {8, pitchNextToMatch ? "_h 1 1 2 V 3 4 5+1 6+1" : "4 1 1 2 V 3 4 5+1 6+1"}}));
+        MapBoard* b =
+            h.build(picture({{7, "_ _ _ 1 _ _ _ _ _"},
+                             {8, pitchNextToMatch ? "_h 1 1 2 V 3 4 5+1 6+1" : "4 1 1 2 V 3 4 5+1 6+1"}}));
         ASSERT_TRUE(h.settle());
         b->roundCnt = 5;
         ASSERT_TRUE(b->swapItem(66, 75, false));
@@ -80,11 +93,16 @@ TEST(Spider, WalksOneCellLeavingCobwebsAndNeverFreesALine) {
         int movesTo; // -1: stays
     };
     const Case cases[] = {
-        {"onto its only ordinary neighbour", {{3, "_ _ _ _ 3b _ _ _ _"}, {4, "_ _ _ 1b 2p 5 _ _ _"}, {5, "_ _ _ _ T _ _ _ _"}}, 41},
+        {"onto its only ordinary neighbour",
+         {{3, "_ _ _ _ 3b _ _ _ _"}, {4, "_ _ _ 1b 2p 5 _ _ _"}, {5, "_ _ _ _ T _ _ _ _"}},
+         41},
         {"not where the piece it frees would sit between two of its kind",
-         {{3, "_ _ _ _ 2 _ _ _ _"}, {4, "_ _ _ 2 2p 2 _ _ _"}, {5, "_ _ _ _ 2 _ _ _ _"}}, -1},
+         {{3, "_ _ _ _ 2 _ _ _ _"}, {4, "_ _ _ 2 2p 2 _ _ _"}, {5, "_ _ _ _ 2 _ _ _ _"}},
+         -1},
         {"not where the piece it frees would end a line of its kind", {{4, "_ _ 2 2 2p 2 2 _ _"}}, -1},
-        {"never onto a block, a trap or an empty cell", {{3, "_ _ _ _ 3b _ _ _ _"}, {4, "_ _ _ 1b 2p T _ _ _"}}, -1},
+        {"never onto a block, a trap or an empty cell",
+         {{3, "_ _ _ _ 3b _ _ _ _"}, {4, "_ _ _ 1b 2p T _ _ _"}},
+         -1},
         {"onto a locked piece", {{3, "_ _ _ _ 3L _ _ _ _"}, {4, "_ _ _ 1b 2p T _ _ _"}}, 31},
     };
     for (const Case& c : cases) {

@@ -27,7 +27,8 @@ TEST(Props, Refusals) {
          [](MapBoard* b) { return b->usePropsShuffle(); }},
         {"a second prop while one waits", [](MapBoard* b) { b->usePropsSwap(); },
          [](MapBoard* b) { return b->usePropsBuffLine(); }},
-        {"a fourth clear prop", [](MapBoard* b) { b->propsClearCnt = 3; }, [](MapBoard* b) { return b->usePropsClear(); }},
+        {"a fourth clear prop", [](MapBoard* b) { b->propsClearCnt = 3; },
+         [](MapBoard* b) { return b->usePropsClear(); }},
         {"the line prop without a plain movable piece",
          [](MapBoard* b) {
              for (MapGrid* g : b->grids)
@@ -66,8 +67,8 @@ TEST(Props, ClearPropGrowsWithEachUseAndStopsAfterThree) {
         int cell;
         std::vector<int> cleared;
     } uses[] = {
-        {76, {76}},                              // the cell alone
-        {72, {63, 72, 73}},                      // a corner: the cell and its two neighbours
+        {76, {76}},                                 // the cell alone
+        {72, {63, 72, 73}},                         // a corner: the cell and its two neighbours
         {66, {56, 57, 58, 65, 66, 67, 74, 75, 76}}, // the 3 x 3 block (some already empty)
     };
     int n = 0;
@@ -97,13 +98,22 @@ TEST(Props, PowerPropsGiveTheirPowersByArrow) {
         std::vector<int> powers; // sorted powers that land on the candidates
     };
     const Case cases[] = {
-        {"line prop, one candidate: a row piece", "1 2+1 3b 4L 5c _ _ _ _", [](MapBoard* b) { return b->usePropsBuffLine(); },
+        {"line prop, one candidate: a row piece",
+         "1 2+1 3b 4L 5c _ _ _ _",
+         [](MapBoard* b) { return b->usePropsBuffLine(); },
          {BuffLineRow}},
-        {"line prop, many candidates: a column piece, then a row piece", "1 2 3 4 5 6 1 2 3",
-         [](MapBoard* b) { return b->usePropsBuffLine(); }, {BuffLineRow, BuffLineColumn}},
-        {"range prop, one candidate", "1 2+1 3b 4L 5c _ _ _ _", [](MapBoard* b) { return b->usePropsBuffRange(); },
+        {"line prop, many candidates: a column piece, then a row piece",
+         "1 2 3 4 5 6 1 2 3",
+         [](MapBoard* b) { return b->usePropsBuffLine(); },
+         {BuffLineRow, BuffLineColumn}},
+        {"range prop, one candidate",
+         "1 2+1 3b 4L 5c _ _ _ _",
+         [](MapBoard* b) { return b->usePropsBuffRange(); },
          {BuffRange}},
-        {"colour prop", "1 2 3 4 5 6 1 2 3", [](MapBoard* b) { return b->usePropsBuffColor(); }, {BuffColorBomb}},
+        {"colour prop",
+         "1 2 3 4 5 6 1 2 3",
+         [](MapBoard* b) { return b->usePropsBuffColor(); },
+         {BuffColorBomb}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +129,8 @@ TEST(Props, PowerPropsGiveTheirPowersByArrow) {
         ASSERT_TRUE(c.use(b));
         h.advance(0.15);
         for (const MapGrid* g : b->grids)
-            EXPECT_EQ(g->item ? g->item->buff : -1, before[size_t(g->index)]) << "nothing lands before the arrow";
+            EXPECT_EQ(g->item ? g->item->buff : -1, before[size_t(g->index)])
+                << "nothing lands before the arrow";
         h.advance(0.1);
         std::vector<int> landed;
         for (const MapGrid* g : b->grids) {
@@ -195,9 +206,10 @@ TEST(Props, ArrowAngles) {
         engine::Vec2 a, b;
         float degrees;
     } cases[] = {
-        {{0, 0}, {0, 100}, 180}, {{0, 100}, {0, 0}, 0}, {{0, 0}, {100, 100}, 225},
-        {{100, 100}, {0, 0}, 45}, {{0, 0}, {0, 0}, 180}, {{0, 0}, {100, 0}, -90}, {{100, 0}, {0, 0}, 90},
+        {{0, 0}, {0, 100}, 180}, {{0, 100}, {0, 0}, 0},   {{0, 0}, {100, 100}, 225}, {{100, 100}, {0, 0}, 45},
+        {{0, 0}, {0, 0}, 180},   {{0, 0}, {100, 0}, -90}, {{100, 0}, {0, 0}, 90},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(MapBoard::getAngle(c.a, c.b), c.degrees, 0.01) << c.a.x << "," << c.a.y << " -> " << c.b.x << "," << c.b.y;
+        EXPECT_NEAR(MapBoard::getAngle(c.a, c.b), c.degrees, 0.01)
+            << c.a.x << "," << c.a.y << " -> " << c.b.x << "," << c.b.y;
 }

@@ -50,14 +50,16 @@ class SimTest : public ::testing::Test {
         level.stars[2] = 100000000;
         const std::vector<uint8_t> bytes = levelBytes(level);
         const fs::path path = dir / "map_7.dat";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path.string();
     }
 
     SimRun run(const std::string& args, const std::string& script) {
         const fs::path in = dir / "script.txt", out = dir / "out.txt", err = dir / "err.txt";
         std::ofstream(in) << script;
-        const std::string cmd = kSim + " " + args + " < " + in.string() + " > " + out.string() + " 2> " + err.string();
+        const std::string cmd =
+            kSim + " " + args + " < " + in.string() + " > " + out.string() + " 2> " + err.string();
         SimRun r;
         const int raw = std::system(cmd.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -76,13 +78,13 @@ class SimTest : public ::testing::Test {
 
 TEST_F(SimTest, PlaysAWholeLevelWithTheInvariantsChecked) {
     const std::string level = writeLevel();
-    const SimRun r = run("--seed 3 --check --data-dir " + dir.string() + " --file " + level,
-                      "settle   # the first board\n"
-                      "dump\n"
-                      "\n"
-                      "drag 65 down\n"
-                      "settle\n"
-                      "dump\n");
+    const SimRun r =
+        run("--seed 3 --check --data-dir " + dir.string() + " --file " + level, "settle   # the first board\n"
+                                                                                "dump\n"
+                                                                                "\n"
+                                                                                "drag 65 down\n"
+                                                                                "settle\n"
+                                                                                "dump\n");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.out.size(), 2u);
     const auto start = nlohmann::json::parse(r.out[0]);

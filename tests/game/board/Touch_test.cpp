@@ -53,8 +53,7 @@ TEST(Touch, RefusalsChangeNothing) {
              h.drag(80, DirRight);
              EXPECT_TRUE(b->touchMoved);
          }},
-        {"a drag towards a hole or an empty cell",
-         [](BoardHarness& h, MapBoard*) { h.drag(63, DirUp); }},
+        {"a drag towards a hole or an empty cell", [](BoardHarness& h, MapBoard*) { h.drag(63, DirUp); }},
         {"the operation lock is held",
          [](BoardHarness& h, MapBoard* b) {
              b->opLockCnt = 1;
