@@ -108,11 +108,15 @@ void MapBoard::loop(float) {
     for (const MapGrid* g : grids) {
         if (g->isExist && g->occupied && !g->item) {
             nochangeCnt = 0;
+            chainEndPending = true;
             return;
         }
     }
     ++nochangeCnt;
-    if (nochangeCnt == 2 && opLockCnt <= 1) onAllActionFinished();
+    // The end of the chain comes at the second tick of rest; when a lock is still held then (the
+    // last 0.2 s of a flying effect whose arrival moved nothing), it comes as soon as the lock
+    // goes, so that no move is left without its end.
+    if (nochangeCnt >= 2 && opLockCnt <= 1 && chainEndPending) onAllActionFinished();
     if (nochangeCnt != 0 && nochangeCnt % kHintTicks == 0 && findNextMove()) {
         removeHint();
         for (int n = 0; n < 3; ++n)

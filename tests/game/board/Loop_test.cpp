@@ -212,3 +212,21 @@ TEST(Loop, TheLoopLockStopsTicks) {
     h.advance(0.05);
     EXPECT_EQ(b->grids[4]->item, nullptr);
 }
+
+TEST(Loop, TheChainEndWaitsForALockHeldPastTheSecondRestingTick) {
+    // A colour bomb whose only target is under a cobweb: the flight's arrival removes the cobweb,
+    // nothing moves, and the flight keeps the lock 0.2 s longer than the loop lock.
+    BoardHarness h;
+    int finished = 0;
+    GameEvent::addEventListener(h.scene.get(), GameEventName::MapBoardAllActionFinished,
+                                [&finished](engine::EventCustom*) { ++finished; });
+    MapBoard* b = h.build(picture({{8, "1+5 2 3 4 5 6 2+1 3+1 1c"}}));
+    ASSERT_TRUE(h.settle());
+    b->setOpLock(); // the unit a swap keeps until its chain ends
+    b->grids[72]->clear(0);
+    h.advance(1.2);
+    EXPECT_FALSE(b->grids[80]->cobweb);
+    EXPECT_EQ(finished, 1) << "the chain ended once the flight let go of the lock";
+    EXPECT_EQ(b->opLockCnt, 0);
+    GameEvent::removeEventListener(h.scene.get(), GameEventName::MapBoardAllActionFinished);
+}
