@@ -1,3 +1,4 @@
+// The level scene's stand-in: banners and shots end at once, so the board goes on.
 #include "level/BoardView.h"
 
 #include "engine/Ref.h"

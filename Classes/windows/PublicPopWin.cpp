@@ -1,3 +1,4 @@
+// The window manager's stand-in: records and logs each window asked for; a tip closes at once.
 #include "windows/PublicPopWin.h"
 
 #include "engine/Log.h"
