@@ -3,7 +3,6 @@
 // custom events, so there is one registry for the whole game. Removal is by name.
 #pragma once
 
-#include <cstddef> // engine/Ref.h needs size_t declared first
 #include <cstdint>
 #include <functional>
 #include <string>

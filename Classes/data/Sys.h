@@ -2,7 +2,6 @@
 // first getInstance() and never destroyed; nothing is read from files.
 #pragma once
 
-#include <cstddef> // engine/Ref.h needs size_t declared first
 
 #include <vector>
 

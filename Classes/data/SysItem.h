@@ -1,7 +1,6 @@
 // Static description of one item kind. Owned by Sys; never changes after construction.
 #pragma once
 
-#include <cstddef> // engine/Ref.h needs size_t declared first
 
 #include "data/ItemID.h"
 #include "data/MapItemType.h"

@@ -6,7 +6,6 @@
 // create() and createFromData() return null, and the log names the path and the reason.
 #pragma once
 
-#include <cstddef> // engine/Ref.h needs size_t declared first
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,6 @@
 // since level files are untrusted input.
 #pragma once
 
-#include <cstddef> // engine/Ref.h needs size_t declared first
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,6 @@
 // Static description of one prop: its gold prices and store pack size. Owned by Sys.
 #pragma once
 
-#include <cstddef> // engine/Ref.h needs size_t declared first
 
 #include <cstdint>
 

@@ -3,7 +3,6 @@
 // hearts, gold and props are announced on the event bus. Game thread only.
 #pragma once
 
-#include <cstddef> // engine/Ref.h needs size_t declared first
 #include <cstdint>
 #include <string>
 #include <vector>
