@@ -1,7 +1,6 @@
 // Applies the host's messages on the game thread; scheduled every 0.1 s for the whole process.
 #pragma once
 
-
 #include "engine/Ref.h"
 
 struct ChannelData;

@@ -2,7 +2,6 @@
 // first getInstance() and never destroyed; nothing is read from files.
 #pragma once
 
-
 #include <vector>
 
 #include "data/SysItem.h"

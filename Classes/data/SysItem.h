@@ -1,7 +1,6 @@
 // Static description of one item kind. Owned by Sys; never changes after construction.
 #pragma once
 
-
 #include "data/ItemID.h"
 #include "data/MapItemType.h"
 #include "engine/Ref.h"

@@ -6,7 +6,6 @@
 // create() and createFromData() return null, and the log names the path and the reason.
 #pragma once
 
-
 #include <cstdint>
 #include <string>
 #include <vector>

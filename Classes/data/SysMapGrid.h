@@ -3,7 +3,6 @@
 // since level files are untrusted input.
 #pragma once
 
-
 #include <cstdint>
 #include <string>
 

@@ -1,7 +1,6 @@
 // Static description of one prop: its gold prices and store pack size. Owned by Sys.
 #pragma once
 
-
 #include <cstdint>
 
 #include "data/PropsID.h"

@@ -64,7 +64,8 @@ void ClippingNode::visit(Renderer* renderer, const DrawContext& parent) {
         Node::visit(renderer, parent);
         return;
     }
-    DrawContext ctx = childContext(parent);
+    DrawContext ctx, forChildren;
+    makeDrawContexts(parent, ctx, forChildren);
     std::vector<std::vector<Vec2>> polygons;
     collectPolygons(stencil_, ctx.transform, polygons);
     if (inverted_) {

@@ -201,19 +201,7 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& local) const {
 }
 Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
 
-static Rect hullOf(const AffineTransform& t, const Size& s) {
-    Vec2 p[4] = {t.apply({0, 0}), t.apply({s.width, 0}), t.apply({0, s.height}), t.apply({s.width, s.height})};
-    float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
-    for (const Vec2& q : p) {
-        minX = std::min(minX, q.x);
-        maxX = std::max(maxX, q.x);
-        minY = std::min(minY, q.y);
-        maxY = std::max(maxY, q.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
-}
-
-Rect Node::getBoundingBox() const { return hullOf(getNodeToParentTransform(), contentSize_); }
+Rect Node::getBoundingBox() const { return transformedBounds(getNodeToParentTransform(), contentSize_); }
 
 uint8_t Node::getDisplayedOpacity() const {
     unsigned o = opacity_;
@@ -318,28 +306,22 @@ Scheduler* Node::getScheduler() const { return Director::getInstance()->getSched
 
 // --- drawing ------------------------------------------------------------------------------------
 
-DrawContext Node::childContext(const DrawContext& parent) const {
-    DrawContext ctx;
-    ctx.transform = parent.transform.concat(getNodeToParentTransform());
-    ctx.opacity = parent.opacity;
-    ctx.color = parent.color;
-    return ctx;
+void Node::makeDrawContexts(const DrawContext& parent, DrawContext& own, DrawContext& forChildren) const {
+    own.transform = parent.transform.concat(getNodeToParentTransform());
+    // What this node shows: its own opacity and colour times what its parent cascades down.
+    own.opacity = static_cast<uint8_t>(unsigned(opacity_) * parent.opacity / 255);
+    own.color = Color3B(uint8_t(unsigned(color_.r) * parent.color.r / 255),
+                        uint8_t(unsigned(color_.g) * parent.color.g / 255),
+                        uint8_t(unsigned(color_.b) * parent.color.b / 255));
+    forChildren = own;
+    if (!cascadeOpacity_) forChildren.opacity = 255;
+    if (!cascadeColor_) forChildren.color = Color3B::WHITE;
 }
-
-static unsigned g_visitCounter = 0;
 
 void Node::visit(Renderer* renderer, const DrawContext& parent) {
     if (!visible_) return;
-    DrawContext ctx = childContext(parent);
-    // What this node shows: its own opacity times what its parent cascades down.
-    ctx.opacity = static_cast<uint8_t>(unsigned(opacity_) * parent.opacity / 255);
-    ctx.color = Color3B(uint8_t(unsigned(color_.r) * parent.color.r / 255),
-                        uint8_t(unsigned(color_.g) * parent.color.g / 255),
-                        uint8_t(unsigned(color_.b) * parent.color.b / 255));
-    DrawContext forChildren = ctx;
-    if (!cascadeOpacity_) forChildren.opacity = 255;
-    if (!cascadeColor_) forChildren.color = Color3B::WHITE;
-    (void)g_visitCounter;
+    DrawContext ctx, forChildren;
+    makeDrawContexts(parent, ctx, forChildren);
     sortChildren();
     size_t i = 0;
     for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(renderer, forChildren);

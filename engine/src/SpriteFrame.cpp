@@ -32,19 +32,24 @@ SpriteFrameCache* SpriteFrameCache::getInstance() {
     return instance;
 }
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
-    std::string full = FileUtils::getInstance()->fullPathForFilename(plist);
+// Reads and parses a sheet; false (logged) when it is missing or not a property list.
+static bool readSheet(const std::string& plist, std::string& full, ValueMap& root) {
+    full = FileUtils::getInstance()->fullPathForFilename(plist);
     if (full.empty()) {
         log("SpriteFrameCache: [%s] cannot read the sheet: no such file", plist.c_str());
         return false;
     }
     bool ok = false;
     std::string error;
-    ValueMap root = FileUtils::parseValueMap(FileUtils::getInstance()->getStringFromFile(full), &ok, &error);
-    if (!ok) {
-        log("SpriteFrameCache: [%s] cannot parse the sheet: %s", full.c_str(), error.c_str());
-        return false;
-    }
+    root = FileUtils::parseValueMap(FileUtils::getInstance()->getStringFromFile(full), &ok, &error);
+    if (!ok) log("SpriteFrameCache: [%s] cannot parse the sheet: %s", full.c_str(), error.c_str());
+    return ok;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+    std::string full;
+    ValueMap root;
+    if (!readSheet(plist, full, root)) return false;
     auto it = root.find("texture");
     std::string textureName = it == root.end() ? "" : it->second.asString();
     if (textureName.empty()) {
@@ -57,7 +62,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         log("SpriteFrameCache: [%s] cannot load the sheet's texture %s", full.c_str(), texturePath.c_str());
         return false;
     }
-    return addSpriteFramesWithFile(plist, texture);
+    return addFrames(plist, full, root, texture);
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
@@ -71,18 +76,14 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
         log("SpriteFrameCache: [%s] no texture for the sheet", plist.c_str());
         return false;
     }
-    std::string full = FileUtils::getInstance()->fullPathForFilename(plist);
-    if (full.empty()) {
-        log("SpriteFrameCache: [%s] cannot read the sheet: no such file", plist.c_str());
-        return false;
-    }
-    bool ok = false;
-    std::string error;
-    ValueMap root = FileUtils::parseValueMap(FileUtils::getInstance()->getStringFromFile(full), &ok, &error);
-    if (!ok) {
-        log("SpriteFrameCache: [%s] cannot parse the sheet: %s", full.c_str(), error.c_str());
-        return false;
-    }
+    std::string full;
+    ValueMap root;
+    if (!readSheet(plist, full, root)) return false;
+    return addFrames(plist, full, root, texture);
+}
+
+bool SpriteFrameCache::addFrames(const std::string& plist, const std::string& full, const ValueMap& root,
+                                 Texture2D* texture) {
     auto framesIt = root.find("frames");
     if (framesIt == root.end() || framesIt->second.getType() != Value::Type::MAP) {
         log("SpriteFrameCache: [%s] the sheet has no frames dictionary", full.c_str());

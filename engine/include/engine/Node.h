@@ -202,7 +202,8 @@ public:
     Node();
 
 protected:
-    DrawContext childContext(const DrawContext& parent) const;
+    /// The context this node draws with, and the one its children inherit (after cascading).
+    void makeDrawContexts(const DrawContext& parent, DrawContext& own, DrawContext& forChildren) const;
     void sortChildren();
 
     Node* parent_ = nullptr;

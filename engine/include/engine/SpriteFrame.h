@@ -8,6 +8,7 @@
 
 #include "engine/Ref.h"
 #include "engine/Types.h"
+#include "engine/Value.h"
 
 namespace engine {
 
@@ -48,6 +49,7 @@ public:
     size_t getFrameCount() const { return frames_.size(); }
 
 private:
+    bool addFrames(const std::string& plist, const std::string& fullPath, const ValueMap& root, Texture2D* texture);
     std::map<std::string, SpriteFrame*> frames_;
     std::set<std::string> loadedFiles_;
 };

@@ -97,4 +97,7 @@ struct AffineTransform {
     static const AffineTransform IDENTITY;
 };
 
+/// The axis-aligned hull of the rectangle (0, 0, size) after the transform.
+Rect transformedBounds(const AffineTransform& t, const Size& size);
+
 } // namespace engine

@@ -74,14 +74,8 @@ void Layout::draw(Renderer* renderer, const DrawContext& ctx) {
 // Node::visit's order and cascading, plus the clip rectangle and the skipping of hidden leaves.
 void Layout::visit(Renderer* renderer, const DrawContext& parent) {
     if (!visible_ || !renderer) return;
-    DrawContext ctx = childContext(parent);
-    ctx.opacity = static_cast<uint8_t>(unsigned(opacity_) * parent.opacity / 255);
-    ctx.color = Color3B(uint8_t(unsigned(color_.r) * parent.color.r / 255),
-                        uint8_t(unsigned(color_.g) * parent.color.g / 255),
-                        uint8_t(unsigned(color_.b) * parent.color.b / 255));
-    DrawContext forChildren = ctx;
-    if (!cascadeOpacity_) forChildren.opacity = 255;
-    if (!cascadeColor_) forChildren.color = Color3B::WHITE;
+    DrawContext ctx, forChildren;
+    makeDrawContexts(parent, ctx, forChildren);
     sortChildren();
 
     const bool clip = isClippingChildren();
