@@ -5,6 +5,7 @@
 
 #include "app/Res.h"
 #include "board/MapBoard.h"
+#include "board/MapItemBuff.h"
 #include "engine/Actions.h"
 #include "engine/Animation.h"
 #include "engine/FileUtils.h"
@@ -25,6 +26,79 @@ bool imageExists(const std::string& path) {
 }
 
 } // namespace
+
+std::string itemImage(int kind) {
+    return "res/item_" + std::to_string(kind) + ".png";
+}
+std::string shellImage(int layers) {
+    return "res/shell_" + std::to_string(layers) + ".png";
+}
+std::string blockImage(int layers) {
+    return "res/block_" + std::to_string(layers) + ".png";
+}
+std::string buffImage(int power) {
+    return "res/buff_" + std::to_string(power) + ".png";
+}
+std::string dieTimeImage(int count) {
+    return "res/buff_dietime_" + std::to_string(count) + ".png";
+}
+Series oneShot(const std::string& name) {
+    return {name, name + "_"};
+}
+std::string shellClearEffect(int layers) {
+    return "shell_clear_" + std::to_string(layers);
+}
+std::string blockClearEffect(int layers) {
+    return "block_clear_" + std::to_string(layers);
+}
+Series itemEffect(int kind) {
+    const std::string name = "itemEffect_" + std::to_string(kind);
+    return {name, name + "_"};
+}
+Series buffEffect(int power) {
+    const std::string name = "buffeffect_" + std::to_string(power);
+    return {name, name + "_"};
+}
+
+NamedFiles namedFiles() {
+    NamedFiles n;
+    n.images = {kGridImage,         kRoadImage,         kRoadEntryImage,  kRoadExitImage,   kExitSignImage,
+                kCobwebImage,       kPitchImage,        kVolcanoImage,    kBorderLineLong,  kBorderLineShort,
+                kBorderCornerOut,   kBorderCornerIn,    kDigitsImage,     kColorBombImage,  kDieTimeBackImage,
+                kEffectLineImage,   kEffectRangeImage1, kEffectRangeImage2, kWheelImages[0], kWheelImages[1],
+                kArrowImage};
+    for (int k = 1; k <= kLastKind; ++k)
+        n.images.push_back(itemImage(k));
+    for (int i = 1; i <= kShellLayers; ++i)
+        n.images.push_back(shellImage(i));
+    for (int i = 1; i <= kBlockLayers; ++i)
+        n.images.push_back(blockImage(i));
+    for (int power : {int(BuffAddLimit5), int(BuffAddLimit10)})
+        n.images.push_back(buffImage(power));
+    for (int c = 0; c <= 9; ++c)
+        n.images.push_back(dieTimeImage(c));
+
+    for (const Series* s :
+         {&kSpiderSeries, &kPortalInSeries, &kPortalOutSeries, &kClearSeries, &kSelectSeries, &kArrowHitSeries})
+        n.frameLists.push_back({*s, false});
+    for (int i = 1; i <= kShellLayers; ++i)
+        n.frameLists.push_back({oneShot(shellClearEffect(i)), false});
+    for (int i = 1; i <= kBlockLayers; ++i)
+        n.frameLists.push_back({oneShot(blockClearEffect(i)), false});
+    for (const char* e : {kPitchClearEffect, kCobwebClearEffect, kSpiderClearEffect, kTrapClearEffect})
+        n.frameLists.push_back({oneShot(e), false});
+    // A piece without its animation shows its image; a power without its overlay shows none.
+    for (int k = 1; k <= kLastKind; ++k)
+        n.frameLists.push_back({itemEffect(k), true});
+    for (int power : {int(BuffLineRow), int(BuffLineColumn), int(BuffBigRange), int(BuffRange), int(BuffCrossLine),
+                      int(BuffRandomBuff), int(BuffRandomColor)})
+        n.frameLists.push_back({buffEffect(power), true});
+    return n;
+}
+
+const Frames& frames(const Series& series) {
+    return frames(series.name, series.prefix);
+}
 
 engine::Sprite* sprite(const std::string& path) {
     if (!MapBoard::isDrawingEnabled() || !imageExists(path)) return nullptr;

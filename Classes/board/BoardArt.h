@@ -3,8 +3,6 @@
 // frame list yields null or an empty list, and the effect that needs it is skipped.
 #pragma once
 
-#include <cstddef> // engine/Ref.h needs size_t declared first
-
 #include <string>
 #include <vector>
 
@@ -20,6 +18,81 @@ class SpriteFrame;
 namespace BoardArt {
 
 using Frames = std::vector<engine::SpriteFrame*>;
+
+// --- the names of the board's pictures ----------------------------------------------------------
+// The drawing code asks for files only through these, and namedFiles() lists them all, so the
+// asset test and the drawing cannot disagree about a name.
+
+inline constexpr const char* kGridImage = "res/grid.png";
+inline constexpr const char* kRoadImage = "res/road.png";
+inline constexpr const char* kRoadEntryImage = "res/road_entry.png";
+inline constexpr const char* kRoadExitImage = "res/road_exit.png";
+inline constexpr const char* kExitSignImage = "res/exit_sign.png";
+inline constexpr const char* kCobwebImage = "res/cobweb.png";
+inline constexpr const char* kPitchImage = "res/pitch.png";
+inline constexpr const char* kVolcanoImage = "res/volcano.png";
+inline constexpr const char* kBorderLineLong = "res/map_border_line_l.png";
+inline constexpr const char* kBorderLineShort = "res/map_border_line_s.png";
+inline constexpr const char* kBorderCornerOut = "res/map_border_corner_out.png";
+inline constexpr const char* kBorderCornerIn = "res/map_border_corner_in.png";
+inline constexpr const char* kDigitsImage = "res/num.png";
+inline constexpr const char* kColorBombImage = "res/item_color.png";
+inline constexpr const char* kDieTimeBackImage = "res/buff_dietime_bg.png";
+inline constexpr const char* kEffectLineImage = "res/effect_line.png";
+inline constexpr const char* kEffectRangeImage1 = "res/effect_range_1.png";
+inline constexpr const char* kEffectRangeImage2 = "res/effect_range_2.png";
+inline constexpr const char* kWheelImages[2] = {"res/pair_effect_wheel_1.png", "res/pair_effect_wheel_2.png"};
+inline constexpr const char* kArrowImage = "res/arrow.png";
+
+inline constexpr int kShellLayers = 3;  ///< shell_1 .. shell_3
+inline constexpr int kBlockLayers = 7;  ///< block_1 .. block_7
+inline constexpr int kLastKind = 10;    ///< item_1 .. item_10
+
+std::string itemImage(int kind);       ///< "res/item_<kind>.png"
+std::string shellImage(int layers);    ///< "res/shell_<n>.png"
+std::string blockImage(int layers);    ///< "res/block_<n>.png"
+std::string buffImage(int power);      ///< "res/buff_<power>.png" (powers 7, 8)
+std::string dieTimeImage(int count);   ///< "res/buff_dietime_<0-9>.png"
+
+/// A frame list: "res/<name>.plist" with frames <prefix>1.png, <prefix>2.png, ...
+struct Series {
+    std::string name;
+    std::string prefix;
+};
+
+inline const Series kSpiderSeries{"spider", "spider"};
+inline const Series kPortalInSeries{"trans_down", "trans_down_"};
+inline const Series kPortalOutSeries{"trans_up", "trans_up_"};
+inline const Series kClearSeries{"clear", "clear_"};
+inline const Series kSelectSeries{"grid_border", "grid_border_"};
+inline const Series kArrowHitSeries{"arrow_hit", "arrow_hit_"};
+
+/// One-shot effects played at a cell: the list "res/<name>.plist", frames <name>_1.png, ...
+Series oneShot(const std::string& name);
+std::string shellClearEffect(int layers); ///< "shell_clear_<n>"
+std::string blockClearEffect(int layers); ///< "block_clear_<n>"
+inline constexpr const char* kPitchClearEffect = "pitch_clear";
+inline constexpr const char* kCobwebClearEffect = "cobweb_clear";
+inline constexpr const char* kSpiderClearEffect = "spider_clear";
+inline constexpr const char* kTrapClearEffect = "trap_clear";
+
+Series itemEffect(int kind);  ///< "itemEffect_<kind>" / "itemEffect_<kind>_"
+Series buffEffect(int power); ///< "buffeffect_<power>" / "buffeffect_<power>_"
+
+/// Every file the board can ask for. A list marked optional may be missing (the drawing then
+/// shows another picture or nothing extra), but when it is there it must load.
+struct NamedFiles {
+    struct List {
+        Series series;
+        bool optional = false;
+    };
+    std::vector<std::string> images;
+    std::vector<List> frameLists;
+};
+NamedFiles namedFiles();
+
+/// frames(series.name, series.prefix).
+const Frames& frames(const Series& series);
 
 /// The image as a sprite (auto-released), or null when drawing is off or the file is missing.
 engine::Sprite* sprite(const std::string& path);

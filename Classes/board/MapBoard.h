@@ -9,8 +9,6 @@
 // manager (PublicPopWin), the player record (UserData), the sound manager and the event bus.
 #pragma once
 
-#include <cstddef> // engine/Ref.h needs size_t declared first
-
 #include <functional>
 #include <string>
 #include <vector>

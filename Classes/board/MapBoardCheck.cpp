@@ -1,6 +1,4 @@
 // The board's structural invariants, checked by the simulator's --check mode and by tests.
-#include <cstddef> // engine/Ref.h needs size_t declared first
-
 #include <set>
 #include <string>
 

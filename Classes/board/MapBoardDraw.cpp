@@ -1,7 +1,5 @@
 // Board-level pictures: the colour bomb, effect carriers, the walking spider, the wheels of the
 // board-wide effect and the hit of an arrow or beam.
-#include <cstddef> // engine/Ref.h needs size_t declared first
-
 #include "board/BoardArt.h"
 #include "board/MapBoard.h"
 #include "engine/Actions.h"
@@ -9,7 +7,7 @@
 using engine::Vec2;
 
 engine::Node* MapBoard::createColorItemSprite() {
-    engine::Sprite* bomb = BoardArt::sprite("res/item_color.png");
+    engine::Sprite* bomb = BoardArt::sprite(BoardArt::kColorBombImage);
     if (!bomb) return engine::Node::create();
     bomb->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.5f, -360)));
     return bomb;
@@ -21,7 +19,7 @@ engine::Node* MapBoard::createEffectNode(const std::string& image) {
 }
 
 engine::Node* MapBoard::createSpiderWalk(MapGrid* from, MapGrid* to) {
-    engine::Sprite* spider = BoardArt::looping(BoardArt::frames("spider", "spider"), 0.05f);
+    engine::Sprite* spider = BoardArt::looping(BoardArt::frames(BoardArt::kSpiderSeries), 0.05f);
     if (!spider) return nullptr;
     spider->setPosition(from->getCellPosition());
     effectLayer->addChild(spider);
@@ -32,9 +30,8 @@ engine::Node* MapBoard::createSpiderWalk(MapGrid* from, MapGrid* to) {
 void MapBoard::showPairWheels() {
     const Vec2 centre(320, 821);
     const float scales[2] = {1.3f, 0.7f};
-    const char* images[2] = {"res/pair_effect_wheel_1.png", "res/pair_effect_wheel_2.png"};
     for (int i = 0; i < 2; ++i) {
-        engine::Sprite* wheel = BoardArt::sprite(images[i]);
+        engine::Sprite* wheel = BoardArt::sprite(BoardArt::kWheelImages[i]);
         if (!wheel) continue;
         wheel->setPosition(centre);
         effectLayer->addChild(wheel);
@@ -47,5 +44,5 @@ void MapBoard::showPairWheels() {
 }
 
 void MapBoard::showArrowHit(const Vec2& at) {
-    BoardArt::playOnce(effectLayer, BoardArt::frames("arrow_hit", "arrow_hit_"), 0.05f, at);
+    BoardArt::playOnce(effectLayer, BoardArt::frames(BoardArt::kArrowHitSeries), 0.05f, at);
 }

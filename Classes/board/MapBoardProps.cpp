@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "board/BoardArt.h"
 #include "board/Random.h"
 #include "engine/Actions.h"
 #include "level/BoardView.h"
@@ -173,7 +174,7 @@ float MapBoard::getAngle(const Vec2& a, const Vec2& b) {
 }
 
 void MapBoard::showEffectArrow(const Vec2& from, const Vec2& to, const std::function<void()>& callback) {
-    engine::Node* arrow = createEffectNode("res/arrow.png");
+    engine::Node* arrow = createEffectNode(BoardArt::kArrowImage);
     arrow->setPosition(from);
     arrow->setRotation(getAngle(from, to));
     effectLayer->addChild(arrow);
@@ -188,7 +189,7 @@ void MapBoard::showEffectArrow(const Vec2& from, const Vec2& to, const std::func
 
 void MapBoard::showPropsEffectClear(const Vec2& to, const std::function<void()>& callback) {
     const Vec2 start(640.0f - float(alignOffsetX), 1386.0f - float(alignOffsetY));
-    engine::Node* beam = createEffectNode("res/effect_line.png");
+    engine::Node* beam = createEffectNode(BoardArt::kEffectLineImage);
     beam->setPosition(start);
     beam->setRotation(getAngle(start, to));
     effectLayer->addChild(beam);

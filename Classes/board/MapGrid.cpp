@@ -3,6 +3,7 @@
 #include "board/MapGrid.h"
 
 #include "app/Global.h"
+#include "board/BoardArt.h"
 #include "board/MapBoard.h"
 #include "board/Random.h"
 #include "engine/Actions.h"
@@ -155,7 +156,7 @@ void MapGrid::addScore(unsigned points) {
 
 bool MapGrid::subShellCnt() {
     if (shellCnt < 1) return false;
-    playEffectOnce("shell_clear_" + std::to_string(shellCnt));
+    playEffectOnce(BoardArt::shellClearEffect(shellCnt));
     --shellCnt;
     addScore(1000);
     renderGrid();
@@ -165,7 +166,7 @@ bool MapGrid::subShellCnt() {
 bool MapGrid::subBlockCnt() {
     if (blockCnt < 1 || blockHit) return false;
     blockHit = true;
-    playEffectOnce("block_clear_" + std::to_string(blockCnt));
+    playEffectOnce(BoardArt::blockClearEffect(blockCnt));
     --blockCnt;
     addScore(100);
     renderGrid();
@@ -175,7 +176,7 @@ bool MapGrid::subBlockCnt() {
 void MapGrid::removePitch() {
     if (!pitch) return;
     pitch = false;
-    playEffectOnce("pitch_clear");
+    playEffectOnce(BoardArt::kPitchClearEffect);
     addScore(20);
     ++board->pitchClearCnt;
     renderGrid();
@@ -184,7 +185,7 @@ void MapGrid::removePitch() {
 void MapGrid::removeCobweb() {
     if (!cobweb) return;
     cobweb = false;
-    playEffectOnce("cobweb_clear");
+    playEffectOnce(BoardArt::kCobwebClearEffect);
     addScore(100);
     renderGrid();
 }
@@ -192,7 +193,7 @@ void MapGrid::removeCobweb() {
 void MapGrid::removeSpider() {
     if (!spider) return;
     spider = false;
-    playEffectOnce("spider_clear");
+    playEffectOnce(BoardArt::kSpiderClearEffect);
     addScore(100);
     renderGrid();
 }

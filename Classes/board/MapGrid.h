@@ -4,8 +4,6 @@
 // and the move search call them thousands of times per second.
 #pragma once
 
-#include <cstddef> // engine/Ref.h needs size_t declared first
-
 #include <functional>
 #include <string>
 

@@ -1,8 +1,6 @@
 // How a cell shows itself: its picture, covers, road and portal pictures, the board's outline,
 // and the cell's effects (clearing, one-shot animations, selection, hint, score popups). The
 // rules call these and never read them back.
-#include <cstddef> // engine/Ref.h needs size_t declared first
-
 #include "app/SoundMgr.h"
 #include "board/BoardArt.h"
 #include "board/MapBoard.h"
@@ -15,7 +13,7 @@ bool MapGrid::initGrid(MapBoard* owner, int cellIndex) {
     if (!Sprite::init()) return false;
     board = owner;
     index = cellIndex;
-    if (MapBoard::isDrawingEnabled()) setTexture("res/grid.png");
+    if (MapBoard::isDrawingEnabled()) setTexture(BoardArt::kGridImage);
     // The cell's own coordinates span 0-70 whatever its picture.
     setContentSize(engine::Size(kSize, kSize));
     setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -40,23 +38,23 @@ void MapGrid::renderGrid() {
     if (!MapBoard::isDrawingEnabled()) return;
     using BoardArt::sprite;
     replaceCover(shellSprite,
-                 shellCnt >= 1 ? sprite("res/shell_" + std::to_string(shellCnt) + ".png") : nullptr, this);
-    replaceCover(cobwebSprite, cobweb ? sprite("res/cobweb.png") : nullptr, board->coverLayer);
+                 shellCnt >= 1 ? sprite(BoardArt::shellImage(shellCnt)) : nullptr, this);
+    replaceCover(cobwebSprite, cobweb ? sprite(BoardArt::kCobwebImage) : nullptr, board->coverLayer);
     replaceCover(spiderSprite,
-                 spider ? BoardArt::looping(BoardArt::frames("spider", "spider"), 0.05f) : nullptr,
+                 spider ? BoardArt::looping(BoardArt::frames(BoardArt::kSpiderSeries), 0.05f) : nullptr,
                  board->coverLayer);
     replaceCover(blockSprite,
-                 blockCnt >= 1 ? sprite("res/block_" + std::to_string(blockCnt) + ".png") : nullptr,
+                 blockCnt >= 1 ? sprite(BoardArt::blockImage(blockCnt)) : nullptr,
                  board->coverLayer);
-    replaceCover(pitchSprite, pitch ? sprite("res/pitch.png") : nullptr, board->coverLayer);
-    replaceCover(volcanoSprite, gridType == kVolcano && isExist ? sprite("res/volcano.png") : nullptr,
+    replaceCover(pitchSprite, pitch ? sprite(BoardArt::kPitchImage) : nullptr, board->coverLayer);
+    replaceCover(volcanoSprite, gridType == kVolcano && isExist ? sprite(BoardArt::kVolcanoImage) : nullptr,
                  board->coverLayer);
 }
 
 void MapGrid::renderRoad() {
-    const char* image = gridType == kRoad        ? "res/road.png"
-                        : gridType == kRoadEntry ? "res/road_entry.png"
-                        : gridType == kRoadExit  ? "res/road_exit.png"
+    const char* image = gridType == kRoad        ? BoardArt::kRoadImage
+                        : gridType == kRoadEntry ? BoardArt::kRoadEntryImage
+                        : gridType == kRoadExit  ? BoardArt::kRoadExitImage
                                                  : nullptr;
     if (!image) return;
     if (engine::Sprite* road = BoardArt::sprite(image)) {
@@ -66,21 +64,21 @@ void MapGrid::renderRoad() {
 }
 
 void MapGrid::showPortalEntrance() {
-    if (engine::Sprite* s = BoardArt::looping(BoardArt::frames("trans_down", "trans_down_"), 0.05f)) {
+    if (engine::Sprite* s = BoardArt::looping(BoardArt::frames(BoardArt::kPortalInSeries), 0.05f)) {
         s->setPosition(kHalf, 7);
         addChild(s, 2);
     }
 }
 
 void MapGrid::showPortalExit() {
-    if (engine::Sprite* s = BoardArt::looping(BoardArt::frames("trans_up", "trans_up_"), 0.05f)) {
+    if (engine::Sprite* s = BoardArt::looping(BoardArt::frames(BoardArt::kPortalOutSeries), 0.05f)) {
         s->setPosition(kHalf, 63);
         addChild(s, 2);
     }
 }
 
 void MapGrid::showExitSign() {
-    if (engine::Sprite* sign = BoardArt::sprite("res/exit_sign.png")) {
+    if (engine::Sprite* sign = BoardArt::sprite(BoardArt::kExitSignImage)) {
         sign->setAnchorPoint(Vec2(0.5f, 1.0f));
         sign->setPosition(getCellPosition() - Vec2(0, kHalf));
         board->gridLayer->addChild(sign);
@@ -99,7 +97,7 @@ void MapGrid::renderBorder() {
 
 void MapGrid::renderBorderLine(MoveDirection d) {
     if (!isExist || isGridExist(getGridByDir(d))) return;
-    engine::Sprite* line = BoardArt::sprite("res/map_border_line_l.png");
+    engine::Sprite* line = BoardArt::sprite(BoardArt::kBorderLineLong);
     if (!line) return;
     Vec2 offset, anchor;
     float rotation = 0;
@@ -181,28 +179,28 @@ void MapGrid::renderBorderCorner(MoveDirection d) {
     };
     if (isExist) {
         if (side1 || side2) {
-            put("res/map_border_line_s.png", anchor, 0, corner);
+            put(BoardArt::kBorderLineShort, anchor, 0, corner);
         } else {
-            put("res/map_border_corner_out.png", Vec2(1, 0), rotation, corner);
-            put("res/map_border_line_s.png", anchor, 0, corner + Vec2(-4 * sx, 0));
-            put("res/map_border_line_s.png", anchor, 0, corner + Vec2(0, -4 * sy));
+            put(BoardArt::kBorderCornerOut, Vec2(1, 0), rotation, corner);
+            put(BoardArt::kBorderLineShort, anchor, 0, corner + Vec2(-4 * sx, 0));
+            put(BoardArt::kBorderLineShort, anchor, 0, corner + Vec2(0, -4 * sy));
         }
     }
     if (side1 && side2) {
-        put("res/map_border_corner_in.png", Vec2(1, 0), rotation, corner + Vec2(4 * sx, 4 * sy));
-        if (!isExist) put("res/map_border_line_s.png", anchor, 0, corner);
+        put(BoardArt::kBorderCornerIn, Vec2(1, 0), rotation, corner + Vec2(4 * sx, 4 * sy));
+        if (!isExist) put(BoardArt::kBorderLineShort, anchor, 0, corner);
     }
 }
 
 // --- effects -------------------------------------------------------------------------------------
 
 void MapGrid::playClearEffect(const std::function<void()>& callback) {
-    BoardArt::playOnce(board->effectLayer, BoardArt::frames("clear", "clear_"), 0.05f, getCellPosition());
+    BoardArt::playOnce(board->effectLayer, BoardArt::frames(BoardArt::kClearSeries), 0.05f, getCellPosition());
     if (callback) board->runAfter(0.2f, callback);
 }
 
 void MapGrid::playEffectOnce(const std::string& name) {
-    BoardArt::playOnce(board->effectLayer, BoardArt::frames(name, name + "_"), 0.05f, getCellPosition());
+    BoardArt::playOnce(board->effectLayer, BoardArt::frames(BoardArt::oneShot(name)), 0.05f, getCellPosition());
 }
 
 void MapGrid::setSelected(bool selected) {
@@ -212,7 +210,7 @@ void MapGrid::setSelected(bool selected) {
     }
     if (!selected) return;
     SoundMgr::getInstance()->playSound(SoundSelectItem);
-    if (engine::Sprite* frame = BoardArt::looping(BoardArt::frames("grid_border", "grid_border_"), 0.05f)) {
+    if (engine::Sprite* frame = BoardArt::looping(BoardArt::frames(BoardArt::kSelectSeries), 0.05f)) {
         frame->setPosition(getCellPosition());
         board->effectLayer->addChild(frame);
         selectSprite = frame;
@@ -221,7 +219,7 @@ void MapGrid::setSelected(bool selected) {
 
 void MapGrid::highlight(int n) {
     if (n < 0 || n > 2) return;
-    const BoardArt::Frames& series = BoardArt::frames("grid_border", "grid_border_");
+    const BoardArt::Frames& series = BoardArt::frames(BoardArt::kSelectSeries);
     engine::Sprite* mark = BoardArt::animated(series);
     engine::ActionInterval* play = BoardArt::animate(series, 0.1f);
     if (!mark || !play) return;
@@ -244,7 +242,7 @@ engine::Node* MapGrid::createNumSprite(int n) {
     float x = 12.0f * float(count / 2) - (count % 2 == 0 ? 6.0f : 0.0f);
     for (int i = count - 1; i >= 0; --i, x -= 12.0f) {
         const int digit = digits[size_t(i)] - '0';
-        engine::Sprite* s = BoardArt::sprite("res/num.png", engine::Rect(float(digit * 12), 0, 12, 15));
+        engine::Sprite* s = BoardArt::sprite(BoardArt::kDigitsImage, engine::Rect(float(digit * 12), 0, 12, 15));
         if (!s) continue;
         s->setPosition(x, 0);
         number->addChild(s);

@@ -4,6 +4,7 @@
 #include "board/MapItem.h"
 
 #include "app/SoundMgr.h"
+#include "board/BoardArt.h"
 #include "board/MapBoard.h"
 #include "board/MapGrid.h"
 #include "board/Random.h"
@@ -166,7 +167,7 @@ bool MapItem::clear(int combo) {
                                                        engine::FadeOut::create(kClearTime)}),
                                 CallFunc::create([self, created] { self->onClearDone(created); })}));
     if (g->item == this) g->item = nullptr;
-    if (type == int(MapItemType::Trap)) g->playEffectOnce("trap_clear");
+    if (type == int(MapItemType::Trap)) g->playEffectOnce(BoardArt::kTrapClearEffect);
     return true;
 }
 

@@ -3,8 +3,6 @@
 // the piece node itself (falls, swaps, clears), so timings do not depend on the picture.
 #pragma once
 
-#include <cstddef> // engine/Ref.h needs size_t declared first
-
 #include "board/MapItemBuff.h"
 #include "board/MoveDirection.h"
 #include "engine/Sprite.h"

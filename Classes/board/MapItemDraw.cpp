@@ -1,7 +1,5 @@
 // How a piece shows itself: its picture by kind and power, the blinking of an armed piece, the
 // bounce after a fall, and the line and range effects of its power.
-#include <cstddef> // engine/Ref.h needs size_t declared first
-
 #include "board/BoardArt.h"
 #include "board/MapBoard.h"
 #include "board/MapItem.h"
@@ -13,10 +11,6 @@ namespace {
 constexpr int kBlinkTag = 7301;
 constexpr int kBounceTag = 7302;
 const Vec2 kPictureCentre(35, 35);
-
-std::string itemImage(int kind) {
-    return "res/item_" + std::to_string(kind) + ".png";
-}
 
 // A frame series played `times` times then paused, for ever.
 engine::Sprite* pausedLoop(const BoardArt::Frames& series, float delay, unsigned times, float pause) {
@@ -53,11 +47,10 @@ void MapItem::updateSprite() {
     if (!MapBoard::isDrawingEnabled()) return;
 
     engine::Node* picture = nullptr;
-    const std::string kind = std::to_string(itemId);
+    using BoardArt::itemImage;
     if (buff == BuffNone) {
         if (itemId == 7 || itemId == 8) {
-            const BoardArt::Frames& series =
-                BoardArt::frames("itemEffect_" + kind, "itemEffect_" + kind + "_");
+            const BoardArt::Frames& series = BoardArt::frames(BoardArt::itemEffect(itemId));
             picture = pausedLoop(series, 0.05f, itemId == 7 ? 2 : 1, 0.8f);
         }
         if (!picture) picture = BoardArt::sprite(itemImage(itemId));
@@ -65,21 +58,21 @@ void MapItem::updateSprite() {
         picture = getBoard() ? getBoard()->createColorItemSprite() : nullptr;
     } else if (buff == BuffAddLimit5 || buff == BuffAddLimit10) {
         picture = BoardArt::sprite(itemImage(itemId));
-        addCentred(picture, BoardArt::sprite("res/buff_" + std::to_string(buff) + ".png"));
+        addCentred(picture, BoardArt::sprite(BoardArt::buffImage(buff)));
     } else if (buff == BuffDieTime5 || buff == BuffDieTime9) {
         picture = BoardArt::sprite(itemImage(itemId));
         const int shown = dieTimeCnt < 0 ? 0 : dieTimeCnt > 9 ? 9 : dieTimeCnt;
         if (picture) {
             if (engine::Sprite* badge =
-                    BoardArt::sprite("res/buff_dietime_" + std::to_string(shown) + ".png")) {
+                    BoardArt::sprite(BoardArt::dieTimeImage(shown))) {
                 badge->setAnchorPoint(Vec2(1, 0));
                 badge->setPosition(picture->getContentSize().width, 0);
                 picture->addChild(badge, 2);
-                addCentred(badge, BoardArt::sprite("res/buff_dietime_bg.png"), -1);
+                addCentred(badge, BoardArt::sprite(BoardArt::kDieTimeBackImage), -1);
             }
         }
     } else {
-        const BoardArt::Frames& series = BoardArt::frames("itemEffect_" + kind, "itemEffect_" + kind + "_");
+        const BoardArt::Frames& series = BoardArt::frames(BoardArt::itemEffect(itemId));
         picture = pausedLoop(series, 0.1f, 1, 0.5f);
         if (!picture) {
             picture = BoardArt::sprite(itemImage(itemId));
@@ -95,10 +88,9 @@ void MapItem::updateSprite() {
                                               engine::DelayTime::create(0.2f)})));
             }
         }
-        const std::string power = std::to_string(buff);
         addCentred(
             picture,
-            BoardArt::looping(BoardArt::frames("buffeffect_" + power, "buffeffect_" + power + "_"), 0.05f),
+            BoardArt::looping(BoardArt::frames(BoardArt::buffEffect(buff)), 0.05f),
             3);
     }
     if (!picture) return;
@@ -131,7 +123,7 @@ void MapItem::showEffectLine(const Vec2& p, MoveDirection d) {
     MapBoard* board = getBoard();
     if (!board) return;
     board->lineSoundPending = true;
-    engine::Sprite* line = BoardArt::sprite("res/effect_line.png");
+    engine::Sprite* line = BoardArt::sprite(BoardArt::kEffectLineImage);
     if (!line) return;
     Vec2 path;
     float rotation = 0;
@@ -163,7 +155,7 @@ void MapItem::showEffectRange(const Vec2& p) {
     MapBoard* board = getBoard();
     if (!board) return;
     board->rangeSoundPending = true;
-    if (engine::Sprite* ring = BoardArt::sprite("res/effect_range_1.png")) {
+    if (engine::Sprite* ring = BoardArt::sprite(BoardArt::kEffectRangeImage1)) {
         ring->setPosition(p);
         board->effectLayer->addChild(ring);
         ring->runAction(engine::RotateBy::create(1.0f, 180));
@@ -171,7 +163,7 @@ void MapItem::showEffectRange(const Vec2& p) {
             engine::Sequence::create({engine::ScaleTo::create(0.2f, 0.5f), engine::DelayTime::create(0.5f),
                                       engine::FadeOut::create(0.3f), engine::RemoveSelf::create()}));
     }
-    if (engine::Sprite* flash = BoardArt::sprite("res/effect_range_2.png")) {
+    if (engine::Sprite* flash = BoardArt::sprite(BoardArt::kEffectRangeImage2)) {
         flash->setPosition(p);
         flash->setScale(0.0f);
         board->effectLayer->addChild(flash);

@@ -4,8 +4,6 @@
 // animation had ended, so the board goes on.
 #pragma once
 
-#include <cstddef> // engine/Ref.h needs size_t declared first
-
 #include <functional>
 
 #include "engine/Scene.h"

@@ -9,6 +9,8 @@
 
 #include "app/Loading.h"
 #include "app/SoundMgr.h"
+#include "board/BoardArt.h"
+#include "board/MapBoard.h"
 #include "engine/engine.h"
 #include "engine/testing/Harness.h"
 
@@ -92,4 +94,25 @@ TEST_F(AssetsTest, EverythingTheArtGeneratorMade) {
         if (!line.empty() && line[0] != '#') names.push_back(line);
     EXPECT_GT(names.size(), 200u);
     expectAll(names);
+}
+
+TEST_F(AssetsTest, EverythingTheBoardDraws) {
+    const BoardArt::NamedFiles named = BoardArt::namedFiles();
+    expectAll(named.images);
+    // Each frame list loads through the board's own loader and has its first frame. An optional
+    // list may be absent, but one that is there must load.
+    const bool wasDrawing = MapBoard::isDrawingEnabled();
+    MapBoard::setDrawingEnabled(true);
+    for (const BoardArt::NamedFiles::List& list : named.frameLists) {
+        const std::string plist = "res/" + list.series.name + ".plist";
+        SCOPED_TRACE(plist);
+        if (list.optional && FileUtils::getInstance()->fullPathForFilename(plist).empty()) continue;
+        EXPECT_EQ(checkAsset(plist), "");
+        const BoardArt::Frames& frames = BoardArt::frames(list.series);
+        ASSERT_FALSE(frames.empty()) << "no frame " << list.series.prefix << "1.png";
+        SpriteFrame* first = SpriteFrameCache::getInstance()->getSpriteFrameByName(list.series.prefix + "1.png");
+        ASSERT_NE(first, nullptr);
+        EXPECT_NE(first->getTexture(), nullptr);
+    }
+    MapBoard::setDrawingEnabled(wasDrawing);
 }
