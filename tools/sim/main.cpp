@@ -2,10 +2,12 @@
 // read from standard input, and prints the board's state as JSON. For level makers and tests.
 //
 //   merryden-sim [--assets DIR] [--data-dir DIR] [--seed N] [--check] (--level N | --file PATH)
+//   merryden-sim --bot random|greedy --runs N [--seed S] [--check] (--level N | --file PATH | --levels A-B)
 //
 // Commands, one per line ('#' starts a comment): drag A DIR, tap A, prop P, wait S, settle, dump.
 // Exit status: 0 done, 1 the level cannot be read or played, 2 a bad argument or command,
-// 3 an invariant of the board broke (--check). See docs/simulator.md.
+// 3 an invariant of the board broke (--check). With --bot no commands are read: the bot plays
+// each level N times and prints one JSON line per level. See docs/simulator.md.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Bot.h"
 #include "board/MapBoard.h"
 #include "board/Random.h"
 #include "data/SysMap.h"
@@ -42,13 +45,18 @@ struct Options {
     bool seeded = false;
     unsigned long seed = 0;
     bool check = false;
+    std::string bot;       ///< --bot: play with this bot instead of reading commands
+    long long runs = -1;   ///< --runs
+    int lastLevel = -1;    ///< --levels A-B: level is A, lastLevel B
 };
 
 int usage(const char* why) {
     std::fprintf(stderr,
                  "merryden-sim: %s\n"
                  "usage: merryden-sim [--assets DIR] [--data-dir DIR] [--seed N] [--check] (--level N | "
-                 "--file PATH)\n",
+                 "--file PATH)\n"
+                 "       merryden-sim --bot random|greedy --runs N [--seed S] [--check] (--level N | --file PATH | "
+                 "--levels A-B)\n",
                  why);
     return 2;
 }
@@ -336,11 +344,27 @@ int main(int argc, char** argv) {
             options.level = int(n);
         } else if (arg == "--file") {
             if (!value(options.file)) return usage("--file needs a path");
+        } else if (arg == "--bot") {
+            if (!value(options.bot) || !isBotName(options.bot)) return usage("--bot needs random or greedy");
+        } else if (arg == "--runs") {
+            if (!value(v) || !parseInt(v, n) || n < 1 || n > 100000) return usage("--runs needs a number 1-100000");
+            options.runs = n;
+        } else if (arg == "--levels") {
+            long long a = 0, b = 0;
+            const size_t dash = value(v) ? v.find('-') : std::string::npos;
+            if (dash == std::string::npos || !parseInt(v.substr(0, dash), a) || !parseInt(v.substr(dash + 1), b) ||
+                a < 1 || b < a || b > 1000000)
+                return usage("--levels needs a range A-B of level numbers");
+            options.level = int(a);
+            options.lastLevel = int(b);
         } else {
             return usage(("unknown argument '" + arg + "'").c_str());
         }
     }
     if ((options.level >= 0) == !options.file.empty()) return usage("give one of --level N or --file PATH");
+    if (options.bot.empty() && (options.runs >= 0 || options.lastLevel >= 0))
+        return usage("--runs and --levels go with --bot");
+    if (!options.bot.empty() && options.runs < 0) return usage("--bot needs --runs N");
 
     engine::testing::HarnessOptions engineOptions;
     engineOptions.assetsDir = options.assets;
@@ -352,6 +376,20 @@ int main(int argc, char** argv) {
         engineOptions.assetsDir += '/';
     engineOptions.dataDir = options.dataDir;
     if (!engineOptions.dataDir.empty() && engineOptions.dataDir.back() != '/') engineOptions.dataDir += '/';
+
+    if (!options.bot.empty()) {
+        // A bot's runs are a sample: without --seed they start from seed 1, so that two versions
+        // of a level are compared on the same games.
+        BotOptions bot;
+        bot.bot = options.bot;
+        bot.runs = int(options.runs);
+        bot.seed = options.seeded ? options.seed : 1;
+        bot.file = options.file;
+        bot.firstLevel = options.level;
+        bot.lastLevel = options.lastLevel >= 0 ? options.lastLevel : options.level;
+        bot.check = options.check;
+        return runBots(bot, engineOptions);
+    }
 
     // Without --seed both generators start from the clock, as the game does.
     seedGameRandom(options.seeded ? options.seed : static_cast<unsigned long>(std::time(nullptr)));
