@@ -179,10 +179,10 @@ void MapBoard::showPortals() {
         if (g->transTarget != kNoCell) {
             g->showPortalEntrance();
             MapGrid* target = getGridByPos(g->transTarget);
-            if (target && target->isExist) {
-                target->transSource = g->index;
-                target->showPortalExit();
-            }
+            // A portal to nowhere shows its entrance only: no exit and no exit sign.
+            if (!target || !target->isExist) continue;
+            target->transSource = g->index;
+            target->showPortalExit();
         }
         if (g->itemExit) g->showExitSign();
     }

@@ -49,6 +49,16 @@ TEST(Draw, ASingleCellGetsFourEdgesAndFourOuterCorners) {
     EXPECT_EQ(countImage(b->gridLayer, "map_border_corner_in.png"), 0);
 }
 
+TEST(Draw, APortalToAHoleShowsNoExitSign) {
+    BoardHarness h(1, true);
+    // 40 leads into the hole 4 and is an exit; 41 is an exit without a portal; 42 leads to 43.
+    MapBoard* b = h.build(holes({{4, ". . . . 1>4X 2X 3>43X 4 ."}}), false);
+    EXPECT_FALSE(imageAt(b->gridLayer, "exit_sign.png", MapGrid::positionOf(40) - engine::Vec2(0, 35)));
+    EXPECT_TRUE(imageAt(b->gridLayer, "exit_sign.png", MapGrid::positionOf(41) - engine::Vec2(0, 35)));
+    EXPECT_TRUE(imageAt(b->gridLayer, "exit_sign.png", MapGrid::positionOf(42) - engine::Vec2(0, 35)));
+    EXPECT_EQ(b->getGridByPos(43)->transSource, 42);
+}
+
 TEST(Draw, AHoleBetweenTwoCellsGetsAnInnerCorner) {
     BoardHarness h(1, true);
     // 41 and 49 exist, the holes 40 and 50 sit in the other two corners of the square.
