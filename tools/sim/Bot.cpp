@@ -195,6 +195,12 @@ class Game {
         while (!ended() && result.swaps < kMaxSwaps && time() < kGameLimit) {
             if (int s = settle(result)) return s;
             if (ended() || result.stuck) break;
+            if (board->getGameStatus() != GameStatusPlaying) {
+                // The goal is reached or the limit used up: the end-of-level sequence runs.
+                for (int f = 0; f < 60; ++f)
+                    if (int s = step()) return s;
+                continue;
+            }
             std::vector<Candidate> swaps = listSwaps(board);
             bool moved = false;
             while (!swaps.empty() && !moved) {

@@ -1,0 +1,215 @@
+// merryden-sim's bots through the program: small levels made here, won, lost and refused, the
+// JSON they print, the same output for the same seed, and the exit statuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "data/SysMapGrid.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSim = std::string(MERRYDEN_BINARY_DIR) + "/tools/merryden-sim";
+
+struct SimRun {
+    int status = -1;
+    std::vector<std::string> out;
+    std::string err;
+};
+
+// A level of `width` x `height` cells in the top left corner, fill entries on its top row,
+// three colours, a score goal and a move limit.
+struct LevelSpec {
+    int width = 5, height = 3;
+    int goal = 60;
+    int moves = 5;
+    std::array<int, 3> stars = {20, 60, 100000000};
+};
+
+class BotTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!fs::exists(kSim)) GTEST_SKIP() << kSim << " is not built (target merryden-sim)";
+        dir = fs::temp_directory_path() / ("merryden-bot-test-" + std::to_string(::getpid()));
+        fs::create_directories(dir / "data");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+
+    std::string writeLevel(const std::string& name, const LevelSpec& spec) {
+        std::array<int32_t, 100> w{};
+        w[0] = 1; // score goal
+        w[1] = spec.goal;
+        w[4] = 1; // moves
+        w[5] = spec.moves;
+        for (int k = 0; k < 3; ++k) {
+            w[size_t(7 + k)] = 1;
+            w[size_t(13 + k)] = spec.stars[size_t(k)];
+        }
+        for (int i = 0; i < 81; ++i) {
+            SysMapGrid g;
+            g.isExist = i % 9 < spec.width && i / 9 < spec.height;
+            g.linkValue = SysMapGrid::kNoLink;
+            g.fillEntry = g.isExist && i < 9;
+            w[size_t(19 + i)] = int32_t(g.encode());
+        }
+        const fs::path path = dir / name;
+        std::ofstream out(path, std::ios::binary);
+        for (int32_t v : w)
+            for (int b = 0; b < 4; ++b)
+                out.put(char(uint32_t(v) >> (8 * b)));
+        return path.string();
+    }
+
+    SimRun run(const std::string& args) {
+        const fs::path out = dir / "out.txt", err = dir / "err.txt";
+        const std::string cmd = kSim + " " + args + " < /dev/null > " + out.string() + " 2> " + err.string();
+        SimRun r;
+        const int raw = std::system(cmd.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        std::ifstream o(out);
+        for (std::string line; std::getline(o, line);)
+            r.out.push_back(line);
+        std::ifstream e(err);
+        r.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+        return r;
+    }
+
+    fs::path dir;
+};
+
+} // namespace
+
+TEST_F(BotTest, BothBotsWinAnEasyLevelAndTheReportSaysSo) {
+    const std::string level = writeLevel("map_12.dat", {});
+    for (const char* bot : {"greedy", "random"}) {
+        SCOPED_TRACE(bot);
+        const SimRun r = run(std::string("--bot ") + bot + " --runs 4 --seed 5 --check --file " + level);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.out.size(), 1u);
+        const auto j = nlohmann::json::parse(r.out[0]);
+        EXPECT_EQ(j["mapId"], 12);
+        EXPECT_EQ(j["bot"], bot);
+        EXPECT_EQ(j["runs"], 4);
+        EXPECT_EQ(j["wins"], 4);
+        EXPECT_EQ(j["passRate"], 1.0);
+        EXPECT_EQ(j["stars"][0], 0) << "every game won with a star";
+        EXPECT_EQ(j["stars"][1].get<int>() + j["stars"][2].get<int>() + j["stars"][3].get<int>(), 4);
+        // Any line of three reaches the 60 points, so the first swap wins, with four moves left.
+        EXPECT_EQ(j["avgSwaps"], 1.0);
+        EXPECT_EQ(j["movesLeftP50"], 4);
+        EXPECT_GE(j["scoreP10"].get<int>(), 60);
+        EXPECT_LE(j["scoreP10"].get<int>(), j["scoreP50"].get<int>());
+        EXPECT_LE(j["scoreP50"].get<int>(), j["scoreP90"].get<int>());
+        EXPECT_EQ(j["stuck"], 0);
+        EXPECT_EQ(j["verdict"], "too easy") << "every game won, past level 10";
+    }
+}
+
+TEST_F(BotTest, ALevelThatCannotBeWonHasNoPass) {
+    LevelSpec spec;
+    spec.goal = 100000000;
+    spec.moves = 3;
+    spec.stars = {100000000, 100000001, 100000002}; // no star either: the goal never counts as met
+    const std::string level = writeLevel("map_13.dat", spec);
+    const SimRun r = run("--bot greedy --runs 3 --file " + level);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 1u);
+    const auto j = nlohmann::json::parse(r.out[0]);
+    EXPECT_EQ(j["wins"], 0);
+    EXPECT_EQ(j["passRate"], 0.0);
+    EXPECT_EQ(j["stars"], nlohmann::json::array({3, 0, 0, 0}));
+    EXPECT_TRUE(j["scoreP50"].is_null());
+    EXPECT_TRUE(j["movesLeftP50"].is_null());
+    EXPECT_EQ(j["avgSwaps"], 3.0) << "every move was played";
+    EXPECT_EQ(j["stuck"], 0) << "the games ended with the failure window";
+    EXPECT_EQ(j["verdict"], "too hard");
+}
+
+TEST_F(BotTest, TheSameSeedGivesTheSameReport) {
+    // A bigger board and a goal out of reach: every game runs all its moves, with cascades.
+    LevelSpec spec;
+    spec.width = 6;
+    spec.height = 5;
+    spec.goal = 100000000;
+    spec.moves = 8;
+    spec.stars = {100000000, 100000001, 100000002};
+    const std::string level = writeLevel("map_20.dat", spec);
+    for (const char* bot : {"greedy", "random"}) {
+        SCOPED_TRACE(bot);
+        const std::string args = std::string("--bot ") + bot + " --runs 2 --file " + level;
+        const SimRun a = run(args + " --seed 7");
+        const SimRun b = run(args + " --seed 7");
+        ASSERT_EQ(a.status, 0) << a.err;
+        ASSERT_EQ(a.out.size(), 1u);
+        EXPECT_EQ(a.out, b.out);
+        EXPECT_EQ(run(args).out, run(args + " --seed 1").out) << "seed 1 without --seed";
+    }
+}
+
+TEST_F(BotTest, LevelRangesAndLevelsThatCannotBePlayed) {
+    writeLevel("data/map_1.dat", {});
+    writeLevel("data/map_3.dat", {});
+    LevelSpec single;
+    single.width = 1;
+    single.height = 1;
+    writeLevel("data/map_4.dat", single); // one cell: never a move
+    const std::string assets = "--assets " + dir.string() + " --bot greedy --runs 1 ";
+
+    SimRun r = run(assets + "--levels 1-4");
+    EXPECT_EQ(r.status, 1) << "level 2 is missing and level 4 is unplayable";
+    ASSERT_EQ(r.out.size(), 2u) << "the other levels are still played";
+    EXPECT_EQ(nlohmann::json::parse(r.out[0])["mapId"], 1);
+    EXPECT_EQ(nlohmann::json::parse(r.out[1])["mapId"], 3);
+    EXPECT_NE(r.err.find("data/map_2.dat"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("unplayable"), std::string::npos) << r.err;
+
+    r = run(assets + "--level 3");
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(r.out[0])["verdict"], "ok") << "levels up to 10 are never too easy";
+
+    r = run(assets + "--file " + (dir / "missing.dat").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.empty());
+}
+
+TEST_F(BotTest, BadArgumentsExitWithStatus2) {
+    const std::string level = writeLevel("map_5.dat", {});
+    const struct {
+        std::string args;
+        const char* message;
+    } cases[] = {
+        {"--bot --runs 2 --file " + level, "--bot needs random or greedy"},
+        {"--bot clever --runs 2 --file " + level, "--bot needs random or greedy"},
+        {"--bot greedy --file " + level, "--bot needs --runs N"},
+        {"--bot greedy --runs 0 --file " + level, "--runs needs a number"},
+        {"--bot greedy --runs many --file " + level, "--runs needs a number"},
+        {"--bot greedy --runs 2 --levels 5", "--levels needs a range"},
+        {"--bot greedy --runs 2 --levels 9-3", "--levels needs a range"},
+        {"--bot greedy --runs 2 --levels 0-3", "--levels needs a range"},
+        {"--bot greedy --runs 2", "give one of"},
+        {"--bot greedy --runs 2 --level 1 --file " + level, "give one of"},
+        {"--runs 2 --file " + level, "--runs and --levels go with --bot"},
+        {"--levels 1-3", "--runs and --levels go with --bot"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const SimRun r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
