@@ -61,23 +61,34 @@ bool isColourPiece(const MapItem* it) {
     return it && it->type == int(MapItemType::Color);
 }
 
+// What clearing the piece of cell g does for the goal besides the cell itself: a shell layer
+// of a shell goal, or a piece of a kind the goal still needs.
+int goalValue(const MapBoard* b, const MapGrid* g) {
+    if (b->targetType == 2) return g->shellCnt > 0 ? 1 : 0;
+    if (b->targetType == 3 && g->item)
+        for (int i = 0; i < 3; ++i)
+            if (b->needClearCnt[i] > 0 && b->needClearItem[i] == g->item->itemId) return 1;
+    return 0;
+}
+
 // A swap the bot may make, dragged from `from` towards `to`, and what it would do now.
 struct Candidate {
     int from = 0, to = 0;
     bool pair = false; ///< two special pieces (or a colour bomb and a piece) that combine
     int specials = 0;  ///< special pieces the lines would make: colour bomb 3, range 2, line 1
-    int cleared = 0;   ///< cells in lines
+    int cleared = 0;   ///< cells in lines, plus their shell layers and pieces the goal needs
 };
 
-// Whether the greedy bot prefers a to b: a pair first, then more special pieces, then more cells
-// cleared, then the smaller cell number.
+// Whether the greedy bot prefers a to b: a pair first, then more special pieces, then more
+// cleared, then the lower cell on the board (the higher cell number: a clear low down lets more
+// pieces fall, and more lines form by themselves).
 bool better(const Candidate& a, const Candidate& b) {
     if (a.pair != b.pair) return a.pair;
     if (a.specials != b.specials) return a.specials > b.specials;
     if (a.cleared != b.cleared) return a.cleared > b.cleared;
-    const int la = std::min(a.from, a.to), lb = std::min(b.from, b.to);
-    if (la != lb) return la < lb;
-    return std::max(a.from, a.to) < std::max(b.from, b.to);
+    const int la = std::max(a.from, a.to), lb = std::max(b.from, b.to);
+    if (la != lb) return la > lb;
+    return std::min(a.from, a.to) > std::min(b.from, b.to);
 }
 
 // The length of the run of kind k through cell i along one axis (step 1 or 9) in `kinds`.
@@ -147,7 +158,7 @@ std::vector<Candidate> listSwaps(MapBoard* b) {
                 b->swapGrid[1] = cand.to;
                 b->createClearData();
                 for (const MapGrid* g : b->grids) {
-                    if (g->clearGroup != 0) ++cand.cleared;
+                    if (g->clearGroup != 0) cand.cleared += 1 + goalValue(b, g);
                     if (g->createBuff == BuffColorBomb)
                         cand.specials += 3;
                     else if (g->createBuff == BuffRange)
