@@ -435,7 +435,10 @@ bool isBotName(const std::string& name) {
     return name == "random" || name == "greedy";
 }
 
-int runBots(const BotOptions& options, const engine::testing::HarnessOptions& engineOptions) {
+int runBots(const BotOptions& options, const engine::testing::HarnessOptions& given) {
+    // Every game gets a fresh player's folder: a save left by one game must not change the next.
+    engine::testing::HarnessOptions engineOptions = given;
+    engineOptions.dataDir.clear();
     int status = 0;
     if (!options.file.empty()) return playLevel(options, engineOptions, 0);
     for (int level = options.firstLevel; level <= options.lastLevel; ++level) {
