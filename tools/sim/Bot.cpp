@@ -344,8 +344,13 @@ double rounded(double v, int decimals) {
     return std::round(v * scale) / scale;
 }
 
-// Plays one level `runs` times; the exit status (0, 1 or 3) and the JSON line on success.
-int playLevel(const BotOptions& options, const engine::testing::HarnessOptions& engineOptions, int level) {
+} // namespace
+
+LevelReport playLevel(const BotOptions& options, const engine::testing::HarnessOptions& given, int level) {
+    // Every game gets a fresh player's folder: a save left by one game must not change the next.
+    engine::testing::HarnessOptions engineOptions = given;
+    engineOptions.dataDir.clear();
+    LevelReport report;
     std::vector<GameResult> results;
     int mapId = 0, limitType = 0;
     for (int run = 0; run < options.runs; ++run) {
@@ -354,7 +359,10 @@ int playLevel(const BotOptions& options, const engine::testing::HarnessOptions& 
         engine::setLogSink(run == 0 ? nullptr : quiet);
         Harness engine(engineOptions);
         engine::RefPtr<SysMap> record = loadRecord(options, level);
-        if (!record) return 1;
+        if (!record) {
+            report.status = 1;
+            return report;
+        }
         MapBoard::setDrawingEnabled(false);
         UserData::destroyInstance();
         PublicPopWin::clearRequests();
@@ -381,7 +389,11 @@ int playLevel(const BotOptions& options, const engine::testing::HarnessOptions& 
         scene = nullptr;
         engine::Director::getInstance()->reset();
         UserData::destroyInstance();
-        if (status != 0) return status;
+        if (status != 0) {
+            report.status = status;
+            return report;
+        }
+        report.virtualSeconds += result.seconds;
         results.push_back(result);
     }
 
@@ -424,27 +436,26 @@ int playLevel(const BotOptions& options, const engine::testing::HarnessOptions& 
                           : passRate > kTooEasy && mapId > kEasyFrom      ? "too easy"
                                                                           : "ok";
     j["verdict"] = verdict;
-    std::printf("%s\n", j.dump().c_str());
-    std::fflush(stdout);
-    return 0;
+    report.json = j.dump();
+    return report;
 }
-
-} // namespace
 
 bool isBotName(const std::string& name) {
     return name == "random" || name == "greedy";
 }
 
-int runBots(const BotOptions& options, const engine::testing::HarnessOptions& given) {
-    // Every game gets a fresh player's folder: a save left by one game must not change the next.
-    engine::testing::HarnessOptions engineOptions = given;
-    engineOptions.dataDir.clear();
+int runBots(const BotOptions& options, const engine::testing::HarnessOptions& engineOptions) {
     int status = 0;
-    if (!options.file.empty()) return playLevel(options, engineOptions, 0);
-    for (int level = options.firstLevel; level <= options.lastLevel; ++level) {
-        const int s = playLevel(options, engineOptions, level);
-        if (s == 3) return 3;
-        if (s != 0) status = 1;
+    const int first = options.file.empty() ? options.firstLevel : 0;
+    const int last = options.file.empty() ? options.lastLevel : 0;
+    for (int level = first; level <= last; ++level) {
+        const LevelReport report = playLevel(options, engineOptions, level);
+        if (report.status == 0) {
+            std::printf("%s\n", report.json.c_str());
+            std::fflush(stdout);
+        }
+        if (report.status == 3) return 3;
+        if (report.status != 0) status = 1;
     }
     return status;
 }

@@ -16,6 +16,15 @@ struct BotOptions {
     bool check = false;           ///< the board's invariants after every frame
 };
 
+struct LevelReport {
+    int status = 0;            ///< 0, 1 (cannot be read, or unplayable) or 3 (broken invariant)
+    std::string json;          ///< the level's line when status is 0
+    double virtualSeconds = 0; ///< of all games played
+};
+
+/// Plays one level `options.runs` times: level `level` of the assets folder, or options.file.
+LevelReport playLevel(const BotOptions& options, const engine::testing::HarnessOptions& engineOptions, int level);
+
 /// True for a bot that runBots knows.
 bool isBotName(const std::string& name);
 
