@@ -33,8 +33,18 @@ void BM_BotLevel(benchmark::State& state, const char* bot) {
     state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
     state.counters["games_per_s"] = benchmark::Counter(double(games), benchmark::Counter::kIsRate);
 }
-BENCHMARK_CAPTURE(BM_BotLevel, greedy, "greedy")->Arg(3)->Arg(23)->Arg(58)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_BotLevel, random, "random")->Arg(3)->Arg(23)->Arg(58)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_BotLevel, greedy, "greedy")
+    ->Arg(3)
+    ->Arg(23)
+    ->Arg(58)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_BotLevel, random, "random")
+    ->Arg(3)
+    ->Arg(23)
+    ->Arg(58)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -30,9 +30,9 @@ namespace {
 using engine::testing::Harness;
 
 constexpr double kFrame = Harness::FRAME;
-constexpr double kSettleLimit = 120.0;     ///< seconds a board may take to come to rest
-constexpr double kNoSwapLimit = 30.0;      ///< seconds at rest with no swap the bot can make
-constexpr double kGameLimit = 4 * 3600.0;  ///< virtual seconds of one game at most
+constexpr double kSettleLimit = 120.0;    ///< seconds a board may take to come to rest
+constexpr double kNoSwapLimit = 30.0;     ///< seconds at rest with no swap the bot can make
+constexpr double kGameLimit = 4 * 3600.0; ///< virtual seconds of one game at most
 constexpr int kMaxSwaps = 2000;
 /// Verdicts: below kTooHard wins a level is too hard; above kTooEasy, past level kEasyFrom, too easy.
 constexpr double kTooHard = 0.3;
@@ -46,7 +46,8 @@ int mapIdFromPath(const std::string& path) {
     const std::string name = std::filesystem::path(path).filename().string();
     if (name.rfind("map_", 0) != 0 || name.size() <= 8 || name.substr(name.size() - 4) != ".dat") return 0;
     const std::string digits = name.substr(4, name.size() - 8);
-    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) return 0;
+    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit))
+        return 0;
     return std::stoi(digits);
 }
 
@@ -111,7 +112,8 @@ std::vector<Candidate> listSwaps(MapBoard* b) {
     int kinds[81];
     for (int i = 0; i < 81; ++i)
         kinds[i] = b->grids[i]->enableMatchClear() ? b->grids[i]->item->itemId : 0;
-    const bool guided = b->onlyEnableGrid[0] != MapBoard::kNoCell || b->onlyEnableGrid[1] != MapBoard::kNoCell;
+    const bool guided =
+        b->onlyEnableGrid[0] != MapBoard::kNoCell || b->onlyEnableGrid[1] != MapBoard::kNoCell;
     auto allowed = [&](int from, int to) {
         if (!guided) return true;
         const int dir = MapBoard::getMoveDirection(from, to);
@@ -145,8 +147,8 @@ std::vector<Candidate> listSwaps(MapBoard* b) {
             std::copy(kinds, kinds + 81, k);
             k[a] = matchKind(gc->item);
             k[c] = matchKind(ga->item);
-            const bool line = runThrough(k, a, 1) >= 3 || runThrough(k, a, 9) >= 3 || runThrough(k, c, 1) >= 3 ||
-                              runThrough(k, c, 9) >= 3;
+            const bool line = runThrough(k, a, 1) >= 3 || runThrough(k, a, 9) >= 3 ||
+                              runThrough(k, c, 1) >= 3 || runThrough(k, c, 9) >= 3;
             if (!line && !cand.pair) continue;
             if (line) {
                 for (int i = 0; i < 81; ++i)
@@ -184,12 +186,12 @@ std::vector<Candidate> listSwaps(MapBoard* b) {
 
 struct GameResult {
     bool won = false;
-    bool stuck = false;     ///< the game had to be given up: no swap, or no rest, for too long
-    int stars = 0;          ///< of a win; a lost game counts as no star
+    bool stuck = false; ///< the game had to be given up: no swap, or no rest, for too long
+    int stars = 0;      ///< of a win; a lost game counts as no star
     unsigned score = 0;
-    int limitLeft = -1;     ///< moves or seconds left when the goal was reached
+    int limitLeft = -1; ///< moves or seconds left when the goal was reached
     int swaps = 0;
-    double seconds = 0;     ///< virtual seconds from the start to the window
+    double seconds = 0; ///< virtual seconds from the start to the window
 };
 
 // One game of one level with one seed.
@@ -376,8 +378,10 @@ LevelReport playLevel(const BotOptions& options, const engine::testing::HarnessO
         int status = 0;
         if (board->isUnplayable()) {
             engine::setLogSink(nullptr);
-            std::fprintf(stderr, "merryden-sim: level %d (seed %lu): the level is unplayable: no first board with a move\n",
-                         board->mapId, seed);
+            std::fprintf(
+                stderr,
+                "merryden-sim: level %d (seed %lu): the level is unplayable: no first board with a move\n",
+                board->mapId, seed);
             status = 1;
         } else {
             mapId = board->mapId;
@@ -432,9 +436,9 @@ LevelReport playLevel(const BotOptions& options, const engine::testing::HarnessO
     j["avgSwaps"] = rounded(results.empty() ? 0 : swaps / double(results.size()), 2);
     j["avgSeconds"] = rounded(results.empty() ? 0 : seconds / double(results.size()), 2);
     j["stuck"] = stuck;
-    const char* verdict = passRate < kTooHard                             ? "too hard"
-                          : passRate > kTooEasy && mapId > kEasyFrom      ? "too easy"
-                                                                          : "ok";
+    const char* verdict = passRate < kTooHard                        ? "too hard"
+                          : passRate > kTooEasy && mapId > kEasyFrom ? "too easy"
+                                                                     : "ok";
     j["verdict"] = verdict;
     report.json = j.dump();
     return report;

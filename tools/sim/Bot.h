@@ -7,13 +7,13 @@
 #include "engine/testing/Harness.h"
 
 struct BotOptions {
-    std::string bot;              ///< "random" or "greedy"
-    int runs = 20;                ///< games per level; run r plays with seed `seed + r`
-    unsigned long seed = 1;       ///< the first run's seed
-    std::string file;             ///< a level file, or "" for the levels below
-    int firstLevel = -1;          ///< levels firstLevel..lastLevel from the assets folder
+    std::string bot;        ///< "random" or "greedy"
+    int runs = 20;          ///< games per level; run r plays with seed `seed + r`
+    unsigned long seed = 1; ///< the first run's seed
+    std::string file;       ///< a level file, or "" for the levels below
+    int firstLevel = -1;    ///< levels firstLevel..lastLevel from the assets folder
     int lastLevel = -1;
-    bool check = false;           ///< the board's invariants after every frame
+    bool check = false; ///< the board's invariants after every frame
 };
 
 struct LevelReport {
@@ -23,7 +23,8 @@ struct LevelReport {
 };
 
 /// Plays one level `options.runs` times: level `level` of the assets folder, or options.file.
-LevelReport playLevel(const BotOptions& options, const engine::testing::HarnessOptions& engineOptions, int level);
+LevelReport playLevel(const BotOptions& options, const engine::testing::HarnessOptions& engineOptions,
+                      int level);
 
 /// True for a bot that runBots knows.
 bool isBotName(const std::string& name);

@@ -45,19 +45,20 @@ struct Options {
     bool seeded = false;
     unsigned long seed = 0;
     bool check = false;
-    std::string bot;       ///< --bot: play with this bot instead of reading commands
-    long long runs = -1;   ///< --runs
-    int lastLevel = -1;    ///< --levels A-B: level is A, lastLevel B
+    std::string bot;     ///< --bot: play with this bot instead of reading commands
+    long long runs = -1; ///< --runs
+    int lastLevel = -1;  ///< --levels A-B: level is A, lastLevel B
 };
 
 int usage(const char* why) {
-    std::fprintf(stderr,
-                 "merryden-sim: %s\n"
-                 "usage: merryden-sim [--assets DIR] [--data-dir DIR] [--seed N] [--check] (--level N | "
-                 "--file PATH)\n"
-                 "       merryden-sim --bot random|greedy --runs N [--seed S] [--check] (--level N | --file PATH | "
-                 "--levels A-B)\n",
-                 why);
+    std::fprintf(
+        stderr,
+        "merryden-sim: %s\n"
+        "usage: merryden-sim [--assets DIR] [--data-dir DIR] [--seed N] [--check] (--level N | "
+        "--file PATH)\n"
+        "       merryden-sim --bot random|greedy --runs N [--seed S] [--check] (--level N | --file PATH | "
+        "--levels A-B)\n",
+        why);
     return 2;
 }
 
@@ -347,13 +348,14 @@ int main(int argc, char** argv) {
         } else if (arg == "--bot") {
             if (!value(options.bot) || !isBotName(options.bot)) return usage("--bot needs random or greedy");
         } else if (arg == "--runs") {
-            if (!value(v) || !parseInt(v, n) || n < 1 || n > 100000) return usage("--runs needs a number 1-100000");
+            if (!value(v) || !parseInt(v, n) || n < 1 || n > 100000)
+                return usage("--runs needs a number 1-100000");
             options.runs = n;
         } else if (arg == "--levels") {
             long long a = 0, b = 0;
             const size_t dash = value(v) ? v.find('-') : std::string::npos;
-            if (dash == std::string::npos || !parseInt(v.substr(0, dash), a) || !parseInt(v.substr(dash + 1), b) ||
-                a < 1 || b < a || b > 1000000)
+            if (dash == std::string::npos || !parseInt(v.substr(0, dash), a) ||
+                !parseInt(v.substr(dash + 1), b) || a < 1 || b < a || b > 1000000)
                 return usage("--levels needs a range A-B of level numbers");
             options.level = int(a);
             options.lastLevel = int(b);
