@@ -109,10 +109,9 @@ TEST_F(AssetsTest, EverythingTheBoardDraws) {
         if (list.optional && FileUtils::getInstance()->fullPathForFilename(plist).empty()) continue;
         EXPECT_EQ(checkAsset(plist), "");
         const BoardArt::Frames& frames = BoardArt::frames(list.series);
-        ASSERT_FALSE(frames.empty()) << "no frame " << list.series.prefix << "1.png";
         SpriteFrame* first = SpriteFrameCache::getInstance()->getSpriteFrameByName(list.series.prefix + "1.png");
-        ASSERT_NE(first, nullptr);
-        EXPECT_NE(first->getTexture(), nullptr);
+        EXPECT_FALSE(frames.empty() || !first || !first->getTexture())
+            << "no frame " << list.series.prefix << "1.png with its image";
     }
     MapBoard::setDrawingEnabled(wasDrawing);
 }
