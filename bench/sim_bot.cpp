@@ -5,10 +5,8 @@
 
 #include <string>
 
+#include "Bot.h"
 #include "engine/Log.h"
-
-// The bots live in the simulator's sources; they are built into this program as they are.
-#include "../tools/sim/Bot.cpp"
 
 namespace {
 

@@ -1,4 +1,9 @@
 # merryden-sim: plays a level headless in virtual time from commands on standard input, or with a bot.
-add_executable(merryden-sim ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/Bot.cpp)
-target_link_libraries(merryden-sim PRIVATE game engine engine_testing)
+# The bots are a library of their own so that the benchmarks can drive them too.
+add_library(sim_bot STATIC ${CMAKE_CURRENT_LIST_DIR}/Bot.cpp)
+target_include_directories(sim_bot PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(sim_bot PUBLIC game engine engine_testing)
+
+add_executable(merryden-sim ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+target_link_libraries(merryden-sim PRIVATE sim_bot)
 target_compile_definitions(merryden-sim PRIVATE MERRYDEN_SOURCE_ASSETS="${MERRYDEN_ASSETS_DIR}")
