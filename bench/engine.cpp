@@ -17,8 +17,12 @@ void* operator new(size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -37,9 +41,9 @@ Scene* buildBusyScene() {
             n->setPosition(float(i % 5) * 12, float(i / 5) * 18);
             group->addChild(n, i % 4);
             if (i < 10) {
-                n->runAction(RepeatForever::create(Sequence::create(
-                    {MoveBy::create(0.3f, Vec2(5, 0)), FadeTo::create(0.2f, 100), MoveBy::create(0.3f, Vec2(-5, 0)),
-                     FadeTo::create(0.2f, 255)})));
+                n->runAction(RepeatForever::create(
+                    Sequence::create({MoveBy::create(0.3f, Vec2(5, 0)), FadeTo::create(0.2f, 100),
+                                      MoveBy::create(0.3f, Vec2(-5, 0)), FadeTo::create(0.2f, 255)})));
             }
             if (i == 0 || i == 1 || i == 2) {
                 auto* l = EventListenerTouchOneByOne::create();
@@ -57,9 +61,10 @@ Scene* buildBusyScene() {
 void BM_HeadlessFrame(benchmark::State& state) {
     engine::testing::Harness h;
     Director::getInstance()->runWithScene(buildBusyScene());
-    h.advance(1.0);  // reach the steady state
+    h.advance(1.0); // reach the steady state
     long before = g_allocations.load();
-    for (auto _ : state) h.step();
+    for (auto _ : state)
+        h.step();
     state.counters["allocs/frame"] =
         benchmark::Counter(double(g_allocations.load() - before) / double(state.iterations()));
 }
@@ -69,7 +74,8 @@ void BM_TouchDispatch(benchmark::State& state) {
     engine::testing::Harness h;
     Director::getInstance()->runWithScene(buildBusyScene());
     h.step();
-    for (auto _ : state) h.tap(Vec2(300, 500));
+    for (auto _ : state)
+        h.tap(Vec2(300, 500));
 }
 BENCHMARK(BM_TouchDispatch)->Unit(benchmark::kMicrosecond);
 

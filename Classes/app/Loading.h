@@ -27,7 +27,7 @@ class Loading : public engine::Layer {
     static const Sheet kSheets[kSheetCount];
     /// The pictures of the scene itself: logo (PNG, then JPEG), background, track, bar, button.
     static constexpr const char* kImages[] = {
-        "UItex/Loading/logo.png",        "UItex/Loading/logo.jpg",       "UItex/Loading/loadbg.jpg",
+        "UItex/Loading/logo.png",        "UItex/Loading/logo.jpg",           "UItex/Loading/loadbg.jpg",
         "UItex/Loading/sliderTrack.png", "UItex/Loading/sliderProgress.png", "UItex/Loading/entergame.png"};
     static constexpr int kLoadingImageCount = 3;
     /// Logo: fade in, hold, fade out, seconds; then phase 2 is polled every kPollInterval.

@@ -62,10 +62,10 @@ Series buffEffect(int power) {
 
 NamedFiles namedFiles() {
     NamedFiles n;
-    n.images = {kGridImage,         kRoadImage,         kRoadEntryImage,  kRoadExitImage,   kExitSignImage,
-                kCobwebImage,       kPitchImage,        kVolcanoImage,    kBorderLineLong,  kBorderLineShort,
-                kBorderCornerOut,   kBorderCornerIn,    kDigitsImage,     kColorBombImage,  kDieTimeBackImage,
-                kEffectLineImage,   kEffectRangeImage1, kEffectRangeImage2, kWheelImages[0], kWheelImages[1],
+    n.images = {kGridImage,       kRoadImage,         kRoadEntryImage,    kRoadExitImage,  kExitSignImage,
+                kCobwebImage,     kPitchImage,        kVolcanoImage,      kBorderLineLong, kBorderLineShort,
+                kBorderCornerOut, kBorderCornerIn,    kDigitsImage,       kColorBombImage, kDieTimeBackImage,
+                kEffectLineImage, kEffectRangeImage1, kEffectRangeImage2, kWheelImages[0], kWheelImages[1],
                 kArrowImage};
     for (int k = 1; k <= kLastKind; ++k)
         n.images.push_back(itemImage(k));
@@ -78,8 +78,8 @@ NamedFiles namedFiles() {
     for (int c = 0; c <= 9; ++c)
         n.images.push_back(dieTimeImage(c));
 
-    for (const Series* s :
-         {&kSpiderSeries, &kPortalInSeries, &kPortalOutSeries, &kClearSeries, &kSelectSeries, &kArrowHitSeries})
+    for (const Series* s : {&kSpiderSeries, &kPortalInSeries, &kPortalOutSeries, &kClearSeries,
+                            &kSelectSeries, &kArrowHitSeries})
         n.frameLists.push_back({*s, false});
     for (int i = 1; i <= kShellLayers; ++i)
         n.frameLists.push_back({oneShot(shellClearEffect(i)), false});
@@ -90,8 +90,8 @@ NamedFiles namedFiles() {
     // A piece without its animation shows its image; a power without its overlay shows none.
     for (int k = 1; k <= kLastKind; ++k)
         n.frameLists.push_back({itemEffect(k), true});
-    for (int power : {int(BuffLineRow), int(BuffLineColumn), int(BuffBigRange), int(BuffRange), int(BuffCrossLine),
-                      int(BuffRandomBuff), int(BuffRandomColor)})
+    for (int power : {int(BuffLineRow), int(BuffLineColumn), int(BuffBigRange), int(BuffRange),
+                      int(BuffCrossLine), int(BuffRandomBuff), int(BuffRandomColor)})
         n.frameLists.push_back({buffEffect(power), true});
     return n;
 }

@@ -44,15 +44,15 @@ inline constexpr const char* kEffectRangeImage2 = "res/effect_range_2.png";
 inline constexpr const char* kWheelImages[2] = {"res/pair_effect_wheel_1.png", "res/pair_effect_wheel_2.png"};
 inline constexpr const char* kArrowImage = "res/arrow.png";
 
-inline constexpr int kShellLayers = 3;  ///< shell_1 .. shell_3
-inline constexpr int kBlockLayers = 7;  ///< block_1 .. block_7
-inline constexpr int kLastKind = 10;    ///< item_1 .. item_10
+inline constexpr int kShellLayers = 3; ///< shell_1 .. shell_3
+inline constexpr int kBlockLayers = 7; ///< block_1 .. block_7
+inline constexpr int kLastKind = 10;   ///< item_1 .. item_10
 
-std::string itemImage(int kind);       ///< "res/item_<kind>.png"
-std::string shellImage(int layers);    ///< "res/shell_<n>.png"
-std::string blockImage(int layers);    ///< "res/block_<n>.png"
-std::string buffImage(int power);      ///< "res/buff_<power>.png" (powers 7, 8)
-std::string dieTimeImage(int count);   ///< "res/buff_dietime_<0-9>.png"
+std::string itemImage(int kind);     ///< "res/item_<kind>.png"
+std::string shellImage(int layers);  ///< "res/shell_<n>.png"
+std::string blockImage(int layers);  ///< "res/block_<n>.png"
+std::string buffImage(int power);    ///< "res/buff_<power>.png" (powers 7, 8)
+std::string dieTimeImage(int count); ///< "res/buff_dietime_<0-9>.png"
 
 /// A frame list: "res/<name>.plist" with frames <prefix>1.png, <prefix>2.png, ...
 struct Series {

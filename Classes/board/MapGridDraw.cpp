@@ -37,14 +37,12 @@ void MapGrid::replaceCover(engine::Node*& slot, engine::Node* picture, engine::N
 void MapGrid::renderGrid() {
     if (!MapBoard::isDrawingEnabled()) return;
     using BoardArt::sprite;
-    replaceCover(shellSprite,
-                 shellCnt >= 1 ? sprite(BoardArt::shellImage(shellCnt)) : nullptr, this);
+    replaceCover(shellSprite, shellCnt >= 1 ? sprite(BoardArt::shellImage(shellCnt)) : nullptr, this);
     replaceCover(cobwebSprite, cobweb ? sprite(BoardArt::kCobwebImage) : nullptr, board->coverLayer);
     replaceCover(spiderSprite,
                  spider ? BoardArt::looping(BoardArt::frames(BoardArt::kSpiderSeries), 0.05f) : nullptr,
                  board->coverLayer);
-    replaceCover(blockSprite,
-                 blockCnt >= 1 ? sprite(BoardArt::blockImage(blockCnt)) : nullptr,
+    replaceCover(blockSprite, blockCnt >= 1 ? sprite(BoardArt::blockImage(blockCnt)) : nullptr,
                  board->coverLayer);
     replaceCover(pitchSprite, pitch ? sprite(BoardArt::kPitchImage) : nullptr, board->coverLayer);
     replaceCover(volcanoSprite, gridType == kVolcano && isExist ? sprite(BoardArt::kVolcanoImage) : nullptr,
@@ -195,12 +193,14 @@ void MapGrid::renderBorderCorner(MoveDirection d) {
 // --- effects -------------------------------------------------------------------------------------
 
 void MapGrid::playClearEffect(const std::function<void()>& callback) {
-    BoardArt::playOnce(board->effectLayer, BoardArt::frames(BoardArt::kClearSeries), 0.05f, getCellPosition());
+    BoardArt::playOnce(board->effectLayer, BoardArt::frames(BoardArt::kClearSeries), 0.05f,
+                       getCellPosition());
     if (callback) board->runAfter(0.2f, callback);
 }
 
 void MapGrid::playEffectOnce(const std::string& name) {
-    BoardArt::playOnce(board->effectLayer, BoardArt::frames(BoardArt::oneShot(name)), 0.05f, getCellPosition());
+    BoardArt::playOnce(board->effectLayer, BoardArt::frames(BoardArt::oneShot(name)), 0.05f,
+                       getCellPosition());
 }
 
 void MapGrid::setSelected(bool selected) {
@@ -242,7 +242,8 @@ engine::Node* MapGrid::createNumSprite(int n) {
     float x = 12.0f * float(count / 2) - (count % 2 == 0 ? 6.0f : 0.0f);
     for (int i = count - 1; i >= 0; --i, x -= 12.0f) {
         const int digit = digits[size_t(i)] - '0';
-        engine::Sprite* s = BoardArt::sprite(BoardArt::kDigitsImage, engine::Rect(float(digit * 12), 0, 12, 15));
+        engine::Sprite* s =
+            BoardArt::sprite(BoardArt::kDigitsImage, engine::Rect(float(digit * 12), 0, 12, 15));
         if (!s) continue;
         s->setPosition(x, 0);
         number->addChild(s);

@@ -63,8 +63,7 @@ void MapItem::updateSprite() {
         picture = BoardArt::sprite(itemImage(itemId));
         const int shown = dieTimeCnt < 0 ? 0 : dieTimeCnt > 9 ? 9 : dieTimeCnt;
         if (picture) {
-            if (engine::Sprite* badge =
-                    BoardArt::sprite(BoardArt::dieTimeImage(shown))) {
+            if (engine::Sprite* badge = BoardArt::sprite(BoardArt::dieTimeImage(shown))) {
                 badge->setAnchorPoint(Vec2(1, 0));
                 badge->setPosition(picture->getContentSize().width, 0);
                 picture->addChild(badge, 2);
@@ -88,10 +87,7 @@ void MapItem::updateSprite() {
                                               engine::DelayTime::create(0.2f)})));
             }
         }
-        addCentred(
-            picture,
-            BoardArt::looping(BoardArt::frames(BoardArt::buffEffect(buff)), 0.05f),
-            3);
+        addCentred(picture, BoardArt::looping(BoardArt::frames(BoardArt::buffEffect(buff)), 0.05f), 3);
     }
     if (!picture) return;
     picture->setAnchorPoint(Vec2(0.5f, 0.5f));

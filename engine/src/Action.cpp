@@ -11,7 +11,9 @@ void Action::startWithTarget(Node* target) {
     target_ = target;
 }
 
-void Action::stop() { target_ = nullptr; }
+void Action::stop() {
+    target_ = nullptr;
+}
 
 bool ActionInterval::initWithDuration(float duration) {
     duration_ = duration;
@@ -27,14 +29,20 @@ void ActionInterval::startWithTarget(Node* target) {
 void ActionInterval::step(float dt) {
     elapsed_ += dt;
     float t;
-    if (duration_ <= 0 || elapsed_ + Scheduler::TIME_EPSILON >= duration_) t = 1;
-    else t = float(std::clamp(elapsed_ / duration_, 0.0, 1.0));
+    if (duration_ <= 0 || elapsed_ + Scheduler::TIME_EPSILON >= duration_)
+        t = 1;
+    else
+        t = float(std::clamp(elapsed_ / duration_, 0.0, 1.0));
     update(t);
 }
 
-bool ActionInterval::isDone() const { return elapsed_ + Scheduler::TIME_EPSILON >= duration_; }
+bool ActionInterval::isDone() const {
+    return elapsed_ + Scheduler::TIME_EPSILON >= duration_;
+}
 
-double ActionInterval::getOvershoot() const { return std::max(0.0, elapsed_ - double(duration_)); }
+double ActionInterval::getOvershoot() const {
+    return std::max(0.0, elapsed_ - double(duration_));
+}
 
 void ActionInstant::startWithTarget(Node* target) {
     Action::startWithTarget(target);

@@ -7,7 +7,10 @@
 
 namespace engine {
 
-ActionManager::~ActionManager() { removeAllActions(); compact(); }
+ActionManager::~ActionManager() {
+    removeAllActions();
+    compact();
+}
 
 ActionManager::Element* ActionManager::find(const Node* target) const {
     auto it = byTarget_.find(target);
@@ -41,13 +44,15 @@ void ActionManager::removeActionAt(Element* e, size_t index) {
 }
 
 void ActionManager::removeAllActions() {
-    for (Element* e : elements_) removeAllActionsFromTarget(e->target);
+    for (Element* e : elements_)
+        removeAllActionsFromTarget(e->target);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     Element* e = find(target);
     if (!e) return;
-    for (size_t i = 0; i < e->actions.size(); ++i) removeActionAt(e, i);
+    for (size_t i = 0; i < e->actions.size(); ++i)
+        removeActionAt(e, i);
     e->removed = true;
     byTarget_.erase(target);
     dirty_ = true;
@@ -89,10 +94,13 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
     Element* e = find(target);
     if (!e) return 0;
-    return size_t(std::count_if(e->actions.begin(), e->actions.end(), [](Action* a) { return a != nullptr; }));
+    return size_t(
+        std::count_if(e->actions.begin(), e->actions.end(), [](Action* a) { return a != nullptr; }));
 }
 
-size_t ActionManager::getNumberOfTargets() const { return byTarget_.size(); }
+size_t ActionManager::getNumberOfTargets() const {
+    return byTarget_.size();
+}
 
 void ActionManager::pauseTarget(Node* target) {
     if (Element* e = find(target)) e->paused = true;
@@ -116,7 +124,7 @@ void ActionManager::compact() {
         if (e->removed) {
             Node* t = e->target;
             delete e;
-            t->release();  // may destroy the node, which finds no element any more
+            t->release(); // may destroy the node, which finds no element any more
             continue;
         }
         elements_[out++] = e;
@@ -136,7 +144,7 @@ void ActionManager::update(float dt) {
         for (size_t j = 0; j < n && !e->removed && !e->paused; ++j) {
             Action* a = e->actions[j];
             if (!a) continue;
-            a->retain();  // the step may stop the action (or the target's actions)
+            a->retain(); // the step may stop the action (or the target's actions)
             a->step(dt);
             if (e->actions[j] == a && a->isDone()) {
                 a->stop();

@@ -46,8 +46,12 @@ void MoveBy::update(float t) {
     target_->setPosition(p);
     previous_ = p;
 }
-MoveBy* MoveBy::clone() const { return MoveBy::create(duration_, delta_); }
-MoveBy* MoveBy::reverse() const { return MoveBy::create(duration_, -delta_); }
+MoveBy* MoveBy::clone() const {
+    return MoveBy::create(duration_, delta_);
+}
+MoveBy* MoveBy::reverse() const {
+    return MoveBy::create(duration_, -delta_);
+}
 
 MoveTo* MoveTo::create(float duration, const Vec2& position) {
     auto* a = new MoveTo();
@@ -63,8 +67,12 @@ void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
     delta_ = end_ - target->getPosition();
 }
-MoveTo* MoveTo::clone() const { return MoveTo::create(duration_, end_); }
-MoveTo* MoveTo::reverse() const { return MoveTo::create(duration_, end_); }
+MoveTo* MoveTo::clone() const {
+    return MoveTo::create(duration_, end_);
+}
+MoveTo* MoveTo::reverse() const {
+    return MoveTo::create(duration_, end_);
+}
 
 // --- Bézier -------------------------------------------------------------------------------------
 
@@ -97,7 +105,9 @@ void BezierBy::update(float t) {
     target_->setPosition(p);
     previous_ = p;
 }
-BezierBy* BezierBy::clone() const { return BezierBy::create(duration_, config_); }
+BezierBy* BezierBy::clone() const {
+    return BezierBy::create(duration_, config_);
+}
 BezierBy* BezierBy::reverse() const {
     BezierConfig r;
     r.endPosition = -config_.endPosition;
@@ -123,12 +133,18 @@ void BezierTo::startWithTarget(Node* target) {
     config_.controlPoint_2 = absolute_.controlPoint_2 - s;
     config_.endPosition = absolute_.endPosition - s;
 }
-BezierTo* BezierTo::clone() const { return BezierTo::create(duration_, absolute_); }
-BezierTo* BezierTo::reverse() const { return BezierTo::create(duration_, absolute_); }
+BezierTo* BezierTo::clone() const {
+    return BezierTo::create(duration_, absolute_);
+}
+BezierTo* BezierTo::reverse() const {
+    return BezierTo::create(duration_, absolute_);
+}
 
 // --- Scale --------------------------------------------------------------------------------------
 
-ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
+ScaleTo* ScaleTo::create(float duration, float scale) {
+    return create(duration, scale, scale);
+}
 ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
     auto* a = new ScaleTo();
     a->init(duration, sx, sy);
@@ -152,10 +168,16 @@ void ScaleTo::update(float t) {
     target_->setScaleX(startX_ + deltaX_ * t);
     target_->setScaleY(startY_ + deltaY_ * t);
 }
-ScaleTo* ScaleTo::clone() const { return ScaleTo::create(duration_, endX_, endY_); }
-ScaleTo* ScaleTo::reverse() const { return ScaleTo::create(duration_, endX_, endY_); }
+ScaleTo* ScaleTo::clone() const {
+    return ScaleTo::create(duration_, endX_, endY_);
+}
+ScaleTo* ScaleTo::reverse() const {
+    return ScaleTo::create(duration_, endX_, endY_);
+}
 
-ScaleBy* ScaleBy::create(float duration, float scale) { return create(duration, scale, scale); }
+ScaleBy* ScaleBy::create(float duration, float scale) {
+    return create(duration, scale, scale);
+}
 ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
     auto* a = new ScaleBy();
     a->init(duration, sx, sy);
@@ -168,8 +190,12 @@ void ScaleBy::startWithTarget(Node* target) {
     deltaX_ = startX_ * endX_ - startX_;
     deltaY_ = startY_ * endY_ - startY_;
 }
-ScaleBy* ScaleBy::clone() const { return ScaleBy::create(duration_, endX_, endY_); }
-ScaleBy* ScaleBy::reverse() const { return ScaleBy::create(duration_, 1 / endX_, 1 / endY_); }
+ScaleBy* ScaleBy::clone() const {
+    return ScaleBy::create(duration_, endX_, endY_);
+}
+ScaleBy* ScaleBy::reverse() const {
+    return ScaleBy::create(duration_, 1 / endX_, 1 / endY_);
+}
 
 // --- Rotate -------------------------------------------------------------------------------------
 
@@ -194,8 +220,12 @@ void RotateTo::startWithTarget(Node* target) {
 void RotateTo::update(float t) {
     if (target_) target_->setRotation(start_ + delta_ * t);
 }
-RotateTo* RotateTo::clone() const { return RotateTo::create(duration_, end_); }
-RotateTo* RotateTo::reverse() const { return RotateTo::create(duration_, end_); }
+RotateTo* RotateTo::clone() const {
+    return RotateTo::create(duration_, end_);
+}
+RotateTo* RotateTo::reverse() const {
+    return RotateTo::create(duration_, end_);
+}
 
 RotateBy* RotateBy::create(float duration, float degrees) {
     auto* a = new RotateBy();
@@ -214,8 +244,12 @@ void RotateBy::startWithTarget(Node* target) {
 void RotateBy::update(float t) {
     if (target_) target_->setRotation(start_ + delta_ * t);
 }
-RotateBy* RotateBy::clone() const { return RotateBy::create(duration_, delta_); }
-RotateBy* RotateBy::reverse() const { return RotateBy::create(duration_, -delta_); }
+RotateBy* RotateBy::clone() const {
+    return RotateBy::create(duration_, delta_);
+}
+RotateBy* RotateBy::reverse() const {
+    return RotateBy::create(duration_, -delta_);
+}
 
 // --- Fades --------------------------------------------------------------------------------------
 
@@ -238,32 +272,48 @@ void FadeTo::update(float t) {
     float v = float(from_) + (float(to_) - float(from_)) * t;
     target_->setOpacity(uint8_t(std::clamp(std::lround(v), 0L, 255L)));
 }
-FadeTo* FadeTo::clone() const { return FadeTo::create(duration_, to_); }
-FadeTo* FadeTo::reverse() const { return FadeTo::create(duration_, from_); }
+FadeTo* FadeTo::clone() const {
+    return FadeTo::create(duration_, to_);
+}
+FadeTo* FadeTo::reverse() const {
+    return FadeTo::create(duration_, from_);
+}
 
 FadeIn* FadeIn::create(float duration) {
     auto* a = new FadeIn();
     a->init(duration, 255);
     return autoreleased(a);
 }
-FadeIn* FadeIn::clone() const { return FadeIn::create(duration_); }
-FadeTo* FadeIn::reverse() const { return FadeOut::create(duration_); }
+FadeIn* FadeIn::clone() const {
+    return FadeIn::create(duration_);
+}
+FadeTo* FadeIn::reverse() const {
+    return FadeOut::create(duration_);
+}
 
 FadeOut* FadeOut::create(float duration) {
     auto* a = new FadeOut();
     a->init(duration, 0);
     return autoreleased(a);
 }
-FadeOut* FadeOut::clone() const { return FadeOut::create(duration_); }
-FadeTo* FadeOut::reverse() const { return FadeIn::create(duration_); }
+FadeOut* FadeOut::clone() const {
+    return FadeOut::create(duration_);
+}
+FadeTo* FadeOut::reverse() const {
+    return FadeIn::create(duration_);
+}
 
 DelayTime* DelayTime::create(float duration) {
     auto* a = new DelayTime();
     a->initWithDuration(duration);
     return autoreleased(a);
 }
-DelayTime* DelayTime::clone() const { return DelayTime::create(duration_); }
-DelayTime* DelayTime::reverse() const { return DelayTime::create(duration_); }
+DelayTime* DelayTime::clone() const {
+    return DelayTime::create(duration_);
+}
+DelayTime* DelayTime::reverse() const {
+    return DelayTime::create(duration_);
+}
 
 // --- Sequence -----------------------------------------------------------------------------------
 
@@ -291,7 +341,8 @@ bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
     return true;
 }
 Sequence::~Sequence() {
-    for (auto* a : actions_) a->release();
+    for (auto* a : actions_)
+        a->release();
 }
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -329,12 +380,14 @@ void Sequence::update(float t) {
 }
 Sequence* Sequence::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    for (auto* a : actions_) copies.push_back(a->clone());
+    for (auto* a : actions_)
+        copies.push_back(a->clone());
     return Sequence::create(copies);
 }
 Sequence* Sequence::reverse() const {
     std::vector<FiniteTimeAction*> r;
-    for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) r.push_back((*it)->reverse());
+    for (auto it = actions_.rbegin(); it != actions_.rend(); ++it)
+        r.push_back((*it)->reverse());
     return Sequence::create(r);
 }
 
@@ -361,12 +414,14 @@ bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
     return true;
 }
 Spawn::~Spawn() {
-    for (auto* a : actions_) a->release();
+    for (auto* a : actions_)
+        a->release();
 }
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     finished_.assign(actions_.size(), false);
-    for (auto* a : actions_) a->startWithTarget(target);
+    for (auto* a : actions_)
+        a->startWithTarget(target);
 }
 void Spawn::stop() {
     for (size_t i = 0; i < actions_.size(); ++i)
@@ -390,12 +445,14 @@ void Spawn::update(float t) {
 }
 Spawn* Spawn::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    for (auto* a : actions_) copies.push_back(a->clone());
+    for (auto* a : actions_)
+        copies.push_back(a->clone());
     return Spawn::create(copies);
 }
 Spawn* Spawn::reverse() const {
     std::vector<FiniteTimeAction*> r;
-    for (auto* a : actions_) r.push_back(a->reverse());
+    for (auto* a : actions_)
+        r.push_back(a->reverse());
     return Spawn::create(r);
 }
 
@@ -443,8 +500,12 @@ void Repeat::update(float t) {
         break;
     }
 }
-Repeat* Repeat::clone() const { return Repeat::create(inner_->clone(), times_); }
-Repeat* Repeat::reverse() const { return Repeat::create(inner_->reverse(), times_); }
+Repeat* Repeat::clone() const {
+    return Repeat::create(inner_->clone(), times_);
+}
+Repeat* Repeat::reverse() const {
+    return Repeat::create(inner_->reverse(), times_);
+}
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
     auto* a = new RepeatForever();
@@ -481,8 +542,12 @@ void RepeatForever::step(float dt) {
         inner_->step(float(over));
     }
 }
-RepeatForever* RepeatForever::clone() const { return RepeatForever::create(inner_->clone()); }
-RepeatForever* RepeatForever::reverse() const { return RepeatForever::create(inner_->reverse()); }
+RepeatForever* RepeatForever::clone() const {
+    return RepeatForever::create(inner_->clone());
+}
+RepeatForever* RepeatForever::reverse() const {
+    return RepeatForever::create(inner_->reverse());
+}
 
 // --- Animate ------------------------------------------------------------------------------------
 
@@ -500,7 +565,8 @@ bool Animate::init(Animation* animation) {
     double perLoop = animation->getDuration();
     size_t n = animation->getFrames().size();
     splitTimes_.clear();
-    for (size_t i = 0; i < n; ++i) splitTimes_.push_back(perLoop > 0 ? double(i) / double(n) : 0);
+    for (size_t i = 0; i < n; ++i)
+        splitTimes_.push_back(perLoop > 0 ? double(i) / double(n) : 0);
     return true;
 }
 Animate::~Animate() {
@@ -519,7 +585,8 @@ void Animate::startWithTarget(Node* target) {
     executedLoops_ = 0;
 }
 void Animate::stop() {
-    if (auto* s = dynamic_cast<Sprite*>(target_); s && originalFrame_ && animation_->getRestoreOriginalFrame())
+    if (auto* s = dynamic_cast<Sprite*>(target_);
+        s && originalFrame_ && animation_->getRestoreOriginalFrame())
         s->setSpriteFrame(originalFrame_);
     ActionInterval::stop();
 }
@@ -546,10 +613,13 @@ void Animate::update(float t) {
         nextFrame_ = index + 1;
     }
 }
-Animate* Animate::clone() const { return Animate::create(animation_); }
+Animate* Animate::clone() const {
+    return Animate::create(animation_);
+}
 Animate* Animate::reverse() const {
     std::vector<SpriteFrame*> r(animation_->getFrames().rbegin(), animation_->getFrames().rend());
-    return Animate::create(Animation::createWithSpriteFrames(r, animation_->getDelayPerUnit(), animation_->getLoops()));
+    return Animate::create(
+        Animation::createWithSpriteFrames(r, animation_->getDelayPerUnit(), animation_->getLoops()));
 }
 
 // --- instants -----------------------------------------------------------------------------------
@@ -566,8 +636,12 @@ bool CallFunc::init(const std::function<void()>& fn) {
 void CallFunc::update(float) {
     if (fn_) fn_();
 }
-CallFunc* CallFunc::clone() const { return CallFunc::create(fn_); }
-CallFunc* CallFunc::reverse() const { return clone(); }
+CallFunc* CallFunc::clone() const {
+    return CallFunc::create(fn_);
+}
+CallFunc* CallFunc::reverse() const {
+    return clone();
+}
 
 CallFuncN* CallFuncN::create(const std::function<void(Node*)>& fn) {
     auto* a = new CallFuncN();
@@ -581,29 +655,51 @@ bool CallFuncN::init(const std::function<void(Node*)>& fn) {
 void CallFuncN::update(float) {
     if (fn_) fn_(target_);
 }
-CallFuncN* CallFuncN::clone() const { return CallFuncN::create(fn_); }
-CallFuncN* CallFuncN::reverse() const { return clone(); }
+CallFuncN* CallFuncN::clone() const {
+    return CallFuncN::create(fn_);
+}
+CallFuncN* CallFuncN::reverse() const {
+    return clone();
+}
 
-RemoveSelf* RemoveSelf::create() { return autoreleased(new RemoveSelf()); }
+RemoveSelf* RemoveSelf::create() {
+    return autoreleased(new RemoveSelf());
+}
 void RemoveSelf::update(float) {
     if (target_) target_->removeFromParentAndCleanup(true);
 }
-RemoveSelf* RemoveSelf::clone() const { return RemoveSelf::create(); }
-RemoveSelf* RemoveSelf::reverse() const { return RemoveSelf::create(); }
+RemoveSelf* RemoveSelf::clone() const {
+    return RemoveSelf::create();
+}
+RemoveSelf* RemoveSelf::reverse() const {
+    return RemoveSelf::create();
+}
 
-Show* Show::create() { return autoreleased(new Show()); }
+Show* Show::create() {
+    return autoreleased(new Show());
+}
 void Show::update(float) {
     if (target_) target_->setVisible(true);
 }
-Show* Show::clone() const { return Show::create(); }
-ActionInstant* Show::reverse() const { return Hide::create(); }
+Show* Show::clone() const {
+    return Show::create();
+}
+ActionInstant* Show::reverse() const {
+    return Hide::create();
+}
 
-Hide* Hide::create() { return autoreleased(new Hide()); }
+Hide* Hide::create() {
+    return autoreleased(new Hide());
+}
 void Hide::update(float) {
     if (target_) target_->setVisible(false);
 }
-Hide* Hide::clone() const { return Hide::create(); }
-ActionInstant* Hide::reverse() const { return Show::create(); }
+Hide* Hide::clone() const {
+    return Hide::create();
+}
+ActionInstant* Hide::reverse() const {
+    return Show::create();
+}
 
 Place* Place::create(const Vec2& position) {
     auto* a = new Place();
@@ -613,8 +709,12 @@ Place* Place::create(const Vec2& position) {
 void Place::update(float) {
     if (target_) target_->setPosition(position_);
 }
-Place* Place::clone() const { return Place::create(position_); }
-Place* Place::reverse() const { return clone(); }
+Place* Place::clone() const {
+    return Place::create(position_);
+}
+Place* Place::reverse() const {
+    return clone();
+}
 
 // --- easing -------------------------------------------------------------------------------------
 
@@ -635,7 +735,9 @@ void ActionEase::stop() {
     inner_->stop();
     ActionInterval::stop();
 }
-void ActionEase::update(float t) { inner_->update(t >= 1 ? 1.0f : ease(t)); }
+void ActionEase::update(float t) {
+    inner_->update(t >= 1 ? 1.0f : ease(t));
+}
 
 template <class E> static E* makeEase(ActionInterval* inner) {
     auto* e = new E();
@@ -643,22 +745,34 @@ template <class E> static E* makeEase(ActionInterval* inner) {
     return autoreleased(e);
 }
 
-EaseBackIn* EaseBackIn::create(ActionInterval* inner) { return makeEase<EaseBackIn>(inner); }
+EaseBackIn* EaseBackIn::create(ActionInterval* inner) {
+    return makeEase<EaseBackIn>(inner);
+}
 float EaseBackIn::ease(float t) const {
     const float overshoot = 1.70158f;
     return t * t * ((overshoot + 1) * t - overshoot);
 }
-EaseBackIn* EaseBackIn::clone() const { return EaseBackIn::create(inner_->clone()); }
-ActionEase* EaseBackIn::reverse() const { return EaseBackOut::create(inner_->reverse()); }
+EaseBackIn* EaseBackIn::clone() const {
+    return EaseBackIn::create(inner_->clone());
+}
+ActionEase* EaseBackIn::reverse() const {
+    return EaseBackOut::create(inner_->reverse());
+}
 
-EaseBackOut* EaseBackOut::create(ActionInterval* inner) { return makeEase<EaseBackOut>(inner); }
+EaseBackOut* EaseBackOut::create(ActionInterval* inner) {
+    return makeEase<EaseBackOut>(inner);
+}
 float EaseBackOut::ease(float t) const {
     const float overshoot = 1.70158f;
     t -= 1;
     return t * t * ((overshoot + 1) * t + overshoot) + 1;
 }
-EaseBackOut* EaseBackOut::clone() const { return EaseBackOut::create(inner_->clone()); }
-ActionEase* EaseBackOut::reverse() const { return EaseBackIn::create(inner_->reverse()); }
+EaseBackOut* EaseBackOut::clone() const {
+    return EaseBackOut::create(inner_->clone());
+}
+ActionEase* EaseBackOut::reverse() const {
+    return EaseBackIn::create(inner_->reverse());
+}
 
 EaseElasticOut* EaseElasticOut::create(ActionInterval* inner, float period) {
     auto* e = makeEase<EaseElasticOut>(inner);
@@ -671,25 +785,41 @@ float EaseElasticOut::ease(float t) const {
     float s = period_ / 4;
     return std::pow(2.0f, -10 * t) * std::sin((t - s) * pi * 2 / period_) + 1;
 }
-EaseElasticOut* EaseElasticOut::clone() const { return EaseElasticOut::create(inner_->clone(), period_); }
-ActionEase* EaseElasticOut::reverse() const { return EaseElasticOut::create(inner_->reverse(), period_); }
+EaseElasticOut* EaseElasticOut::clone() const {
+    return EaseElasticOut::create(inner_->clone(), period_);
+}
+ActionEase* EaseElasticOut::reverse() const {
+    return EaseElasticOut::create(inner_->reverse(), period_);
+}
 
 EaseIn* EaseIn::create(ActionInterval* inner, float rate) {
     auto* e = makeEase<EaseIn>(inner);
     e->rate_ = rate;
     return e;
 }
-float EaseIn::ease(float t) const { return std::pow(t, rate_); }
-EaseIn* EaseIn::clone() const { return EaseIn::create(inner_->clone(), rate_); }
-ActionEase* EaseIn::reverse() const { return EaseOut::create(inner_->reverse(), 1 / rate_); }
+float EaseIn::ease(float t) const {
+    return std::pow(t, rate_);
+}
+EaseIn* EaseIn::clone() const {
+    return EaseIn::create(inner_->clone(), rate_);
+}
+ActionEase* EaseIn::reverse() const {
+    return EaseOut::create(inner_->reverse(), 1 / rate_);
+}
 
 EaseOut* EaseOut::create(ActionInterval* inner, float rate) {
     auto* e = makeEase<EaseOut>(inner);
     e->rate_ = rate;
     return e;
 }
-float EaseOut::ease(float t) const { return std::pow(t, 1 / rate_); }
-EaseOut* EaseOut::clone() const { return EaseOut::create(inner_->clone(), rate_); }
-ActionEase* EaseOut::reverse() const { return EaseIn::create(inner_->reverse(), 1 / rate_); }
+float EaseOut::ease(float t) const {
+    return std::pow(t, 1 / rate_);
+}
+EaseOut* EaseOut::clone() const {
+    return EaseOut::create(inner_->clone(), rate_);
+}
+ActionEase* EaseOut::reverse() const {
+    return EaseIn::create(inner_->reverse(), 1 / rate_);
+}
 
 } // namespace engine

@@ -19,11 +19,12 @@ Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& fr
 }
 
 Animation::~Animation() {
-    for (SpriteFrame* f : frames_) f->release();
+    for (SpriteFrame* f : frames_)
+        f->release();
 }
 
 AnimationCache* AnimationCache::getInstance() {
-    static AnimationCache* instance = new AnimationCache();  // lives for the process
+    static AnimationCache* instance = new AnimationCache(); // lives for the process
     return instance;
 }
 
@@ -52,7 +53,8 @@ void AnimationCache::removeAnimation(const std::string& name) {
 }
 
 void AnimationCache::removeAll() {
-    for (auto& [n, a] : animations_) a->release();
+    for (auto& [n, a] : animations_)
+        a->release();
     animations_.clear();
 }
 

@@ -15,6 +15,8 @@ Application::~Application() {
     if (g_app == this) g_app = nullptr;
 }
 
-Application* Application::getInstance() { return g_app; }
+Application* Application::getInstance() {
+    return g_app;
+}
 
 } // namespace engine

@@ -9,9 +9,13 @@ AudioEngine* AudioEngine::getInstance() {
     return g_audio ? g_audio : &fallback;
 }
 
-void AudioEngine::setInstance(AudioEngine* audio) { g_audio = audio; }
+void AudioEngine::setInstance(AudioEngine* audio) {
+    g_audio = audio;
+}
 
-void RecordingAudio::preloadBackgroundMusic(const std::string& path) { calls_.push_back("preloadBackgroundMusic " + path); }
+void RecordingAudio::preloadBackgroundMusic(const std::string& path) {
+    calls_.push_back("preloadBackgroundMusic " + path);
+}
 
 void RecordingAudio::playBackgroundMusic(const std::string& path, bool loop) {
     calls_.push_back("playBackgroundMusic " + path + (loop ? " loop" : ""));
@@ -24,14 +28,18 @@ void RecordingAudio::stopBackgroundMusic(bool releaseData) {
     musicPlaying_ = false;
 }
 
-void RecordingAudio::preloadEffect(const std::string& path) { calls_.push_back("preloadEffect " + path); }
+void RecordingAudio::preloadEffect(const std::string& path) {
+    calls_.push_back("preloadEffect " + path);
+}
 
 unsigned RecordingAudio::playEffect(const std::string& path, bool loop, float, float, float) {
     calls_.push_back("playEffect " + path + (loop ? " loop" : ""));
     return nextId_++;
 }
 
-void RecordingAudio::stopAllEffects() { calls_.push_back("stopAllEffects"); }
+void RecordingAudio::stopAllEffects() {
+    calls_.push_back("stopAllEffects");
+}
 
 std::vector<std::string> RecordingAudio::playedEffects() const {
     std::vector<std::string> out;
@@ -41,6 +49,8 @@ std::vector<std::string> RecordingAudio::playedEffects() const {
     return out;
 }
 
-void RecordingAudio::clear() { calls_.clear(); }
+void RecordingAudio::clear() {
+    calls_.clear();
+}
 
 } // namespace engine

@@ -7,7 +7,9 @@
 
 namespace engine {
 
-ClippingNode* ClippingNode::create() { return createAutoreleased<ClippingNode>(); }
+ClippingNode* ClippingNode::create() {
+    return createAutoreleased<ClippingNode>();
+}
 
 ClippingNode* ClippingNode::create(Node* stencil) {
     ClippingNode* c = create();
@@ -51,11 +53,13 @@ static void collectPolygons(Node* node, const AffineTransform& parent, std::vect
         for (const auto& poly : d->getPolygons()) {
             std::vector<Vec2> w;
             w.reserve(poly.size());
-            for (const Vec2& p : poly) w.push_back(t.apply(p));
+            for (const Vec2& p : poly)
+                w.push_back(t.apply(p));
             out.push_back(std::move(w));
         }
     }
-    for (Node* c : node->getChildren()) collectPolygons(c, t, out);
+    for (Node* c : node->getChildren())
+        collectPolygons(c, t, out);
 }
 
 void ClippingNode::visit(Renderer* renderer, const DrawContext& parent) {
@@ -71,11 +75,12 @@ void ClippingNode::visit(Renderer* renderer, const DrawContext& parent) {
     if (inverted_) {
         renderer->pushInvertedClip();
         Node::visit(renderer, parent);
-        for (const auto& poly : polygons) renderer->punchHole(poly.data(), int(poly.size()));
+        for (const auto& poly : polygons)
+            renderer->punchHole(poly.data(), int(poly.size()));
         renderer->popInvertedClip();
         return;
     }
-    if (polygons.empty()) return;  // an empty stencil shows nothing
+    if (polygons.empty()) return; // an empty stencil shows nothing
     float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
     for (const auto& poly : polygons)
         for (const Vec2& p : poly) {

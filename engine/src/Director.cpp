@@ -15,10 +15,11 @@
 namespace engine {
 
 Director::Director()
-    : scheduler_(new Scheduler()), actionManager_(new ActionManager()), eventDispatcher_(new EventDispatcher()) {}
+    : scheduler_(new Scheduler()), actionManager_(new ActionManager()),
+      eventDispatcher_(new EventDispatcher()) {}
 
 Director* Director::getInstance() {
-    static Director* instance = new Director();  // lives for the process
+    static Director* instance = new Director(); // lives for the process
     return instance;
 }
 
@@ -29,9 +30,15 @@ void Director::setOpenGLView(GLView* view) {
     view_ = view;
 }
 
-Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size(640, 1136); }
-Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : getWinSize(); }
-Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2(); }
+Size Director::getWinSize() const {
+    return view_ ? view_->getDesignResolutionSize() : Size(640, 1136);
+}
+Size Director::getVisibleSize() const {
+    return view_ ? view_->getVisibleSize() : getWinSize();
+}
+Vec2 Director::getVisibleOrigin() const {
+    return view_ ? view_->getVisibleOrigin() : Vec2();
+}
 
 void Director::runWithScene(Scene* scene) {
     if (!scene) return;

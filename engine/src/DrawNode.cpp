@@ -4,12 +4,15 @@
 
 namespace engine {
 
-DrawNode* DrawNode::create() { return createAutoreleased<DrawNode>(); }
+DrawNode* DrawNode::create() {
+    return createAutoreleased<DrawNode>();
+}
 
 void DrawNode::addTriangles(const std::vector<Vec2>& pts, const Color4B& color) {
     if (pts.size() < 3) return;
     int base = int(vertices_.size());
-    for (const Vec2& p : pts) vertices_.push_back({p, color, {0, 0}});
+    for (const Vec2& p : pts)
+        vertices_.push_back({p, color, {0, 0}});
     // A fan: right for convex polygons, which is what the game draws.
     for (int i = 1; i + 1 < int(pts.size()); ++i) {
         indices_.push_back(base);
@@ -25,7 +28,8 @@ void DrawNode::drawPolygon(const Vec2* points, int count, const Color4F& fill, f
     polygons_.push_back(pts);
     if (fill.a > 0) addTriangles(pts, fill.toColor4B());
     if (borderWidth > 0 && border.a > 0)
-        for (int i = 0; i < count; ++i) drawSegment(points[i], points[(i + 1) % count], borderWidth / 2, border);
+        for (int i = 0; i < count; ++i)
+            drawSegment(points[i], points[(i + 1) % count], borderWidth / 2, border);
 }
 
 void DrawNode::drawSolidPoly(const Vec2* points, int count, const Color4F& color) {
@@ -34,7 +38,8 @@ void DrawNode::drawSolidPoly(const Vec2* points, int count, const Color4F& color
 
 void DrawNode::drawPoly(const Vec2* points, int count, bool closed, const Color4F& color) {
     if (!points || count < 2) return;
-    for (int i = 0; i + 1 < count; ++i) drawSegment(points[i], points[i + 1], 0.5f, color);
+    for (int i = 0; i + 1 < count; ++i)
+        drawSegment(points[i], points[i + 1], 0.5f, color);
     if (closed && count > 2) drawSegment(points[count - 1], points[0], 0.5f, color);
 }
 
@@ -85,7 +90,8 @@ void DrawNode::draw(Renderer* renderer, const DrawContext& ctx) {
         v.color.b = uint8_t(unsigned(v.color.b) * ctx.color.b / 255);
         scratch_[i] = v;
     }
-    renderer->drawTriangles(nullptr, scratch_.data(), int(scratch_.size()), indices_.data(), int(indices_.size()));
+    renderer->drawTriangles(nullptr, scratch_.data(), int(scratch_.size()), indices_.data(),
+                            int(indices_.size()));
 }
 
 } // namespace engine

@@ -11,9 +11,12 @@
 namespace engine {
 
 EventDispatcher::~EventDispatcher() {
-    for (EventListener* l : listeners_) l->release();
-    for (EventListener* l : pendingAdds_) l->release();
-    for (auto& [id, t] : touches_) t->release();
+    for (EventListener* l : listeners_)
+        l->release();
+    for (EventListener* l : pendingAdds_)
+        l->release();
+    for (auto& [id, t] : touches_)
+        t->release();
 }
 
 void EventDispatcher::addListener(EventListener* listener) {
@@ -22,8 +25,10 @@ void EventDispatcher::addListener(EventListener* listener) {
     listener->retain();
     listener->registered_ = true;
     listener->serial_ = nextSerial_++;
-    if (dispatching_ > 0) pendingAdds_.push_back(listener);
-    else listeners_.push_back(listener);
+    if (dispatching_ > 0)
+        pendingAdds_.push_back(listener);
+    else
+        listeners_.push_back(listener);
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
@@ -44,8 +49,9 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     addListener(listener);
 }
 
-EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& name,
-                                                             const std::function<void(EventCustom*)>& callback) {
+EventListenerCustom*
+EventDispatcher::addCustomEventListener(const std::string& name,
+                                        const std::function<void(EventCustom*)>& callback) {
     EventListenerCustom* l = EventListenerCustom::create(name, callback);
     addEventListenerWithFixedPriority(l, 1);
     return l;
@@ -71,26 +77,31 @@ void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) 
             needsClean_ = true;
         }
     if (recursive)
-        for (Node* c : node->getChildren()) removeEventListenersForTarget(c, true);
+        for (Node* c : node->getChildren())
+            removeEventListenersForTarget(c, true);
     if (dispatching_ == 0) cleanRemoved();
 }
 
 void EventDispatcher::removeCustomEventListeners(const std::string& name) {
     auto mark = [&](EventListener* l) {
-        if (l->type_ == EventListener::Type::CUSTOM && static_cast<EventListenerCustom*>(l)->getEventName() == name &&
-            l->registered_) {
+        if (l->type_ == EventListener::Type::CUSTOM &&
+            static_cast<EventListenerCustom*>(l)->getEventName() == name && l->registered_) {
             l->registered_ = false;
             needsClean_ = true;
         }
     };
-    for (EventListener* l : listeners_) mark(l);
-    for (EventListener* l : pendingAdds_) mark(l);
+    for (EventListener* l : listeners_)
+        mark(l);
+    for (EventListener* l : pendingAdds_)
+        mark(l);
     if (dispatching_ == 0) cleanRemoved();
 }
 
 void EventDispatcher::removeAllEventListeners() {
-    for (EventListener* l : listeners_) l->registered_ = false;
-    for (EventListener* l : pendingAdds_) l->registered_ = false;
+    for (EventListener* l : listeners_)
+        l->registered_ = false;
+    for (EventListener* l : pendingAdds_)
+        l->registered_ = false;
     needsClean_ = true;
     if (dispatching_ == 0) cleanRemoved();
 }
@@ -101,7 +112,8 @@ void EventDispatcher::pauseEventListenersForTarget(Node* node, bool recursive) {
     for (EventListener* l : pendingAdds_)
         if (l->node_ == node) l->paused_ = true;
     if (recursive)
-        for (Node* c : node->getChildren()) pauseEventListenersForTarget(c, true);
+        for (Node* c : node->getChildren())
+            pauseEventListenersForTarget(c, true);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) {
@@ -110,7 +122,8 @@ void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) 
     for (EventListener* l : pendingAdds_)
         if (l->node_ == node) l->paused_ = false;
     if (recursive)
-        for (Node* c : node->getChildren()) resumeEventListenersForTarget(c, true);
+        for (Node* c : node->getChildren())
+            resumeEventListenersForTarget(c, true);
 }
 
 void EventDispatcher::cleanRemoved() {
@@ -154,9 +167,11 @@ size_t EventDispatcher::listenerCount() const {
 void EventDispatcher::numberInDrawOrder(Node* node, unsigned& next) {
     const auto& children = node->getChildren();
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) numberInDrawOrder(children[i], next);
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        numberInDrawOrder(children[i], next);
     node->eventOrder_ = ++next;
-    for (; i < children.size(); ++i) numberInDrawOrder(children[i], next);
+    for (; i < children.size(); ++i)
+        numberInDrawOrder(children[i], next);
 }
 
 void EventDispatcher::sortedTouchListeners(std::vector<EventListener*>& out) {
@@ -193,7 +208,8 @@ void EventDispatcher::dispatchTouch(EventTouch::Phase phase, Touch* touch) {
     std::vector<EventListener*> ordered;
     ordered.swap(scratch_);
     sortedTouchListeners(ordered);
-    for (EventListener* l : ordered) l->retain();
+    for (EventListener* l : ordered)
+        l->retain();
     EventTouch event(phase);
     for (EventListener* base : ordered) {
         auto* l = static_cast<EventListenerTouchOneByOne*>(base);
@@ -232,7 +248,8 @@ void EventDispatcher::dispatchTouch(EventTouch::Phase phase, Touch* touch) {
         }
         if (event.isStopped()) break;
     }
-    for (EventListener* l : ordered) l->release();
+    for (EventListener* l : ordered)
+        l->release();
     ordered.clear();
     scratch_.swap(ordered);
     --dispatching_;
@@ -245,7 +262,8 @@ void EventDispatcher::dispatchKeyboard(EventKeyboard* event) {
     std::vector<EventListener*> active;
     for (EventListener* l : listeners_)
         if (l->type_ == EventListener::Type::KEYBOARD && isListenerActive(l)) active.push_back(l);
-    for (EventListener* l : active) l->retain();
+    for (EventListener* l : active)
+        l->retain();
     for (EventListener* base : active) {
         if (!isListenerActive(base)) continue;
         auto* l = static_cast<EventListenerKeyboard*>(base);
@@ -257,7 +275,8 @@ void EventDispatcher::dispatchKeyboard(EventKeyboard* event) {
         }
         if (event->isStopped()) break;
     }
-    for (EventListener* l : active) l->release();
+    for (EventListener* l : active)
+        l->release();
     --dispatching_;
     cleanRemoved();
 }
@@ -265,7 +284,9 @@ void EventDispatcher::dispatchKeyboard(EventKeyboard* event) {
 void EventDispatcher::dispatchEvent(Event* event) {
     if (!event) return;
     switch (event->getType()) {
-    case Event::Type::KEYBOARD: dispatchKeyboard(static_cast<EventKeyboard*>(event)); break;
+    case Event::Type::KEYBOARD:
+        dispatchKeyboard(static_cast<EventKeyboard*>(event));
+        break;
     case Event::Type::CUSTOM: {
         auto* custom = static_cast<EventCustom*>(event);
         ++dispatching_;
@@ -274,19 +295,22 @@ void EventDispatcher::dispatchEvent(Event* event) {
             if (l->type_ == EventListener::Type::CUSTOM && isListenerActive(l) &&
                 static_cast<EventListenerCustom*>(l)->getEventName() == custom->getEventName())
                 matching.push_back(l);
-        for (EventListener* l : matching) l->retain();
+        for (EventListener* l : matching)
+            l->retain();
         for (EventListener* l : matching) {
             if (!isListenerActive(l)) continue;
             auto* c = static_cast<EventListenerCustom*>(l);
             if (c->onEvent) c->onEvent(custom);
             if (custom->isStopped()) break;
         }
-        for (EventListener* l : matching) l->release();
+        for (EventListener* l : matching)
+            l->release();
         --dispatching_;
         cleanRemoved();
         break;
     }
-    case Event::Type::TOUCH: break;  // touches come in through touchBegan / touchMoved / ...
+    case Event::Type::TOUCH:
+        break; // touches come in through touchBegan / touchMoved / ...
     }
 }
 

@@ -39,7 +39,8 @@ EventListenerKeyboard* EventListenerKeyboard::clone() const {
     return l;
 }
 
-EventListenerCustom* EventListenerCustom::create(const std::string& name, const std::function<void(EventCustom*)>& fn) {
+EventListenerCustom* EventListenerCustom::create(const std::string& name,
+                                                 const std::function<void(EventCustom*)>& fn) {
     auto* l = new EventListenerCustom();
     l->name_ = name;
     l->onEvent = fn;
@@ -47,6 +48,8 @@ EventListenerCustom* EventListenerCustom::create(const std::string& name, const 
     return l;
 }
 
-EventListenerCustom* EventListenerCustom::clone() const { return create(name_, onEvent); }
+EventListenerCustom* EventListenerCustom::clone() const {
+    return create(name_, onEvent);
+}
 
 } // namespace engine

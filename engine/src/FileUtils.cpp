@@ -34,13 +34,16 @@ static std::string absoluteDir(const std::string& p) {
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     searchPaths_.clear();
-    for (const auto& p : paths) searchPaths_.push_back(absoluteDir(p));
+    for (const auto& p : paths)
+        searchPaths_.push_back(absoluteDir(p));
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
     std::string p = absoluteDir(path);
-    if (front) searchPaths_.insert(searchPaths_.begin(), p);
-    else searchPaths_.push_back(p);
+    if (front)
+        searchPaths_.insert(searchPaths_.begin(), p);
+    else
+        searchPaths_.push_back(p);
 }
 
 bool FileUtils::isAbsolutePath(const std::string& path) const {
@@ -64,7 +67,9 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return "";
 }
 
-bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+bool FileUtils::isFileExist(const std::string& name) const {
+    return !fullPathForFilename(name).empty();
+}
 
 bool FileUtils::getDataFromFile(const std::string& name, std::vector<uint8_t>& out) const {
     out.clear();
@@ -74,7 +79,8 @@ bool FileUtils::getDataFromFile(const std::string& name, std::vector<uint8_t>& o
     if (!f) return false;
     uint8_t buf[65536];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.insert(out.end(), buf, buf + n);
     bool ok = !std::ferror(f);
     std::fclose(f);
     if (!ok) out.clear();
@@ -108,7 +114,9 @@ std::string FileUtils::getWritablePath() const {
         writablePath_ = withSlash(p);
         std::error_code ec;
         fs::create_directories(writablePath_, ec);
-        if (ec) log("FileUtils: [%s] cannot create the data folder: %s", writablePath_.c_str(), ec.message().c_str());
+        if (ec)
+            log("FileUtils: [%s] cannot create the data folder: %s", writablePath_.c_str(),
+                ec.message().c_str());
     }
     return writablePath_;
 }
@@ -137,7 +145,8 @@ static bool parseNode(const pugi::xml_node& node, Value& out, std::string& error
             }
             std::string key = child.text().get();
             pugi::xml_node valueNode = child.next_sibling();
-            while (valueNode && valueNode.type() != pugi::node_element) valueNode = valueNode.next_sibling();
+            while (valueNode && valueNode.type() != pugi::node_element)
+                valueNode = valueNode.next_sibling();
             if (!valueNode) {
                 error = "key '" + key + "' has no value";
                 return false;
@@ -161,8 +170,10 @@ static bool parseNode(const pugi::xml_node& node, Value& out, std::string& error
         const char* s = node.text().get();
         char* end = nullptr;
         long long v = std::strtoll(s, &end, 10);
-        if (end == s) out = Value(0);
-        else out = Value(int64_t(v));
+        if (end == s)
+            out = Value(0);
+        else
+            out = Value(int64_t(v));
     } else if (tag == "real") {
         out = Value(std::strtod(node.text().get(), nullptr));
     } else if (tag == "string" || tag == "date" || tag == "data") {
@@ -255,14 +266,25 @@ static void writeNode(pugi::xml_node parent, const Value& v) {
     }
     case Value::Type::VECTOR: {
         pugi::xml_node arr = parent.append_child("array");
-        for (const auto& child : v.asValueVector()) writeNode(arr, child);
+        for (const auto& child : v.asValueVector())
+            writeNode(arr, child);
         break;
     }
-    case Value::Type::INTEGER: parent.append_child("integer").text().set(v.asString().c_str()); break;
-    case Value::Type::REAL: parent.append_child("real").text().set(v.asString().c_str()); break;
-    case Value::Type::BOOLEAN: parent.append_child(v.asBool() ? "true" : "false"); break;
-    case Value::Type::STRING: parent.append_child("string").text().set(v.asString().c_str()); break;
-    case Value::Type::NONE: parent.append_child("string"); break;
+    case Value::Type::INTEGER:
+        parent.append_child("integer").text().set(v.asString().c_str());
+        break;
+    case Value::Type::REAL:
+        parent.append_child("real").text().set(v.asString().c_str());
+        break;
+    case Value::Type::BOOLEAN:
+        parent.append_child(v.asBool() ? "true" : "false");
+        break;
+    case Value::Type::STRING:
+        parent.append_child("string").text().set(v.asString().c_str());
+        break;
+    case Value::Type::NONE:
+        parent.append_child("string");
+        break;
     }
 }
 

@@ -6,7 +6,7 @@ namespace engine {
 
 namespace {
 class HeadlessView : public GLView {
-public:
+  public:
     HeadlessView(const std::string& title, const Rect& frame, float zoom) {
         title_ = title;
         frameSize_ = Size(frame.size.width * zoom, frame.size.height * zoom);
@@ -28,7 +28,9 @@ GLView* GLView::createWithRect(const std::string& title, const Rect& frame, floa
     return v;
 }
 
-void GLView::setFactory(Factory f) { factory() = std::move(f); }
+void GLView::setFactory(Factory f) {
+    factory() = std::move(f);
+}
 
 void GLView::setFrameSize(float width, float height) {
     frameSize_ = Size(width, height);
@@ -47,9 +49,16 @@ void GLView::updateScale() {
     float sx = frameSize_.width / designSize_.width;
     float sy = frameSize_.height / designSize_.height;
     switch (policy_) {
-    case ResolutionPolicy::EXACT_FIT: scaleX_ = sx; scaleY_ = sy; break;
-    case ResolutionPolicy::CROP_TO_FILL: scaleX_ = scaleY_ = std::max(sx, sy); break;
-    case ResolutionPolicy::SHOW_ALL: scaleX_ = scaleY_ = std::min(sx, sy); break;
+    case ResolutionPolicy::EXACT_FIT:
+        scaleX_ = sx;
+        scaleY_ = sy;
+        break;
+    case ResolutionPolicy::CROP_TO_FILL:
+        scaleX_ = scaleY_ = std::max(sx, sy);
+        break;
+    case ResolutionPolicy::SHOW_ALL:
+        scaleX_ = scaleY_ = std::min(sx, sy);
+        break;
     }
 }
 

@@ -81,19 +81,41 @@ std::vector<uint32_t> decodeUtf8(const std::string& s) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         uint32_t cp;
         int extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c >> 5) == 6) { cp = c & 0x1F; extra = 1; }
-        else if ((c >> 4) == 14) { cp = c & 0x0F; extra = 2; }
-        else if ((c >> 3) == 30) { cp = c & 0x07; extra = 3; }
-        else { ++i; out.push_back(0xFFFD); continue; }
+        if (c < 0x80) {
+            cp = c;
+            extra = 0;
+        } else if ((c >> 5) == 6) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c >> 4) == 14) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c >> 3) == 30) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            ++i;
+            out.push_back(0xFFFD);
+            continue;
+        }
         bool bad = false;
         for (int k = 1; k <= extra; ++k) {
-            if (i + size_t(k) >= s.size()) { bad = true; break; }
+            if (i + size_t(k) >= s.size()) {
+                bad = true;
+                break;
+            }
             unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);
-            if ((cc >> 6) != 2) { bad = true; break; }
+            if ((cc >> 6) != 2) {
+                bad = true;
+                break;
+            }
             cp = (cp << 6) | (cc & 0x3F);
         }
-        if (bad) { out.push_back(0xFFFD); ++i; continue; }
+        if (bad) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
         out.push_back(cp);
         i += size_t(extra) + 1;
     }
@@ -102,7 +124,9 @@ std::vector<uint32_t> decodeUtf8(const std::string& s) {
 
 } // namespace
 
-void Label::setDefaultFont(const std::string& fontFile) { defaultFontSetting() = fontFile; }
+void Label::setDefaultFont(const std::string& fontFile) {
+    defaultFontSetting() = fontFile;
+}
 const std::string& Label::getDefaultFont() {
     static std::string resolved;
     resolved = findDefaultFont();
@@ -217,7 +241,8 @@ void Label::rebuild() {
             }
             lastSpace = SIZE_MAX;
             lineW = 0;
-            for (uint32_t c : lines.back()) lineW += advanceOf(c, 0);
+            for (uint32_t c : lines.back())
+                lineW += advanceOf(c, 0);
             if (cp == ' ') continue;
         }
         if (cp == ' ') lastSpace = lines.back().size();
@@ -228,19 +253,23 @@ void Label::rebuild() {
     float textW = 0;
     for (auto& line : lines) {
         float w = 0;
-        for (size_t i = 0; i < line.size(); ++i) w += advanceOf(line[i], i + 1 < line.size() ? line[i + 1] : 0);
+        for (size_t i = 0; i < line.size(); ++i)
+            w += advanceOf(line[i], i + 1 < line.size() ? line[i + 1] : 0);
         widths.push_back(w);
         textW = std::max(textW, w);
     }
     int width = int(std::ceil(maxWidth > 0 ? maxWidth : textW)) + 2;
-    int height = int(std::ceil(dimensions_.height > 0 ? dimensions_.height : lineHeight * float(lines.size()))) + 2;
+    int height =
+        int(std::ceil(dimensions_.height > 0 ? dimensions_.height : lineHeight * float(lines.size()))) + 2;
     width = std::clamp(width, 1, 4096);
     height = std::clamp(height, 1, 4096);
     std::vector<uint8_t> alpha(size_t(width) * size_t(height), 0);
     for (size_t li = 0; li < lines.size(); ++li) {
         float x = 1;
-        if (align_ == TextHAlignment::CENTER) x = 1 + (float(width - 2) - widths[li]) / 2;
-        else if (align_ == TextHAlignment::RIGHT) x = 1 + float(width - 2) - widths[li];
+        if (align_ == TextHAlignment::CENTER)
+            x = 1 + (float(width - 2) - widths[li]) / 2;
+        else if (align_ == TextHAlignment::RIGHT)
+            x = 1 + float(width - 2) - widths[li];
         float baseline = 1 + float(li) * lineHeight + float(ascent) * scale;
         const auto& line = lines[li];
         for (size_t i = 0; i < line.size(); ++i) {

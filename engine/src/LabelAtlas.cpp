@@ -45,7 +45,7 @@ void LabelAtlas::draw(Renderer* renderer, const DrawContext& ctx) {
     Color4B c(ctx.color, ctx.opacity);
     for (size_t i = 0; i < text_.size(); ++i) {
         int index = int(static_cast<unsigned char>(text_[i])) - startChar_;
-        if (index < 0 || index >= perRow * rows) continue;  // characters the map lacks stay blank
+        if (index < 0 || index >= perRow * rows) continue; // characters the map lacks stay blank
         float sx = float((index % perRow) * itemWidth_), sy = float((index / perRow) * itemHeight_);
         float u0 = sx / float(tw), u1 = (sx + float(itemWidth_)) / float(tw);
         float v0 = sy / float(th), v1 = (sy + float(itemHeight_)) / float(th);
@@ -55,10 +55,12 @@ void LabelAtlas::draw(Renderer* renderer, const DrawContext& ctx) {
         vertices_.push_back({ctx.transform.apply({x1, 0}), c, {u1, v1}});
         vertices_.push_back({ctx.transform.apply({x1, h}), c, {u1, v0}});
         vertices_.push_back({ctx.transform.apply({x0, h}), c, {u0, v0}});
-        for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+        for (int k : {0, 1, 2, 0, 2, 3})
+            indices_.push_back(base + k);
     }
     if (!indices_.empty())
-        renderer->drawTriangles(texture_, vertices_.data(), int(vertices_.size()), indices_.data(), int(indices_.size()));
+        renderer->drawTriangles(texture_, vertices_.data(), int(vertices_.size()), indices_.data(),
+                                int(indices_.size()));
 }
 
 } // namespace engine

@@ -7,7 +7,9 @@ namespace engine {
 
 static LogSink g_sink = nullptr;
 
-void setLogSink(LogSink sink) { g_sink = sink; }
+void setLogSink(LogSink sink) {
+    g_sink = sink;
+}
 
 void log(const char* format, ...) {
     char buffer[2048];

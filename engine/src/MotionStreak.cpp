@@ -13,7 +13,8 @@ MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const
     return create(fade, minSeg, stroke, color, TextureCache::getInstance()->addImage(textureFile));
 }
 
-MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture) {
+MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const Color3B& color,
+                                   Texture2D* texture) {
     auto* m = new MotionStreak();
     m->fade_ = std::max(0.01f, fade);
     m->minSeg_ = minSeg < 0 ? 3 : minSeg;
@@ -34,14 +35,20 @@ void MotionStreak::onEnter() {
     scheduleUpdate();
 }
 
-void MotionStreak::setPosition(const Vec2& p) { Node::setPosition(p); }
+void MotionStreak::setPosition(const Vec2& p) {
+    Node::setPosition(p);
+}
 
-void MotionStreak::reset() { points_.clear(); }
+void MotionStreak::reset() {
+    points_.clear();
+}
 
 void MotionStreak::update(float dt) {
-    for (auto& p : points_) p.age += dt;
-    points_.erase(std::remove_if(points_.begin(), points_.end(), [&](const StreakPoint& p) { return p.age >= fade_; }),
-                  points_.end());
+    for (auto& p : points_)
+        p.age += dt;
+    points_.erase(
+        std::remove_if(points_.begin(), points_.end(), [&](const StreakPoint& p) { return p.age >= fade_; }),
+        points_.end());
     if (points_.empty() || points_.back().position.distance(position_) >= minSeg_)
         points_.push_back({position_, 0});
 }
@@ -71,10 +78,12 @@ void MotionStreak::draw(Renderer* renderer, const DrawContext& ctx) {
         vertices_.push_back({ctx.transform.apply(points_[i].position - normal), c, {u, 1}});
         if (i > 0) {
             int b = int(i) * 2;
-            for (int k : {b - 2, b - 1, b, b - 1, b + 1, b}) indices_.push_back(k);
+            for (int k : {b - 2, b - 1, b, b - 1, b + 1, b})
+                indices_.push_back(k);
         }
     }
-    renderer->drawTriangles(texture_, vertices_.data(), int(vertices_.size()), indices_.data(), int(indices_.size()));
+    renderer->drawTriangles(texture_, vertices_.data(), int(vertices_.size()), indices_.data(),
+                            int(indices_.size()));
 }
 
 } // namespace engine

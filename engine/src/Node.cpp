@@ -17,9 +17,13 @@ static unsigned g_arrivalCounter = 0;
 
 Node::Node() = default;
 
-Node* Node::create() { return createAutoreleased<Node>(); }
+Node* Node::create() {
+    return createAutoreleased<Node>();
+}
 
-bool Node::init() { return true; }
+bool Node::init() {
+    return true;
+}
 
 Node::~Node() {
     Director* d = Director::getInstance();
@@ -35,7 +39,9 @@ Node::~Node() {
 
 // --- tree ---------------------------------------------------------------------------------------
 
-void Node::addChild(Node* child) { addChild(child, child ? child->localZOrder_ : 0); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->localZOrder_ : 0);
+}
 
 void Node::addChild(Node* child, int localZOrder) {
     assert(child && "addChild: the child is null");
@@ -134,13 +140,16 @@ void Node::reorderChild(Node* child, int localZOrder) {
 }
 
 void Node::setLocalZOrder(int z) {
-    if (parent_) parent_->reorderChild(this, z);
-    else localZOrder_ = z;
+    if (parent_)
+        parent_->reorderChild(this, z);
+    else
+        localZOrder_ = z;
 }
 
 Scene* Node::getScene() const {
     const Node* n = this;
-    while (n->parent_) n = n->parent_;
+    while (n->parent_)
+        n = n->parent_;
     return dynamic_cast<Scene*>(const_cast<Node*>(n));
 }
 
@@ -152,13 +161,27 @@ void Node::setUserObject(Ref* object) {
 
 // --- geometry -----------------------------------------------------------------------------------
 
-void Node::setPosition(const Vec2& p) { position_ = p; }
-void Node::setAnchorPoint(const Vec2& a) { anchorPoint_ = a; }
-void Node::setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
-void Node::setContentSize(const Size& s) { contentSize_ = s; }
-void Node::setScaleX(float s) { scaleX_ = s; }
-void Node::setScaleY(float s) { scaleY_ = s; }
-void Node::setRotation(float degrees) { rotation_ = degrees; }
+void Node::setPosition(const Vec2& p) {
+    position_ = p;
+}
+void Node::setAnchorPoint(const Vec2& a) {
+    anchorPoint_ = a;
+}
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    ignoreAnchor_ = ignore;
+}
+void Node::setContentSize(const Size& s) {
+    contentSize_ = s;
+}
+void Node::setScaleX(float s) {
+    scaleX_ = s;
+}
+void Node::setScaleY(float s) {
+    scaleY_ = s;
+}
+void Node::setRotation(float degrees) {
+    rotation_ = degrees;
+}
 
 Vec2 Node::getAnchorPointInPoints() const {
     return Vec2(anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height);
@@ -167,7 +190,7 @@ Vec2 Node::getAnchorPointInPoints() const {
 AffineTransform Node::getNodeToParentTransform() const {
     Vec2 anchor = getAnchorPointInPoints();
     Vec2 pos = ignoreAnchor_ ? position_ + anchor : position_;
-    float rad = -rotation_ * 3.14159265358979323846f / 180.0f;  // clockwise degrees
+    float rad = -rotation_ * 3.14159265358979323846f / 180.0f; // clockwise degrees
     float c = 1, s = 0;
     if (rotation_ != 0) {
         c = std::cos(rad);
@@ -185,27 +208,38 @@ AffineTransform Node::getNodeToParentTransform() const {
 
 AffineTransform Node::getNodeToWorldTransform() const {
     AffineTransform t = getNodeToParentTransform();
-    for (const Node* p = parent_; p; p = p->parent_) t = p->getNodeToParentTransform().concat(t);
+    for (const Node* p = parent_; p; p = p->parent_)
+        t = p->getNodeToParentTransform().concat(t);
     return t;
 }
 
-AffineTransform Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+AffineTransform Node::getWorldToNodeTransform() const {
+    return getNodeToWorldTransform().inverse();
+}
 
-Vec2 Node::convertToNodeSpace(const Vec2& world) const { return getWorldToNodeTransform().apply(world); }
-Vec2 Node::convertToWorldSpace(const Vec2& local) const { return getNodeToWorldTransform().apply(local); }
+Vec2 Node::convertToNodeSpace(const Vec2& world) const {
+    return getWorldToNodeTransform().apply(world);
+}
+Vec2 Node::convertToWorldSpace(const Vec2& local) const {
+    return getNodeToWorldTransform().apply(local);
+}
 Vec2 Node::convertToNodeSpaceAR(const Vec2& world) const {
     return convertToNodeSpace(world) - getAnchorPointInPoints();
 }
 Vec2 Node::convertToWorldSpaceAR(const Vec2& local) const {
     return convertToWorldSpace(local + getAnchorPointInPoints());
 }
-Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
+    return convertToNodeSpace(touch->getLocation());
+}
 
-Rect Node::getBoundingBox() const { return transformedBounds(getNodeToParentTransform(), contentSize_); }
+Rect Node::getBoundingBox() const {
+    return transformedBounds(getNodeToParentTransform(), contentSize_);
+}
 
 uint8_t Node::getDisplayedOpacity() const {
     unsigned o = opacity_;
-    for (const Node* child = this, *p = parent_; p; child = p, p = p->parent_) {
+    for (const Node *child = this, *p = parent_; p; child = p, p = p->parent_) {
         if (!p->cascadeOpacity_) break;
         o = o * p->opacity_ / 255;
         (void)child;
@@ -220,7 +254,8 @@ void Node::onEnter() {
     resume();
     // Children may be added or removed by their onEnter: walk a snapshot.
     std::vector<Node*> snapshot = children_;
-    for (Node* c : snapshot) c->retain();
+    for (Node* c : snapshot)
+        c->retain();
     for (Node* c : snapshot) {
         if (c->parent_ == this && !c->running_) c->onEnter();
         c->release();
@@ -231,7 +266,8 @@ void Node::onExit() {
     pause();
     running_ = false;
     std::vector<Node*> snapshot = children_;
-    for (Node* c : snapshot) c->retain();
+    for (Node* c : snapshot)
+        c->retain();
     for (Node* c : snapshot) {
         if (c->running_) c->onExit();
         c->release();
@@ -241,7 +277,8 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
-    for (Node* c : children_) c->cleanup();
+    for (Node* c : children_)
+        c->cleanup();
 }
 
 // --- actions ------------------------------------------------------------------------------------
@@ -253,9 +290,15 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAllActions() { Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* action) { Director::getInstance()->getActionManager()->removeAction(action); }
-void Node::stopActionByTag(int tag) { Director::getInstance()->getActionManager()->removeActionByTag(tag, this); }
+void Node::stopAllActions() {
+    Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this);
+}
+void Node::stopAction(Action* action) {
+    Director::getInstance()->getActionManager()->removeAction(action);
+}
+void Node::stopActionByTag(int tag) {
+    Director::getInstance()->getActionManager()->removeActionByTag(tag, this);
+}
 Action* Node::getActionByTag(int tag) const {
     return Director::getInstance()->getActionManager()->getActionByTag(tag, this);
 }
@@ -292,17 +335,29 @@ void Node::scheduleOnce(const Scheduler::Callback& callback, float delay, const 
     schedule(callback, 0.0f, 0, delay, key);
 }
 
-void Node::unschedule(const std::string& key) { getScheduler()->unschedule(key, this); }
-bool Node::isScheduled(const std::string& key) const { return getScheduler()->isScheduled(key, this); }
-void Node::unscheduleAllCallbacks() { getScheduler()->unscheduleAllForTarget(this); }
+void Node::unschedule(const std::string& key) {
+    getScheduler()->unschedule(key, this);
+}
+bool Node::isScheduled(const std::string& key) const {
+    return getScheduler()->isScheduled(key, this);
+}
+void Node::unscheduleAllCallbacks() {
+    getScheduler()->unscheduleAllForTarget(this);
+}
 
 void Node::scheduleUpdate() {
     schedule([this](float dt) { update(dt); }, 0.0f, "__update");
 }
-void Node::unscheduleUpdate() { unschedule("__update"); }
+void Node::unscheduleUpdate() {
+    unschedule("__update");
+}
 
-EventDispatcher* Node::getEventDispatcher() const { return Director::getInstance()->getEventDispatcher(); }
-Scheduler* Node::getScheduler() const { return Director::getInstance()->getScheduler(); }
+EventDispatcher* Node::getEventDispatcher() const {
+    return Director::getInstance()->getEventDispatcher();
+}
+Scheduler* Node::getScheduler() const {
+    return Director::getInstance()->getScheduler();
+}
 
 // --- drawing ------------------------------------------------------------------------------------
 
@@ -324,9 +379,11 @@ void Node::visit(Renderer* renderer, const DrawContext& parent) {
     makeDrawContexts(parent, ctx, forChildren);
     sortChildren();
     size_t i = 0;
-    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(renderer, forChildren);
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i)
+        children_[i]->visit(renderer, forChildren);
     draw(renderer, ctx);
-    for (; i < children_.size(); ++i) children_[i]->visit(renderer, forChildren);
+    for (; i < children_.size(); ++i)
+        children_[i]->visit(renderer, forChildren);
 }
 
 } // namespace engine

@@ -24,7 +24,9 @@ ProgressTimer::~ProgressTimer() {
     if (sprite_) sprite_->release();
 }
 
-void ProgressTimer::setPercentage(float percent) { percentage_ = std::clamp(percent, 0.0f, 100.0f); }
+void ProgressTimer::setPercentage(float percent) {
+    percentage_ = std::clamp(percent, 0.0f, 100.0f);
+}
 
 Rect ProgressTimer::getShownRect() const {
     // The shown part grows from the midpoint along the change rate; axes with rate 0 show whole.
@@ -59,10 +61,13 @@ void ProgressTimer::draw(Renderer* renderer, const DrawContext& ctx) {
     if (type_ == Type::BAR) {
         Rect r = getShownRect();
         if (r.size.width <= 0 || r.size.height <= 0) return;
-        Vec2 corners[4] = {{r.getMinX(), r.getMinY()}, {r.getMaxX(), r.getMinY()}, {r.getMaxX(), r.getMaxY()},
+        Vec2 corners[4] = {{r.getMinX(), r.getMinY()},
+                           {r.getMaxX(), r.getMinY()},
+                           {r.getMaxX(), r.getMaxY()},
                            {r.getMinX(), r.getMaxY()}};
         Vertex v[4];
-        for (int i = 0; i < 4; ++i) v[i] = {ctx.transform.apply(corners[i]), c, uv(corners[i].x, corners[i].y)};
+        for (int i = 0; i < 4; ++i)
+            v[i] = {ctx.transform.apply(corners[i]), c, uv(corners[i].x, corners[i].y)};
         static const int idx[6] = {0, 1, 2, 0, 2, 3};
         renderer->drawTriangles(tex, v, 4, idx, 6);
         return;

@@ -27,12 +27,15 @@ AutoreleasePool& AutoreleasePool::getInstance() {
     return pool;
 }
 
-void AutoreleasePool::addObject(Ref* object) { objects_.push_back(object); }
+void AutoreleasePool::addObject(Ref* object) {
+    objects_.push_back(object);
+}
 
 void AutoreleasePool::clear() {
     std::vector<Ref*> drained;
     drained.swap(objects_);
-    for (Ref* r : drained) r->release();
+    for (Ref* r : drained)
+        r->release();
     // Keep the capacity for the next frame: no allocation in the steady state.
     if (objects_.empty()) {
         drained.clear();

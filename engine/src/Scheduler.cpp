@@ -5,8 +5,10 @@
 namespace engine {
 
 Scheduler::~Scheduler() {
-    for (Timer* t : timers_) delete t;
-    for (Timer* t : added_) delete t;
+    for (Timer* t : timers_)
+        delete t;
+    for (Timer* t : added_)
+        delete t;
 }
 
 Scheduler::Timer* Scheduler::find(const std::string& key, const void* target) {
@@ -24,14 +26,18 @@ const Scheduler::Timer* Scheduler::find(const std::string& key, const void* targ
 void Scheduler::schedule(const Callback& callback, void* target, float interval, unsigned repeat, float delay,
                          bool paused, const std::string& key) {
     if (Timer* t = find(key, target)) {
-        t->interval = interval;  // already running: it just keeps running
+        t->interval = interval; // already running: it just keeps running
         return;
     }
-    bool targetPaused = std::find(pausedTargets_.begin(), pausedTargets_.end(), target) != pausedTargets_.end();
-    Timer* t = new Timer{callback, target, key, double(interval), double(delay), 0.0, repeat, 0,
-                         paused || targetPaused, false, delay <= 0};
-    if (updating_) added_.push_back(t);
-    else timers_.push_back(t);
+    bool targetPaused =
+        std::find(pausedTargets_.begin(), pausedTargets_.end(), target) != pausedTargets_.end();
+    Timer* t = new Timer{callback,  target, key, double(interval),       double(delay),
+                         0.0,       repeat, 0,   paused || targetPaused, false,
+                         delay <= 0};
+    if (updating_)
+        added_.push_back(t);
+    else
+        timers_.push_back(t);
 }
 
 void Scheduler::unschedule(const std::string& key, const void* target) {
@@ -47,20 +53,25 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
         if (t->target == target) t->removed = true;
     for (Timer* t : added_)
         if (t->target == target) t->removed = true;
-    pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target), pausedTargets_.end());
+    pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target),
+                         pausedTargets_.end());
     needsCompact_ = true;
     if (!updating_) compact();
 }
 
 void Scheduler::unscheduleAll() {
-    for (Timer* t : timers_) t->removed = true;
-    for (Timer* t : added_) t->removed = true;
+    for (Timer* t : timers_)
+        t->removed = true;
+    for (Timer* t : added_)
+        t->removed = true;
     pausedTargets_.clear();
     needsCompact_ = true;
     if (!updating_) compact();
 }
 
-bool Scheduler::isScheduled(const std::string& key, const void* target) const { return find(key, target) != nullptr; }
+bool Scheduler::isScheduled(const std::string& key, const void* target) const {
+    return find(key, target) != nullptr;
+}
 
 void Scheduler::pauseTarget(const void* target) {
     if (std::find(pausedTargets_.begin(), pausedTargets_.end(), target) == pausedTargets_.end())
@@ -72,7 +83,8 @@ void Scheduler::pauseTarget(const void* target) {
 }
 
 void Scheduler::resumeTarget(const void* target) {
-    pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target), pausedTargets_.end());
+    pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target),
+                         pausedTargets_.end());
     for (Timer* t : timers_)
         if (t->target == target) t->paused = false;
     for (Timer* t : added_)
@@ -95,7 +107,8 @@ void Scheduler::runQueuedFunctions() {
         if (queued_.empty()) return;
         run.swap(queued_);
     }
-    for (auto& fn : run) fn();
+    for (auto& fn : run)
+        fn();
 }
 
 void Scheduler::compact() {

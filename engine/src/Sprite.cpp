@@ -8,7 +8,9 @@
 
 namespace engine {
 
-Sprite* Sprite::create() { return createAutoreleased<Sprite>(); }
+Sprite* Sprite::create() {
+    return createAutoreleased<Sprite>();
+}
 
 Sprite* Sprite::create(const std::string& imageFile) {
     Texture2D* t = TextureCache::getInstance()->addImage(imageFile);

@@ -28,7 +28,7 @@ SpriteFrame::~SpriteFrame() {
 }
 
 SpriteFrameCache* SpriteFrameCache::getInstance() {
-    static SpriteFrameCache* instance = new SpriteFrameCache();  // lives for the process
+    static SpriteFrameCache* instance = new SpriteFrameCache(); // lives for the process
     return instance;
 }
 
@@ -95,7 +95,8 @@ bool SpriteFrameCache::addFrames(const std::string& plist, const std::string& fu
         const ValueMap& f = v.asValueMap();
         auto get = [&](const char* k, int& out) {
             auto i = f.find(k);
-            if (i == f.end() || (i->second.getType() != Value::Type::INTEGER && i->second.getType() != Value::Type::REAL))
+            if (i == f.end() ||
+                (i->second.getType() != Value::Type::INTEGER && i->second.getType() != Value::Type::REAL))
                 return false;
             out = i->second.asInt();
             return true;
@@ -106,10 +107,12 @@ bool SpriteFrameCache::addFrames(const std::string& plist, const std::string& fu
             continue;
         }
         if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > tw || y + h > th) {
-            log("SpriteFrameCache: [%s] frame %s lies outside the %dx%d texture", full.c_str(), name.c_str(), tw, th);
+            log("SpriteFrameCache: [%s] frame %s lies outside the %dx%d texture", full.c_str(), name.c_str(),
+                tw, th);
             continue;
         }
-        addSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(float(x), float(y), float(w), float(h))), name);
+        addSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(float(x), float(y), float(w), float(h))),
+                       name);
         ++added;
     }
     loadedFiles_.insert(plist);
@@ -145,7 +148,8 @@ void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
 }
 
 void SpriteFrameCache::removeSpriteFrames() {
-    for (auto& [n, f] : frames_) f->release();
+    for (auto& [n, f] : frames_)
+        f->release();
     frames_.clear();
     loadedFiles_.clear();
 }

@@ -24,7 +24,8 @@ namespace engine {
 // Images larger than this are refused rather than allocated.
 static constexpr int kMaxImageSide = 8192;
 
-Texture2D* Texture2D::createWithPixels(int width, int height, std::vector<uint8_t> rgba, const std::string& key) {
+Texture2D* Texture2D::createWithPixels(int width, int height, std::vector<uint8_t> rgba,
+                                       const std::string& key) {
     if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4) return nullptr;
     auto* t = new Texture2D();
     t->width_ = width;
@@ -35,7 +36,8 @@ Texture2D* Texture2D::createWithPixels(int width, int height, std::vector<uint8_
     return t;
 }
 
-bool Texture2D::decode(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba) {
+bool Texture2D::decode(const uint8_t* data, size_t size, int& width, int& height,
+                       std::vector<uint8_t>& rgba) {
     if (!data || size == 0 || size > size_t(INT32_MAX)) return false;
     int w = 0, h = 0, comp = 0;
     if (!stbi_info_from_memory(data, int(size), &w, &h, &comp)) return false;
@@ -53,7 +55,10 @@ Texture2D* Texture2D::createWithImageData(const uint8_t* data, size_t size, cons
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
     if (!decode(data, size, w, h, rgba)) {
-        log("Texture: [%s] cannot decode the image: %s", key.c_str(), size == 0 ? "empty file" : stbi_failure_reason() ? stbi_failure_reason() : "unknown format");
+        log("Texture: [%s] cannot decode the image: %s", key.c_str(),
+            size == 0               ? "empty file"
+            : stbi_failure_reason() ? stbi_failure_reason()
+                                    : "unknown format");
         return nullptr;
     }
     return createWithPixels(w, h, std::move(rgba), key);

@@ -9,7 +9,7 @@
 namespace engine {
 
 TextureCache* TextureCache::getInstance() {
-    static TextureCache* instance = new TextureCache();  // lives for the process
+    static TextureCache* instance = new TextureCache(); // lives for the process
     return instance;
 }
 
@@ -56,7 +56,7 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
     job->fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     job->callback = callback;
     if (!job->fullPath.empty() && textures_.count(job->fullPath)) {
-        job->done = job->ok = true;  // already in the cache: delivered next frame
+        job->done = job->ok = true; // already in the cache: delivered next frame
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -184,7 +184,8 @@ void TextureCache::removeUnusedTextures() {
 }
 
 void TextureCache::removeAllTextures() {
-    for (auto& [k, t] : textures_) t->release();
+    for (auto& [k, t] : textures_)
+        t->release();
     textures_.clear();
 }
 

@@ -22,9 +22,13 @@ const Color4B Color4B::BLACK{0, 0, 0, 255};
 const Color4B Color4B::TRANSPARENT_BLACK{0, 0, 0, 0};
 const AffineTransform AffineTransform::IDENTITY{};
 
-static uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+static uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
-Color4B Color4F::toColor4B() const { return Color4B(toByte(r), toByte(g), toByte(b), toByte(a)); }
+Color4B Color4F::toColor4B() const {
+    return Color4B(toByte(r), toByte(g), toByte(b), toByte(a));
+}
 
 AffineTransform AffineTransform::concat(const AffineTransform& in) const {
     AffineTransform t;
@@ -52,7 +56,8 @@ AffineTransform AffineTransform::inverse() const {
 }
 
 Rect transformedBounds(const AffineTransform& t, const Size& s) {
-    Vec2 p[4] = {t.apply({0, 0}), t.apply({s.width, 0}), t.apply({0, s.height}), t.apply({s.width, s.height})};
+    Vec2 p[4] = {t.apply({0, 0}), t.apply({s.width, 0}), t.apply({0, s.height}),
+                 t.apply({s.width, s.height})};
     float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
     for (const Vec2& q : p) {
         minX = std::min(minX, q.x);

@@ -13,7 +13,8 @@ static const ValueMap kEmptyMap;
 
 int64_t Value::asInt64() const {
     switch (getType()) {
-    case Type::INTEGER: return std::get<int64_t>(data_);
+    case Type::INTEGER:
+        return std::get<int64_t>(data_);
     case Type::REAL: {
         double d = std::get<double>(data_);
         if (std::isnan(d)) return 0;
@@ -21,17 +22,20 @@ int64_t Value::asInt64() const {
         if (d <= -9.2e18) return INT64_MIN;
         return static_cast<int64_t>(d);
     }
-    case Type::BOOLEAN: return std::get<bool>(data_) ? 1 : 0;
+    case Type::BOOLEAN:
+        return std::get<bool>(data_) ? 1 : 0;
     case Type::STRING: {
         const std::string& s = std::get<std::string>(data_);
         const char* p = s.c_str();
-        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+            ++p;
         char* end = nullptr;
         double d = std::strtod(p, &end);
         if (end == p) return 0;
         return Value(d).asInt64();
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -44,39 +48,52 @@ int Value::asInt() const {
 
 double Value::asDouble() const {
     switch (getType()) {
-    case Type::INTEGER: return double(std::get<int64_t>(data_));
-    case Type::REAL: return std::get<double>(data_);
-    case Type::BOOLEAN: return std::get<bool>(data_) ? 1.0 : 0.0;
-    case Type::STRING: return std::strtod(std::get<std::string>(data_).c_str(), nullptr);
-    default: return 0;
+    case Type::INTEGER:
+        return double(std::get<int64_t>(data_));
+    case Type::REAL:
+        return std::get<double>(data_);
+    case Type::BOOLEAN:
+        return std::get<bool>(data_) ? 1.0 : 0.0;
+    case Type::STRING:
+        return std::strtod(std::get<std::string>(data_).c_str(), nullptr);
+    default:
+        return 0;
     }
 }
 
 bool Value::asBool() const {
     switch (getType()) {
-    case Type::INTEGER: return std::get<int64_t>(data_) != 0;
-    case Type::REAL: return std::get<double>(data_) != 0;
-    case Type::BOOLEAN: return std::get<bool>(data_);
+    case Type::INTEGER:
+        return std::get<int64_t>(data_) != 0;
+    case Type::REAL:
+        return std::get<double>(data_) != 0;
+    case Type::BOOLEAN:
+        return std::get<bool>(data_);
     case Type::STRING: {
         const std::string& s = std::get<std::string>(data_);
         if (s == "true" || s == "yes" || s == "TRUE" || s == "YES") return true;
         return std::strtod(s.c_str(), nullptr) != 0;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
 std::string Value::asString() const {
     switch (getType()) {
-    case Type::INTEGER: return std::to_string(std::get<int64_t>(data_));
+    case Type::INTEGER:
+        return std::to_string(std::get<int64_t>(data_));
     case Type::REAL: {
         char buf[64];
         auto r = std::to_chars(buf, buf + sizeof buf, std::get<double>(data_));
         return std::string(buf, r.ptr);
     }
-    case Type::BOOLEAN: return std::get<bool>(data_) ? "true" : "false";
-    case Type::STRING: return std::get<std::string>(data_);
-    default: return "";
+    case Type::BOOLEAN:
+        return std::get<bool>(data_) ? "true" : "false";
+    case Type::STRING:
+        return std::get<std::string>(data_);
+    default:
+        return "";
     }
 }
 

@@ -37,8 +37,10 @@ TEST_F(SceneFixture, CallbackAfterMoveRunsOnTheFrameTheMoveEnds) {
         SCOPED_TRACE(c.frame);
         Node* n = addNode();
         int firedAt = -1, frame = 0;
-        n->runAction(Sequence::create({MoveBy::create(0.15f, Vec2(30, 0)), CallFunc::create([&] { firedAt = frame; })}));
-        for (frame = 1; frame <= 40 && firedAt < 0; ++frame) h.step(c.frame);
+        n->runAction(Sequence::create(
+            {MoveBy::create(0.15f, Vec2(30, 0)), CallFunc::create([&] { firedAt = frame; })}));
+        for (frame = 1; frame <= 40 && firedAt < 0; ++frame)
+            h.step(c.frame);
         EXPECT_EQ(firedAt, c.expectedFrame);
         EXPECT_FLOAT_EQ(n->getPositionX(), 30);
         n->removeFromParent();
@@ -47,8 +49,9 @@ TEST_F(SceneFixture, CallbackAfterMoveRunsOnTheFrameTheMoveEnds) {
 
 TEST_F(SceneFixture, SequenceCarriesLeftoverTimeIntoTheNextAction) {
     Node* n = addNode();
-    n->runAction(Sequence::create({MoveTo::create(0.1f, Vec2(100, 0)), MoveTo::create(0.1f, Vec2(100, 100))}));
-    h.step(0.15);  // half way into the second move
+    n->runAction(
+        Sequence::create({MoveTo::create(0.1f, Vec2(100, 0)), MoveTo::create(0.1f, Vec2(100, 100))}));
+    h.step(0.15); // half way into the second move
     EXPECT_NEAR(n->getPositionX(), 100, 1e-4);
     EXPECT_NEAR(n->getPositionY(), 50, 1e-3);
 }
@@ -56,7 +59,8 @@ TEST_F(SceneFixture, SequenceCarriesLeftoverTimeIntoTheNextAction) {
 TEST_F(SceneFixture, RepeatForeverKeepsItsPhase) {
     Node* n = addNode();
     int calls = 0;
-    n->runAction(RepeatForever::create(Sequence::create({DelayTime::create(0.05f), CallFunc::create([&] { ++calls; })})));
+    n->runAction(RepeatForever::create(
+        Sequence::create({DelayTime::create(0.05f), CallFunc::create([&] { ++calls; })})));
     h.advance(1.0);
     EXPECT_EQ(calls, 20);
 }
@@ -147,14 +151,15 @@ TEST_F(SceneFixture, StoppingFromOutsideCallsStopOnceAndFinishingDoesToo) {
     Action* long1 = n->runAction(make(5));
     n->runAction(make(5));
     h.advance(0.2);
-    EXPECT_EQ(stops, 1);  // the short one finished
+    EXPECT_EQ(stops, 1); // the short one finished
     n->stopAction(long1);
     EXPECT_EQ(stops, 2);
     n->stopAllActions();
     EXPECT_EQ(stops, 3);
     // A callback that stops every action of its own node, the running sequence included.
     bool after = false;
-    n->runAction(Sequence::create({CallFunc::create([&] { n->stopAllActions(); }), CallFunc::create([&] { after = true; })}));
+    n->runAction(Sequence::create(
+        {CallFunc::create([&] { n->stopAllActions(); }), CallFunc::create([&] { after = true; })}));
     h.advance(0.1);
     EXPECT_FALSE(after);
 }
@@ -207,7 +212,7 @@ TEST_F(SceneFixture, SchedulerIntervalsRepeatsDelaysAndOneShots) {
     EXPECT_EQ(every, 20);
     EXPECT_EQ(three, 3);
     EXPECT_EQ(once, 1);
-    EXPECT_EQ(delayed, 1);  // first at the delay, then every second
+    EXPECT_EQ(delayed, 1); // first at the delay, then every second
     h.advance(1.0);
     EXPECT_EQ(delayed, 2);
     // Scheduling a running key again keeps it running without resetting it.

@@ -37,7 +37,7 @@ struct DrawingFixture : ::testing::Test {
     Harness h;
     RecordingRenderer renderer;
     Scene* scene = nullptr;
-    Texture2D* strip = nullptr;  // 120 × 15: ten digit cells of 12 × 15
+    Texture2D* strip = nullptr; // 120 × 15: ten digit cells of 12 × 15
     void SetUp() override {
         scene = Scene::create();
         Director::getInstance()->runWithScene(scene);
@@ -57,12 +57,14 @@ struct DrawingFixture : ::testing::Test {
     }
     static float minX(const RecordingRenderer::Draw& d) {
         float m = 1e9f;
-        for (auto& v : d.vertices) m = std::min(m, v.position.x);
+        for (auto& v : d.vertices)
+            m = std::min(m, v.position.x);
         return m;
     }
     static float maxX(const RecordingRenderer::Draw& d) {
         float m = -1e9f;
-        for (auto& v : d.vertices) m = std::max(m, v.position.x);
+        for (auto& v : d.vertices)
+            m = std::max(m, v.position.x);
         return m;
     }
 };
@@ -85,7 +87,7 @@ TEST_F(DrawingFixture, SpriteQuadFollowsAnchorRotationAndOpacity) {
     EXPECT_NEAR(d.vertices[0].position.y, 100 + 6, 1e-3);
     EXPECT_NEAR(d.vertices[0].texCoord.x, 0.1f, 1e-6);
     EXPECT_NEAR(d.vertices[0].texCoord.y, 1.0f, 1e-6);
-    EXPECT_EQ(d.vertices[0].color.a, 64);  // opacity cascades from the scene
+    EXPECT_EQ(d.vertices[0].color.a, 64); // opacity cascades from the scene
 }
 
 TEST_F(DrawingFixture, ZOrderAndArrivalDecideDrawingOrder) {
@@ -153,7 +155,7 @@ TEST_F(DrawingFixture, LabelMeasuresItsText) {
     EXPECT_GT(l->getContentSize().width, one.width * 1.8f);
     EXPECT_NEAR(l->getContentSize().height, one.height, 1);
     l->setDimensions(one.width + 4, 0);
-    EXPECT_GT(l->getContentSize().height, one.height * 1.8f);  // wrapped onto two lines
+    EXPECT_GT(l->getContentSize().height, one.height * 1.8f); // wrapped onto two lines
     l->setDimensions(0, 0);
     l->setString("");
     EXPECT_LE(l->getContentSize().width, 4);

@@ -43,7 +43,7 @@ TEST_F(EventsFixture, FrontMostSceneGraphListenerFirstAndSwallowing) {
     Node* frontChild = Node::create();
     scene->addChild(front, 2);
     scene->addChild(back, 1);
-    front->addChild(frontChild, -1);  // drawn before its parent, so behind it
+    front->addChild(frontChild, -1); // drawn before its parent, so behind it
     dispatcher()->addEventListenerWithSceneGraphPriority(recorder("back", true, false), back);
     dispatcher()->addEventListenerWithSceneGraphPriority(recorder("child", true, false), frontChild);
     dispatcher()->addEventListenerWithSceneGraphPriority(recorder("front", true, false), front);
@@ -128,7 +128,7 @@ TEST_F(EventsFixture, CopiesOfAListenerServeSeveralNodes) {
     }
     h.tap(Vec2(0, 0));
     std::vector<std::string> expected = {"cell:began", "cell:ended"};
-    EXPECT_EQ(log, expected);  // swallowed by the front-most copy
+    EXPECT_EQ(log, expected); // swallowed by the front-most copy
 }
 
 TEST_F(EventsFixture, TouchLocationsAreKept) {
@@ -159,10 +159,11 @@ TEST_F(EventsFixture, KeysAndCustomEvents) {
     EXPECT_EQ(released, (std::vector<int>{6, 15}));
 
     std::vector<intptr_t> got;
-    dispatcher()->addCustomEventListener("DC_AP", [&](EventCustom* e) { got.push_back(intptr_t(e->getUserData())); });
+    dispatcher()->addCustomEventListener("DC_AP",
+                                         [&](EventCustom* e) { got.push_back(intptr_t(e->getUserData())); });
     dispatcher()->addCustomEventListener("DC_AP", [&](EventCustom* e) {
         got.push_back(-intptr_t(e->getUserData()));
-        dispatcher()->removeCustomEventListeners("DC_AP");  // removal from inside a delivery
+        dispatcher()->removeCustomEventListeners("DC_AP"); // removal from inside a delivery
     });
     dispatcher()->dispatchCustomEvent("DC_AP", reinterpret_cast<void*>(intptr_t(3)));
     dispatcher()->dispatchCustomEvent("DC_AP", reinterpret_cast<void*>(intptr_t(4)));

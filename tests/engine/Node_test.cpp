@@ -94,12 +94,12 @@ TEST(Node, ReferenceCountingAndAutorelease) {
     EXPECT_EQ(n->getReferenceCount(), 1u);
     EXPECT_TRUE(AutoreleasePool::getInstance().contains(n));
     n->retain();
-    h.step();  // the pool drains at the end of the frame
+    h.step(); // the pool drains at the end of the frame
     EXPECT_EQ(n->getReferenceCount(), 1u);
     Node* child = Node::create();
     n->addChild(child);
     h.step();
-    EXPECT_EQ(child->getReferenceCount(), 1u);  // held by its parent only
+    EXPECT_EQ(child->getReferenceCount(), 1u); // held by its parent only
     n->release();
 }
 
@@ -132,7 +132,7 @@ TEST(GLView, CropToFillVisibleArea) {
     } cases[] = {
         {{640, 1136}, {640, 1136}, {0, 0}},
         {{540, 960}, {540 / (960.0f / 1136), 1136}, {(640 - 540 / (960.0f / 1136)) / 2, 0}},
-        {{640, 960}, {640, 960}, {0, 88}},  // a wider screen loses the top and bottom
+        {{640, 960}, {640, 960}, {0, 88}}, // a wider screen loses the top and bottom
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame.width);

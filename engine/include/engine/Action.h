@@ -11,7 +11,7 @@ namespace engine {
 class Node;
 
 class Action : public Ref {
-public:
+  public:
     static constexpr int INVALID_TAG = -1;
 
     /// Binds the action to its target; called by the action manager (and by composite actions).
@@ -32,7 +32,7 @@ public:
     int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
-protected:
+  protected:
     Action() = default;
     Node* target_ = nullptr;
     Node* originalTarget_ = nullptr;
@@ -40,20 +40,20 @@ protected:
 };
 
 class FiniteTimeAction : public Action {
-public:
+  public:
     float getDuration() const { return duration_; }
     void setDuration(float d) { duration_ = d; }
     FiniteTimeAction* clone() const override = 0;
     FiniteTimeAction* reverse() const override = 0;
 
-protected:
+  protected:
     float duration_ = 0;
 };
 
 /// An action with a duration. Progress reaches exactly 1 on the step at which the elapsed time
 /// reaches the duration (within Scheduler::TIME_EPSILON).
 class ActionInterval : public FiniteTimeAction {
-public:
+  public:
     bool initWithDuration(float duration);
     void startWithTarget(Node* target) override;
     void step(float dt) override;
@@ -64,20 +64,20 @@ public:
     ActionInterval* clone() const override = 0;
     ActionInterval* reverse() const override = 0;
 
-protected:
+  protected:
     double elapsed_ = 0;
 };
 
 /// Happens at once (zero duration).
 class ActionInstant : public FiniteTimeAction {
-public:
+  public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override { return done_; }
     ActionInstant* clone() const override = 0;
     ActionInstant* reverse() const override = 0;
 
-protected:
+  protected:
     bool done_ = false;
 };
 

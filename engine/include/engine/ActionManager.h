@@ -3,8 +3,8 @@
 // and their targets removed from inside action callbacks.
 #pragma once
 
-#include <unordered_map>
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -13,7 +13,7 @@ class Action;
 class Node;
 
 class ActionManager {
-public:
+  public:
     ~ActionManager();
     void addAction(Action* action, Node* target, bool paused);
     void removeAllActions();
@@ -27,10 +27,10 @@ public:
     void resumeTarget(Node* target);
     void update(float dt);
 
-private:
+  private:
     struct Element {
         Node* target = nullptr;
-        std::vector<Action*> actions;  // null = removed, compacted after the pass
+        std::vector<Action*> actions; // null = removed, compacted after the pass
         bool paused = false;
         bool removed = false;
     };

@@ -15,7 +15,7 @@ class Animation;
 class SpriteFrame;
 
 class MoveBy : public ActionInterval {
-public:
+  public:
     static MoveBy* create(float duration, const Vec2& delta);
     bool init(float duration, const Vec2& delta);
     void startWithTarget(Node* target) override;
@@ -23,19 +23,19 @@ public:
     MoveBy* clone() const override;
     MoveBy* reverse() const override;
 
-protected:
+  protected:
     Vec2 delta_, start_, previous_;
 };
 
 class MoveTo : public MoveBy {
-public:
+  public:
     static MoveTo* create(float duration, const Vec2& position);
     bool init(float duration, const Vec2& position);
     void startWithTarget(Node* target) override;
     MoveTo* clone() const override;
     MoveTo* reverse() const override;
 
-private:
+  private:
     Vec2 end_;
 };
 
@@ -48,7 +48,7 @@ struct BezierConfig {
 
 /// Curved move; the points are relative to the start position.
 class BezierBy : public ActionInterval {
-public:
+  public:
     static BezierBy* create(float duration, const BezierConfig& config);
     bool init(float duration, const BezierConfig& config);
     void startWithTarget(Node* target) override;
@@ -56,26 +56,26 @@ public:
     BezierBy* clone() const override;
     BezierBy* reverse() const override;
 
-protected:
+  protected:
     BezierConfig config_;
     Vec2 start_, previous_;
 };
 
 /// Curved move to absolute points.
 class BezierTo : public BezierBy {
-public:
+  public:
     static BezierTo* create(float duration, const BezierConfig& config);
     bool init(float duration, const BezierConfig& config);
     void startWithTarget(Node* target) override;
     BezierTo* clone() const override;
     BezierTo* reverse() const override;
 
-private:
+  private:
     BezierConfig absolute_;
 };
 
 class ScaleTo : public ActionInterval {
-public:
+  public:
     static ScaleTo* create(float duration, float scale);
     static ScaleTo* create(float duration, float sx, float sy);
     bool init(float duration, float sx, float sy);
@@ -84,13 +84,13 @@ public:
     ScaleTo* clone() const override;
     ScaleTo* reverse() const override;
 
-protected:
+  protected:
     float startX_ = 1, startY_ = 1, endX_ = 1, endY_ = 1, deltaX_ = 0, deltaY_ = 0;
 };
 
 /// Multiplies the scale at start by (sx, sy).
 class ScaleBy : public ScaleTo {
-public:
+  public:
     static ScaleBy* create(float duration, float scale);
     static ScaleBy* create(float duration, float sx, float sy);
     void startWithTarget(Node* target) override;
@@ -99,7 +99,7 @@ public:
 };
 
 class RotateTo : public ActionInterval {
-public:
+  public:
     /// Takes the shorter way round.
     static RotateTo* create(float duration, float degrees);
     bool init(float duration, float degrees);
@@ -108,12 +108,12 @@ public:
     RotateTo* clone() const override;
     RotateTo* reverse() const override;
 
-private:
+  private:
     float end_ = 0, start_ = 0, delta_ = 0;
 };
 
 class RotateBy : public ActionInterval {
-public:
+  public:
     static RotateBy* create(float duration, float degrees);
     bool init(float duration, float degrees);
     void startWithTarget(Node* target) override;
@@ -121,12 +121,12 @@ public:
     RotateBy* clone() const override;
     RotateBy* reverse() const override;
 
-private:
+  private:
     float delta_ = 0, start_ = 0;
 };
 
 class FadeTo : public ActionInterval {
-public:
+  public:
     static FadeTo* create(float duration, uint8_t opacity);
     bool init(float duration, uint8_t opacity);
     void startWithTarget(Node* target) override;
@@ -134,26 +134,26 @@ public:
     FadeTo* clone() const override;
     FadeTo* reverse() const override;
 
-protected:
+  protected:
     uint8_t to_ = 255, from_ = 255;
 };
 
 class FadeIn : public FadeTo {
-public:
+  public:
     static FadeIn* create(float duration);
     FadeIn* clone() const override;
     FadeTo* reverse() const override;
 };
 
 class FadeOut : public FadeTo {
-public:
+  public:
     static FadeOut* create(float duration);
     FadeOut* clone() const override;
     FadeTo* reverse() const override;
 };
 
 class DelayTime : public ActionInterval {
-public:
+  public:
     static DelayTime* create(float duration);
     DelayTime* clone() const override;
     DelayTime* reverse() const override;
@@ -162,7 +162,7 @@ public:
 /// Runs its actions one after the other; leftover time of a step flows into the next action,
 /// so a callback after a 0.15 s move runs on the step at which 0.15 s has elapsed.
 class Sequence : public ActionInterval {
-public:
+  public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     /// Null entries end the list, as in the variadic form of other engines.
@@ -175,16 +175,16 @@ public:
     Sequence* clone() const override;
     Sequence* reverse() const override;
 
-private:
+  private:
     std::vector<FiniteTimeAction*> actions_;
     std::vector<double> starts_;
-    size_t current_ = 0;  // index of the first action not yet finished
+    size_t current_ = 0; // index of the first action not yet finished
     bool currentStarted_ = false;
 };
 
 /// Runs its actions at the same time; lasts as long as the longest.
 class Spawn : public ActionInterval {
-public:
+  public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
     bool init(const std::vector<FiniteTimeAction*>& actions);
@@ -195,14 +195,14 @@ public:
     Spawn* clone() const override;
     Spawn* reverse() const override;
 
-private:
+  private:
     std::vector<FiniteTimeAction*> actions_;
     std::vector<bool> finished_;
 };
 
 /// Runs an action `times` times.
 class Repeat : public ActionInterval {
-public:
+  public:
     static Repeat* create(FiniteTimeAction* action, unsigned times);
     bool init(FiniteTimeAction* action, unsigned times);
     ~Repeat() override;
@@ -212,14 +212,14 @@ public:
     Repeat* clone() const override;
     Repeat* reverse() const override;
 
-private:
+  private:
     FiniteTimeAction* inner_ = nullptr;
     unsigned times_ = 1;
     unsigned completed_ = 0;
 };
 
 class RepeatForever : public ActionInterval {
-public:
+  public:
     static RepeatForever* create(ActionInterval* action);
     bool init(ActionInterval* action);
     ~RepeatForever() override;
@@ -231,13 +231,13 @@ public:
     RepeatForever* reverse() const override;
     ActionInterval* getInnerAction() const { return inner_; }
 
-private:
+  private:
     ActionInterval* inner_ = nullptr;
 };
 
 /// Shows the frames of an animation on a Sprite target.
 class Animate : public ActionInterval {
-public:
+  public:
     static Animate* create(Animation* animation);
     bool init(Animation* animation);
     ~Animate() override;
@@ -248,7 +248,7 @@ public:
     Animate* reverse() const override;
     Animation* getAnimation() const { return animation_; }
 
-private:
+  private:
     Animation* animation_ = nullptr;
     std::vector<double> splitTimes_;
     SpriteFrame* originalFrame_ = nullptr;
@@ -257,33 +257,33 @@ private:
 };
 
 class CallFunc : public ActionInstant {
-public:
+  public:
     static CallFunc* create(const std::function<void()>& fn);
     bool init(const std::function<void()>& fn);
     void update(float t) override;
     CallFunc* clone() const override;
     CallFunc* reverse() const override;
 
-private:
+  private:
     std::function<void()> fn_;
 };
 
 /// Calls back with the target node.
 class CallFuncN : public ActionInstant {
-public:
+  public:
     static CallFuncN* create(const std::function<void(Node*)>& fn);
     bool init(const std::function<void(Node*)>& fn);
     void update(float t) override;
     CallFuncN* clone() const override;
     CallFuncN* reverse() const override;
 
-private:
+  private:
     std::function<void(Node*)> fn_;
 };
 
 /// Removes the target from its parent (with cleanup).
 class RemoveSelf : public ActionInstant {
-public:
+  public:
     static RemoveSelf* create();
     void update(float t) override;
     RemoveSelf* clone() const override;
@@ -291,7 +291,7 @@ public:
 };
 
 class Show : public ActionInstant {
-public:
+  public:
     static Show* create();
     void update(float t) override;
     Show* clone() const override;
@@ -299,7 +299,7 @@ public:
 };
 
 class Hide : public ActionInstant {
-public:
+  public:
     static Hide* create();
     void update(float t) override;
     Hide* clone() const override;
@@ -307,19 +307,19 @@ public:
 };
 
 class Place : public ActionInstant {
-public:
+  public:
     static Place* create(const Vec2& position);
     void update(float t) override;
     Place* clone() const override;
     Place* reverse() const override;
 
-private:
+  private:
     Vec2 position_;
 };
 
 /// Wraps an interval action and reshapes its progress curve.
 class ActionEase : public ActionInterval {
-public:
+  public:
     bool init(ActionInterval* inner);
     ~ActionEase() override;
     void startWithTarget(Node* target) override;
@@ -327,62 +327,62 @@ public:
     void update(float t) override;
     ActionInterval* getInnerAction() const { return inner_; }
 
-protected:
+  protected:
     virtual float ease(float t) const = 0;
     ActionInterval* inner_ = nullptr;
 };
 
 class EaseBackIn : public ActionEase {
-public:
+  public:
     static EaseBackIn* create(ActionInterval* inner);
     EaseBackIn* clone() const override;
     ActionEase* reverse() const override;
 
-protected:
+  protected:
     float ease(float t) const override;
 };
 
 class EaseBackOut : public ActionEase {
-public:
+  public:
     static EaseBackOut* create(ActionInterval* inner);
     EaseBackOut* clone() const override;
     ActionEase* reverse() const override;
 
-protected:
+  protected:
     float ease(float t) const override;
 };
 
 class EaseElasticOut : public ActionEase {
-public:
+  public:
     static EaseElasticOut* create(ActionInterval* inner, float period = 0.3f);
     EaseElasticOut* clone() const override;
     ActionEase* reverse() const override;
     float getPeriod() const { return period_; }
 
-protected:
+  protected:
     float ease(float t) const override;
     float period_ = 0.3f;
 };
 
 /// Quadratic-style ease by a rate: in (slow start), out (slow end).
 class EaseIn : public ActionEase {
-public:
+  public:
     static EaseIn* create(ActionInterval* inner, float rate);
     EaseIn* clone() const override;
     ActionEase* reverse() const override;
 
-protected:
+  protected:
     float ease(float t) const override;
     float rate_ = 2;
 };
 
 class EaseOut : public ActionEase {
-public:
+  public:
     static EaseOut* create(ActionInterval* inner, float rate);
     EaseOut* clone() const override;
     ActionEase* reverse() const override;
 
-protected:
+  protected:
     float ease(float t) const override;
     float rate_ = 2;
 };

@@ -13,7 +13,7 @@ namespace engine {
 class SpriteFrame;
 
 class Animation : public Ref {
-public:
+  public:
     static Animation* createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit,
                                              unsigned loops = 1);
     ~Animation() override;
@@ -27,7 +27,7 @@ public:
     void setRestoreOriginalFrame(bool on) { restore_ = on; }
     bool getRestoreOriginalFrame() const { return restore_; }
 
-private:
+  private:
     Animation() = default;
     std::vector<SpriteFrame*> frames_;
     float delay_ = 0.1f;
@@ -36,14 +36,14 @@ private:
 };
 
 class AnimationCache {
-public:
+  public:
     static AnimationCache* getInstance();
     void addAnimation(Animation* animation, const std::string& name);
     Animation* getAnimation(const std::string& name) const;
     void removeAnimation(const std::string& name);
     void removeAll();
 
-private:
+  private:
     std::map<std::string, Animation*> animations_;
 };
 

@@ -9,7 +9,7 @@
 namespace engine {
 
 class AudioEngine {
-public:
+  public:
     virtual ~AudioEngine() = default;
     /// The installed service (a RecordingAudio until the platform installs its own).
     static AudioEngine* getInstance();
@@ -33,7 +33,7 @@ public:
 
 /// Plays nothing; remembers every call as a line such as "playEffect sound/clickbtn.mp3".
 class RecordingAudio : public AudioEngine {
-public:
+  public:
     void preloadBackgroundMusic(const std::string& path) override;
     void playBackgroundMusic(const std::string& path, bool loop) override;
     void stopBackgroundMusic(bool releaseData) override;
@@ -52,7 +52,7 @@ public:
     const std::string& currentMusic() const { return music_; }
     void clear();
 
-private:
+  private:
     std::vector<std::string> calls_;
     std::string music_;
     bool musicPlaying_ = false;

@@ -7,7 +7,7 @@
 namespace engine {
 
 class ClippingNode : public Node {
-public:
+  public:
     static ClippingNode* create();
     static ClippingNode* create(Node* stencil);
     ~ClippingNode() override;
@@ -22,7 +22,7 @@ public:
     void onExit() override;
     void visit(Renderer* renderer, const DrawContext& parent) override;
 
-private:
+  private:
     Node* stencil_ = nullptr;
     bool inverted_ = false;
     float alphaThreshold_ = 1;

@@ -15,7 +15,7 @@ class Scene;
 class Scheduler;
 
 class Director {
-public:
+  public:
     static Director* getInstance();
 
     GLView* getOpenGLView() const { return view_; }
@@ -65,7 +65,7 @@ public:
     /// Drops the scene, every action, timer and listener, the caches' contents; for tests.
     void reset();
 
-private:
+  private:
     Director();
     GLView* view_ = nullptr;
     Scene* running_ = nullptr;

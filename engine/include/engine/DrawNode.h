@@ -9,10 +9,11 @@
 namespace engine {
 
 class DrawNode : public Node {
-public:
+  public:
     static DrawNode* create();
     /// Convex or concave-free polygon: filled with `fill`, outlined `borderWidth` wide.
-    void drawPolygon(const Vec2* points, int count, const Color4F& fill, float borderWidth, const Color4F& border);
+    void drawPolygon(const Vec2* points, int count, const Color4F& fill, float borderWidth,
+                     const Color4F& border);
     void drawSolidPoly(const Vec2* points, int count, const Color4F& color);
     void drawPoly(const Vec2* points, int count, bool closed, const Color4F& color);
     void drawRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
@@ -25,9 +26,9 @@ public:
     const std::vector<std::vector<Vec2>>& getPolygons() const { return polygons_; }
     void draw(Renderer* renderer, const DrawContext& ctx) override;
 
-private:
+  private:
     void addTriangles(const std::vector<Vec2>& pts, const Color4B& color);
-    std::vector<Vertex> vertices_;  // local space
+    std::vector<Vertex> vertices_; // local space
     std::vector<int> indices_;
     std::vector<std::vector<Vec2>> polygons_;
     std::vector<Vertex> scratch_;

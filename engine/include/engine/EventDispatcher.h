@@ -14,7 +14,7 @@
 namespace engine {
 
 class EventDispatcher {
-public:
+  public:
     ~EventDispatcher();
     /// Ties the listener to `node`: it is paused while the node is not in the running scene and
     /// removed when the node dies. One listener object serves one node; use clone() for more.
@@ -47,7 +47,7 @@ public:
     /// Touches currently down.
     size_t activeTouchCount() const { return touches_.size(); }
 
-private:
+  private:
     void addListener(EventListener* listener);
     void sortedTouchListeners(std::vector<EventListener*>& out);
     void dispatchTouch(EventTouch::Phase phase, Touch* touch);

@@ -24,7 +24,7 @@ enum class KeyCode : int {
 };
 
 class Touch : public Ref {
-public:
+  public:
     static Touch* create(int id, const Vec2& location);
     int getId() const { return id_; }
     /// Design points, y up.
@@ -32,15 +32,18 @@ public:
     Vec2 getStartLocation() const { return start_; }
     Vec2 getPreviousLocation() const { return previous_; }
     Vec2 getDelta() const { return location_ - previous_; }
-    void moveTo(const Vec2& location) { previous_ = location_; location_ = location; }
+    void moveTo(const Vec2& location) {
+        previous_ = location_;
+        location_ = location;
+    }
 
-private:
+  private:
     int id_ = 0;
     Vec2 location_, start_, previous_;
 };
 
 class Event {
-public:
+  public:
     enum class Type { TOUCH, KEYBOARD, CUSTOM };
     explicit Event(Type type) : type_(type) {}
     virtual ~Event() = default;
@@ -51,48 +54,48 @@ public:
     void stopPropagation() { stopped_ = true; }
     bool isStopped() const { return stopped_; }
 
-private:
+  private:
     Type type_;
     Node* currentTarget_ = nullptr;
     bool stopped_ = false;
 };
 
 class EventTouch : public Event {
-public:
+  public:
     enum class Phase { BEGAN, MOVED, ENDED, CANCELLED };
     explicit EventTouch(Phase phase) : Event(Type::TOUCH), phase_(phase) {}
     Phase getPhase() const { return phase_; }
 
-private:
+  private:
     Phase phase_;
 };
 
 class EventKeyboard : public Event {
-public:
+  public:
     EventKeyboard(KeyCode code, bool pressed) : Event(Type::KEYBOARD), code_(code), pressed_(pressed) {}
     KeyCode getKeyCode() const { return code_; }
     bool isPressed() const { return pressed_; }
 
-private:
+  private:
     KeyCode code_;
     bool pressed_;
 };
 
 class EventCustom : public Event {
-public:
+  public:
     explicit EventCustom(std::string name) : Event(Type::CUSTOM), name_(std::move(name)) {}
     const std::string& getEventName() const { return name_; }
     void setUserData(void* data) { data_ = data; }
     /// The pointer-sized payload given to dispatchCustomEvent.
     void* getUserData() const { return data_; }
 
-private:
+  private:
     std::string name_;
     void* data_ = nullptr;
 };
 
 class EventListener : public Ref {
-public:
+  public:
     enum class Type { TOUCH_ONE_BY_ONE, KEYBOARD, CUSTOM };
     Type getType() const { return type_; }
     /// A fresh, unregistered, auto-released copy with the same callbacks.
@@ -103,20 +106,20 @@ public:
     Node* getAssociatedNode() const { return node_; }
     int getFixedPriority() const { return fixedPriority_; }
 
-protected:
+  protected:
     explicit EventListener(Type type) : type_(type) {}
     friend class EventDispatcher;
     Type type_;
     bool enabled_ = true;
     bool registered_ = false;
     bool paused_ = false;
-    Node* node_ = nullptr;      // scene-graph priority when set
-    int fixedPriority_ = 0;     // used when node_ is null
-    unsigned serial_ = 0;       // registration order among equal priorities
+    Node* node_ = nullptr;  // scene-graph priority when set
+    int fixedPriority_ = 0; // used when node_ is null
+    unsigned serial_ = 0;   // registration order among equal priorities
 };
 
 class EventListenerTouchOneByOne : public EventListener {
-public:
+  public:
     static EventListenerTouchOneByOne* create();
     EventListenerTouchOneByOne* clone() const override;
     void setSwallowTouches(bool swallow) { swallow_ = swallow; }
@@ -127,32 +130,32 @@ public:
     std::function<void(Touch*, Event*)> onTouchEnded;
     std::function<void(Touch*, Event*)> onTouchCancelled;
 
-private:
+  private:
     EventListenerTouchOneByOne() : EventListener(Type::TOUCH_ONE_BY_ONE) {}
     friend class EventDispatcher;
     bool swallow_ = false;
-    std::vector<int> claimed_;  // touch ids this listener took
+    std::vector<int> claimed_; // touch ids this listener took
 };
 
 class EventListenerKeyboard : public EventListener {
-public:
+  public:
     static EventListenerKeyboard* create();
     EventListenerKeyboard* clone() const override;
     std::function<void(KeyCode, Event*)> onKeyPressed;
     std::function<void(KeyCode, Event*)> onKeyReleased;
 
-private:
+  private:
     EventListenerKeyboard() : EventListener(Type::KEYBOARD) {}
 };
 
 class EventListenerCustom : public EventListener {
-public:
+  public:
     static EventListenerCustom* create(const std::string& name, const std::function<void(EventCustom*)>& fn);
     EventListenerCustom* clone() const override;
     const std::string& getEventName() const { return name_; }
     std::function<void(EventCustom*)> onEvent;
 
-private:
+  private:
     EventListenerCustom() : EventListener(Type::CUSTOM) {}
     std::string name_;
 };

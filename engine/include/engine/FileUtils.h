@@ -12,7 +12,7 @@
 namespace engine {
 
 class FileUtils {
-public:
+  public:
     static FileUtils* getInstance();
 
     /// Folders searched in order for relative names; each ends with '/'.
@@ -53,7 +53,7 @@ public:
     /// Size in bytes, or -1.
     long long getFileSize(const std::string& fullPath) const;
 
-private:
+  private:
     std::vector<std::string> searchPaths_;
     mutable std::string writablePath_;
 };

@@ -15,7 +15,7 @@ namespace engine {
 enum class ResolutionPolicy { EXACT_FIT, CROP_TO_FILL, SHOW_ALL };
 
 class GLView : public Ref {
-public:
+  public:
     using Factory = std::function<GLView*(const std::string& title, const Rect& frame, float zoom)>;
     /// Creates a view through the installed factory (headless when none is installed).
     static GLView* createWithRect(const std::string& title, const Rect& frame, float zoom = 1.0f);
@@ -40,7 +40,7 @@ public:
     virtual void end() {}
     virtual bool isOpenGLReady() const { return true; }
 
-protected:
+  protected:
     GLView() = default;
     void updateScale();
     std::string title_;

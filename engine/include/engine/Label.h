@@ -13,7 +13,7 @@ class Texture2D;
 enum class TextHAlignment { LEFT, CENTER, RIGHT };
 
 class Label : public Node {
-public:
+  public:
     /// Null when no font can be loaded.
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                                 const Size& dimensions = Size::ZERO,
@@ -41,7 +41,7 @@ public:
     Texture2D* getTexture() const { return texture_; }
     void draw(Renderer* renderer, const DrawContext& ctx) override;
 
-private:
+  private:
     void rebuild();
     std::string text_;
     std::string fontFile_;

@@ -12,7 +12,7 @@ namespace engine {
 class Texture2D;
 
 class LabelAtlas : public Node {
-public:
+  public:
     /// Null (and a log line) when the image cannot be loaded.
     static LabelAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth,
                               int itemHeight, int startChar);
@@ -21,7 +21,7 @@ public:
     const std::string& getString() const { return text_; }
     void draw(Renderer* renderer, const DrawContext& ctx) override;
 
-private:
+  private:
     Texture2D* texture_ = nullptr;
     std::string text_;
     int itemWidth_ = 0, itemHeight_ = 0, startChar_ = '0';

@@ -12,7 +12,7 @@ namespace engine {
 class Texture2D;
 
 class MotionStreak : public Node {
-public:
+  public:
     /// `fade` seconds for a point to vanish; points closer than `minSeg` are merged.
     static MotionStreak* create(float fade, float minSeg, float stroke, const Color3B& color,
                                 const std::string& textureFile);
@@ -27,9 +27,9 @@ public:
     void draw(Renderer* renderer, const DrawContext& ctx) override;
     void visit(Renderer* renderer, const DrawContext& parent) override;
 
-private:
+  private:
     struct StreakPoint {
-        Vec2 position;  // in the parent's space
+        Vec2 position; // in the parent's space
         float age;
     };
     float fade_ = 0.5f, minSeg_ = 1, stroke_ = 10;

@@ -22,13 +22,13 @@ class Touch;
 
 /// State handed down the tree while drawing.
 struct DrawContext {
-    AffineTransform transform;  ///< node to world (design points)
-    uint8_t opacity = 255;      ///< displayed opacity after cascading
-    Color3B color;              ///< displayed colour after cascading
+    AffineTransform transform; ///< node to world (design points)
+    uint8_t opacity = 255;     ///< displayed opacity after cascading
+    Color3B color;             ///< displayed colour after cascading
 };
 
 class Node : public Ref {
-public:
+  public:
     static constexpr int INVALID_TAG = -1;
 
     static Node* create();
@@ -88,8 +88,14 @@ public:
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
     virtual void setContentSize(const Size& s);
     const Size& getContentSize() const { return contentSize_; }
-    void setScale(float s) { setScaleX(s); setScaleY(s); }
-    void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
+    void setScale(float s) {
+        setScaleX(s);
+        setScaleY(s);
+    }
+    void setScale(float sx, float sy) {
+        setScaleX(sx);
+        setScaleY(sy);
+    }
     virtual void setScaleX(float s);
     virtual void setScaleY(float s);
     /// The x scale (the y scale may differ).
@@ -184,7 +190,10 @@ public:
         std::memcpy(bytes, &sel, sizeof(S));
         std::string key = "sel:";
         static const char* hex = "0123456789abcdef";
-        for (unsigned char b : bytes) { key += hex[b >> 4]; key += hex[b & 15]; }
+        for (unsigned char b : bytes) {
+            key += hex[b >> 4];
+            key += hex[b & 15];
+        }
         return key;
     }
 
@@ -195,13 +204,16 @@ public:
     /// Draws the node and its visible children, back to front.
     virtual void visit(Renderer* renderer, const DrawContext& parent);
     /// Draws this node only. The base draws nothing.
-    virtual void draw(Renderer* renderer, const DrawContext& ctx) { (void)renderer; (void)ctx; }
+    virtual void draw(Renderer* renderer, const DrawContext& ctx) {
+        (void)renderer;
+        (void)ctx;
+    }
     /// Position of the node in the tree's drawing order at the last visit (for touch priority).
     unsigned getOrderOfArrival() const { return orderOfArrival_; }
 
     Node();
 
-protected:
+  protected:
     /// The context this node draws with, and the one its children inherit (after cascading).
     void makeDrawContexts(const DrawContext& parent, DrawContext& own, DrawContext& forChildren) const;
     void sortChildren();
@@ -229,9 +241,9 @@ protected:
     bool cascadeColor_ = false;
     bool running_ = false;
 
-private:
+  private:
     friend class EventDispatcher;
-    unsigned eventOrder_ = 0;  // position in drawing order, refreshed by touch dispatch
+    unsigned eventOrder_ = 0; // position in drawing order, refreshed by touch dispatch
 };
 
 } // namespace engine

@@ -9,7 +9,7 @@ namespace engine {
 class Sprite;
 
 class ProgressTimer : public Node {
-public:
+  public:
     enum class Type { RADIAL, BAR };
     static ProgressTimer* create(Sprite* sprite);
     ~ProgressTimer() override;
@@ -28,7 +28,7 @@ public:
     Rect getShownRect() const;
     void draw(Renderer* renderer, const DrawContext& ctx) override;
 
-private:
+  private:
     Sprite* sprite_ = nullptr;
     Type type_ = Type::RADIAL;
     float percentage_ = 0;

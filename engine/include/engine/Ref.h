@@ -9,7 +9,7 @@
 namespace engine {
 
 class Ref {
-public:
+  public:
     virtual ~Ref();
     /// Takes one more reference.
     void retain();
@@ -19,18 +19,18 @@ public:
     Ref* autorelease();
     unsigned getReferenceCount() const { return refCount_; }
 
-protected:
+  protected:
     Ref() = default;
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
 
-private:
+  private:
     unsigned refCount_ = 1;
 };
 
 /// The pool of pending releases, drained once per frame by the director (and by tests).
 class AutoreleasePool {
-public:
+  public:
     static AutoreleasePool& getInstance();
     void addObject(Ref* object);
     /// Releases every object added since the last drain (objects added while draining wait for
@@ -39,29 +39,50 @@ public:
     bool contains(const Ref* object) const;
     size_t size() const { return objects_.size(); }
 
-private:
+  private:
     std::vector<Ref*> objects_;
 };
 
 /// Retains on assignment, releases on reset: for engine objects held by plain C++ owners.
 template <class T> class RefPtr {
-public:
+  public:
     RefPtr() = default;
-    RefPtr(T* p) : p_(p) { if (p_) p_->retain(); }
+    RefPtr(T* p) : p_(p) {
+        if (p_) p_->retain();
+    }
     RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
     RefPtr(RefPtr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-    ~RefPtr() { if (p_) p_->release(); }
-    RefPtr& operator=(const RefPtr& o) { reset(o.p_); return *this; }
-    RefPtr& operator=(RefPtr&& o) noexcept { if (this != &o) { if (p_) p_->release(); p_ = o.p_; o.p_ = nullptr; } return *this; }
-    RefPtr& operator=(T* p) { reset(p); return *this; }
-    void reset(T* p = nullptr) { if (p) p->retain(); if (p_) p_->release(); p_ = p; }
+    ~RefPtr() {
+        if (p_) p_->release();
+    }
+    RefPtr& operator=(const RefPtr& o) {
+        reset(o.p_);
+        return *this;
+    }
+    RefPtr& operator=(RefPtr&& o) noexcept {
+        if (this != &o) {
+            if (p_) p_->release();
+            p_ = o.p_;
+            o.p_ = nullptr;
+        }
+        return *this;
+    }
+    RefPtr& operator=(T* p) {
+        reset(p);
+        return *this;
+    }
+    void reset(T* p = nullptr) {
+        if (p) p->retain();
+        if (p_) p_->release();
+        p_ = p;
+    }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
     T& operator*() const { return *p_; }
     explicit operator bool() const { return p_ != nullptr; }
     operator T*() const { return p_; }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 

@@ -10,17 +10,17 @@ namespace engine {
 class Texture2D;
 
 struct Vertex {
-    Vec2 position;   ///< world design points
-    Color4B color;   ///< multiplied with the texture
-    Vec2 texCoord;   ///< 0..1, (0, 0) at the top-left of the texture
+    Vec2 position; ///< world design points
+    Color4B color; ///< multiplied with the texture
+    Vec2 texCoord; ///< 0..1, (0, 0) at the top-left of the texture
 };
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     /// Triangles (three indices each). A null texture draws flat colour.
-    virtual void drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
-                               int indexCount) = 0;
+    virtual void drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount,
+                               const int* indices, int indexCount) = 0;
     /// Until the matching pop, draws go to an offscreen layer; punchHole makes convex polygons
     /// (world design points) of it transparent; pop composites the layer onto what lies below.
     virtual void pushInvertedClip() = 0;

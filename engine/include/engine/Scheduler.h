@@ -12,7 +12,7 @@
 namespace engine {
 
 class Scheduler {
-public:
+  public:
     using Callback = std::function<void(float)>;
     static constexpr unsigned REPEAT_FOREVER = UINT_MAX - 1;
     /// Times within this many seconds of a deadline count as reaching it.
@@ -25,7 +25,8 @@ public:
     /// after the first. Re-scheduling an existing (target, key) only updates its interval.
     void schedule(const Callback& callback, void* target, float interval, unsigned repeat, float delay,
                   bool paused, const std::string& key);
-    void schedule(const Callback& callback, void* target, float interval, bool paused, const std::string& key) {
+    void schedule(const Callback& callback, void* target, float interval, bool paused,
+                  const std::string& key) {
         schedule(callback, target, interval, REPEAT_FOREVER, 0.0f, paused, key);
     }
     void unschedule(const std::string& key, const void* target);
@@ -45,7 +46,7 @@ public:
     void update(float dt);
     size_t timerCount() const;
 
-private:
+  private:
     struct Timer {
         Callback callback;
         void* target;
@@ -65,7 +66,7 @@ private:
     void fire(Timer* t, float dt);
 
     std::vector<Timer*> timers_;
-    std::vector<Timer*> added_;  // timers scheduled during update start with the next update
+    std::vector<Timer*> added_; // timers scheduled during update start with the next update
     std::vector<const void*> pausedTargets_;
     bool updating_ = false;
     bool needsCompact_ = false;

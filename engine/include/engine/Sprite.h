@@ -12,7 +12,7 @@ class SpriteFrame;
 class Texture2D;
 
 class Sprite : public Node {
-public:
+  public:
     /// A sprite with no texture (draws nothing).
     static Sprite* create();
     /// Null (and a log line with the path) when the image is missing or cannot be decoded.
@@ -52,7 +52,7 @@ public:
 
     void draw(Renderer* renderer, const DrawContext& ctx) override;
 
-protected:
+  protected:
     Texture2D* texture_ = nullptr;
     SpriteFrame* frame_ = nullptr;
     Rect rect_;

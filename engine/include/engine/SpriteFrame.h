@@ -15,7 +15,7 @@ namespace engine {
 class Texture2D;
 
 class SpriteFrame : public Ref {
-public:
+  public:
     /// rect in texture pixels, y down from the top. Retains the texture.
     static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect);
     /// Null when the image cannot be loaded.
@@ -25,14 +25,14 @@ public:
     const Rect& getRect() const { return rect_; }
     Size getOriginalSize() const { return rect_.size; }
 
-private:
+  private:
     SpriteFrame() = default;
     Texture2D* texture_ = nullptr;
     Rect rect_;
 };
 
 class SpriteFrameCache {
-public:
+  public:
     static SpriteFrameCache* getInstance();
     /// Reads the sheet and its texture (the sheet's "texture" key, relative to the sheet).
     /// Returns false (and logs the path and reason) when nothing could be read.
@@ -48,8 +48,9 @@ public:
     void removeSpriteFrames();
     size_t getFrameCount() const { return frames_.size(); }
 
-private:
-    bool addFrames(const std::string& plist, const std::string& fullPath, const ValueMap& root, Texture2D* texture);
+  private:
+    bool addFrames(const std::string& plist, const std::string& fullPath, const ValueMap& root,
+                   Texture2D* texture);
     std::map<std::string, SpriteFrame*> frames_;
     std::set<std::string> loadedFiles_;
 };

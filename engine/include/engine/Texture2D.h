@@ -12,9 +12,10 @@
 namespace engine {
 
 class Texture2D : public Ref {
-public:
+  public:
     /// Takes RGBA8 pixels, rows from the top.
-    static Texture2D* createWithPixels(int width, int height, std::vector<uint8_t> rgba, const std::string& key = "");
+    static Texture2D* createWithPixels(int width, int height, std::vector<uint8_t> rgba,
+                                       const std::string& key = "");
     /// Decodes PNG / JPEG bytes; null (and a log line naming `key`) when they cannot be decoded.
     static Texture2D* createWithImageData(const uint8_t* data, size_t size, const std::string& key);
     ~Texture2D() override;
@@ -36,7 +37,7 @@ public:
     /// Decodes an image file's bytes to RGBA (used by the cache's worker thread).
     static bool decode(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba);
 
-private:
+  private:
     Texture2D() = default;
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> pixels_;

@@ -16,7 +16,7 @@ namespace engine {
 class Texture2D;
 
 class TextureCache {
-public:
+  public:
     static TextureCache* getInstance();
     ~TextureCache();
 
@@ -39,7 +39,7 @@ public:
     void deliverCompletions();
     size_t pendingLoads() const;
 
-private:
+  private:
     TextureCache();
     struct Job {
         std::string fullPath;
@@ -56,7 +56,7 @@ private:
     std::map<std::string, Texture2D*> textures_;
     mutable std::mutex mutex_;
     std::condition_variable wake_, doneCv_;
-    std::deque<Job*> jobs_;   // in request order; the worker fills them in
+    std::deque<Job*> jobs_; // in request order; the worker fills them in
     size_t nextToDecode_ = 0;
     std::thread worker_;
     bool stop_ = false;

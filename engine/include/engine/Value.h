@@ -15,7 +15,7 @@ using ValueVector = std::vector<Value>;
 using ValueMap = std::map<std::string, Value>;
 
 class Value {
-public:
+  public:
     enum class Type { NONE, INTEGER, REAL, BOOLEAN, STRING, VECTOR, MAP };
 
     Value() = default;
@@ -50,7 +50,7 @@ public:
 
     bool operator==(const Value& o) const { return data_ == o.data_; }
 
-private:
+  private:
     std::variant<std::monostate, int64_t, double, bool, std::string, ValueVector, ValueMap> data_;
 };
 

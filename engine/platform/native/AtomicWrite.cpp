@@ -16,18 +16,26 @@ namespace engine::platform {
 
 static bool g_crashBeforeRename = false;
 
-void setAtomicWriteCrashBeforeRename(bool crash) { g_crashBeforeRename = crash; }
+void setAtomicWriteCrashBeforeRename(bool crash) {
+    g_crashBeforeRename = crash;
+}
 
 bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string& error) {
     std::string tmp = path + ".tmp";
 #if defined(_WIN32)
     FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) { error = std::strerror(errno); return false; }
+    if (!f) {
+        error = std::strerror(errno);
+        return false;
+    }
     bool ok = std::fwrite(data, 1, size, f) == size && std::fflush(f) == 0 && _commit(_fileno(f)) == 0;
     if (std::fclose(f) != 0) ok = false;
 #else
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) { error = std::strerror(errno); return false; }
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
     const char* p = static_cast<const char*>(data);
     size_t left = size;
     bool ok = true;
@@ -43,7 +51,10 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size,
     }
     if (ok && ::fsync(fd) != 0) ok = false;
     if (!ok) error = std::strerror(errno);
-    if (::close(fd) != 0 && ok) { ok = false; error = std::strerror(errno); }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = std::strerror(errno);
+    }
 #endif
     if (!ok) {
         std::remove(tmp.c_str());

@@ -56,7 +56,9 @@ bool setSpriteImage(Sprite* sprite, const std::string& file, Widget::TextureResT
     return true;
 }
 
-Rect hull(const AffineTransform& t, const Size& s) { return transformedBounds(t, s); }
+Rect hull(const AffineTransform& t, const Size& s) {
+    return transformedBounds(t, s);
+}
 
 Rect intersection(const Rect& a, const Rect& b) {
     float x0 = std::max(a.getMinX(), b.getMinX()), y0 = std::max(a.getMinY(), b.getMinY());

@@ -33,7 +33,8 @@ Harness::Harness() : Harness(HarnessOptions{}) {}
 Harness::Harness(const HarnessOptions& options) {
     Director* d = Director::getInstance();
     d->reset();
-    GLView* view = GLView::createWithRect("MerryDen", Rect(0, 0, options.frameSize.width, options.frameSize.height), 1);
+    GLView* view =
+        GLView::createWithRect("MerryDen", Rect(0, 0, options.frameSize.width, options.frameSize.height), 1);
     d->setOpenGLView(view);
     view->setDesignResolutionSize(640, 1136, ResolutionPolicy::CROP_TO_FILL);
     d->setAnimationInterval(FRAME);
@@ -64,14 +65,23 @@ Harness::~Harness() {
 
 void Harness::advance(double seconds) {
     long frames = std::lround(seconds / FRAME);
-    for (long i = 0; i < frames; ++i) step();
+    for (long i = 0; i < frames; ++i)
+        step();
 }
 
-void Harness::step(double dt) { Director::getInstance()->mainLoop(float(dt)); }
+void Harness::step(double dt) {
+    Director::getInstance()->mainLoop(float(dt));
+}
 
-void Harness::touchDown(const Vec2& p, int id) { Director::getInstance()->getEventDispatcher()->touchBegan(id, p); }
-void Harness::touchMove(const Vec2& p, int id) { Director::getInstance()->getEventDispatcher()->touchMoved(id, p); }
-void Harness::touchUp(const Vec2& p, int id) { Director::getInstance()->getEventDispatcher()->touchEnded(id, p); }
+void Harness::touchDown(const Vec2& p, int id) {
+    Director::getInstance()->getEventDispatcher()->touchBegan(id, p);
+}
+void Harness::touchMove(const Vec2& p, int id) {
+    Director::getInstance()->getEventDispatcher()->touchMoved(id, p);
+}
+void Harness::touchUp(const Vec2& p, int id) {
+    Director::getInstance()->getEventDispatcher()->touchEnded(id, p);
+}
 
 void Harness::tap(const Vec2& p) {
     touchDown(p);
@@ -83,7 +93,8 @@ void Harness::drag(const Vec2& from, const Vec2& to, double seconds, int steps) 
     steps = std::max(1, steps);
     long framesPerStep = std::max(0L, std::lround(seconds / FRAME / steps));
     for (int i = 1; i <= steps; ++i) {
-        for (long f = 0; f < framesPerStep; ++f) step();
+        for (long f = 0; f < framesPerStep; ++f)
+            step();
         float t = float(i) / float(steps);
         touchMove(from + (to - from) * t);
     }

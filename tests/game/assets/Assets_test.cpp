@@ -64,8 +64,9 @@ struct AssetsTest : ::testing::Test {
 TEST_F(AssetsTest, SoundsOfTheSoundTable) {
     std::set<std::string> files = {std::string(SoundMgr::kBgMusic) + SoundMgr::kExtension};
     for (int type = 1; type <= 24; ++type)
-        for (const std::string& f : SoundMgr::filesFor(type)) files.insert(f);
-    EXPECT_EQ(files.size(), 23u);  // 22 effects and the music
+        for (const std::string& f : SoundMgr::filesFor(type))
+            files.insert(f);
+    EXPECT_EQ(files.size(), 23u); // 22 effects and the music
     expectAll({files.begin(), files.end()});
 }
 
@@ -82,7 +83,8 @@ TEST_F(AssetsTest, LoadingSceneImagesAndSheets) {
         SCOPED_TRACE(sheet.plist);
         Texture2D* t = TextureCache::getInstance()->addImage(sheet.image);
         ASSERT_NE(t, nullptr);
-        EXPECT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(sheet.plist) + ".plist", t));
+        EXPECT_TRUE(
+            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(sheet.plist) + ".plist", t));
     }
 }
 
@@ -109,7 +111,8 @@ TEST_F(AssetsTest, EverythingTheBoardDraws) {
         if (list.optional && FileUtils::getInstance()->fullPathForFilename(plist).empty()) continue;
         EXPECT_EQ(checkAsset(plist), "");
         const BoardArt::Frames& frames = BoardArt::frames(list.series);
-        SpriteFrame* first = SpriteFrameCache::getInstance()->getSpriteFrameByName(list.series.prefix + "1.png");
+        SpriteFrame* first =
+            SpriteFrameCache::getInstance()->getSpriteFrameByName(list.series.prefix + "1.png");
         EXPECT_FALSE(frames.empty() || !first || !first->getTexture())
             << "no frame " << list.series.prefix << "1.png with its image";
     }

@@ -18,13 +18,13 @@ class Widget;
 namespace engine::testing {
 
 struct HarnessOptions {
-    Size frameSize{640, 1136};  ///< window pixels
-    std::string assetsDir;      ///< "" = the source tree's assets/ (MERRYDEN_SOURCE_ASSETS) if defined
-    std::string dataDir;        ///< "" = a fresh temporary folder, removed at the end
+    Size frameSize{640, 1136}; ///< window pixels
+    std::string assetsDir;     ///< "" = the source tree's assets/ (MERRYDEN_SOURCE_ASSETS) if defined
+    std::string dataDir;       ///< "" = a fresh temporary folder, removed at the end
 };
 
 class Harness {
-public:
+  public:
     static constexpr double FRAME = 1.0 / 60;
 
     Harness();
@@ -59,7 +59,7 @@ public:
     RecordingAudio& audio() { return audio_; }
     const std::string& dataDir() const { return dataDir_; }
 
-private:
+  private:
     RecordingAudio audio_;
     std::string dataDir_;
     bool ownsDataDir_ = false;
