@@ -46,6 +46,15 @@ struct Level {
     std::vector<std::string> rows;
 };
 
+/// A level of empty cells with the given rows (row number, tokens) filled in.
+inline Level picture(std::initializer_list<std::pair<int, const char*>> rows) {
+    Level level;
+    level.rows = std::vector<std::string>(9, "_ _ _ _ _ _ _ _ _");
+    for (const auto& [r, row] : rows)
+        level.rows[size_t(r)] = row;
+    return level;
+}
+
 /// The cell word of one picture token.
 inline uint32_t cellWord(const std::string& token) {
     SysMapGrid g;

@@ -7,14 +7,6 @@ using namespace boardtest;
 
 namespace {
 
-Level picture(std::initializer_list<std::pair<int, const char*>> rows) {
-    Level level;
-    level.rows = std::vector<std::string>(9, "_ _ _ _ _ _ _ _ _");
-    for (const auto& [r, row] : rows)
-        level.rows[size_t(r)] = row;
-    return level;
-}
-
 // The cells of the board whose piece is gone or going, as a set of indices.
 std::vector<int> emptied(const MapBoard* b, const std::vector<int>& hadPieces) {
     std::vector<int> out;

@@ -9,14 +9,6 @@ using namespace boardtest;
 
 namespace {
 
-Level picture(std::initializer_list<std::pair<int, const char*>> rows) {
-    Level level;
-    level.rows = std::vector<std::string>(9, "_ _ _ _ _ _ _ _ _");
-    for (const auto& [r, row] : rows)
-        level.rows[size_t(r)] = row;
-    return level;
-}
-
 // Frames of 1/60 s; the first tick runs at frame 3 (0.05 s).
 void frames(BoardHarness& h, int n) {
     for (int i = 0; i < n; ++i)

@@ -7,14 +7,6 @@ using namespace boardtest;
 
 namespace {
 
-Level picture(std::initializer_list<std::pair<int, const char*>> rows) {
-    Level level;
-    level.rows = std::vector<std::string>(9, "_ _ _ _ _ _ _ _ _");
-    for (const auto& [r, row] : rows)
-        level.rows[size_t(r)] = row;
-    return level;
-}
-
 std::vector<int> kindCounts(const MapBoard* b) {
     std::vector<int> n(11, 0);
     for (const MapGrid* g : b->grids)

@@ -5,14 +5,6 @@ using namespace boardtest;
 
 namespace {
 
-Level picture(std::initializer_list<std::pair<int, const char*>> rows) {
-    Level level;
-    level.rows = std::vector<std::string>(9, "_ _ _ _ _ _ _ _ _");
-    for (const auto& [r, row] : rows)
-        level.rows[size_t(r)] = row;
-    return level;
-}
-
 int pitchCount(const MapBoard* b) {
     int n = 0;
     for (const MapGrid* g : b->grids)
