@@ -11,11 +11,7 @@ namespace {
 // Two full bottom rows without a line and with a move (1 1 _ 1 on the bottom row), no special
 // pieces.
 Level plainRows() {
-    Level level;
-    level.rows = std::vector<std::string>(9, "_ _ _ _ _ _ _ _ _");
-    level.rows[7] = "3 4 5 6 1 2 3 4 5";
-    level.rows[8] = "1 1 2 1 3 4 5 6 3";
-    return level;
+    return picture({{7, "3 4 5 6 1 2 3 4 5"}, {8, "1 1 2 1 3 4 5 6 3"}});
 }
 
 // Two full bottom rows without a line; the line pieces at 79 and 80 keep a move on the board.
