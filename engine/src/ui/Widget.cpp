@@ -137,34 +137,28 @@ void Widget::onTouchMoved(Touch* touch, Event*) {
 }
 
 void Widget::onTouchEnded(Touch* touch, Event*) {
-    if (!pressed_ || touch->getId() != touchId_) return;
-    RefPtr<Widget> keep(this);
-    touchEnded_ = touch->getLocation();
-    propagateTouchEvent(TouchEventType::ENDED, touch);
-    if (!pressed_) return;
-    const bool taken = takenAway_;
-    pressed_ = false;
-    takenAway_ = false;
-    touchId_ = -1;
-    if (taken) return;
-    const bool inside = enabled_ && touchEnabled_ && isVisibleInTree() && hitTest(touchEnded_);
-    setHighlighted(false);
-    report(inside ? TouchEventType::ENDED : TouchEventType::CANCELED);
+    finishTouch(touch, false);
 }
 
 void Widget::onTouchCancelled(Touch* touch, Event*) {
+    finishTouch(touch, true);
+}
+
+// The end of a press: ENDED when released inside, else CANCELED; nothing after a take-away.
+void Widget::finishTouch(Touch* touch, bool cancelled) {
     if (!pressed_ || touch->getId() != touchId_) return;
     RefPtr<Widget> keep(this);
     touchEnded_ = touch->getLocation();
-    propagateTouchEvent(TouchEventType::CANCELED, touch);
+    propagateTouchEvent(cancelled ? TouchEventType::CANCELED : TouchEventType::ENDED, touch);
     if (!pressed_) return;
     const bool taken = takenAway_;
     pressed_ = false;
     takenAway_ = false;
     touchId_ = -1;
     if (taken) return;
+    const bool inside = !cancelled && enabled_ && touchEnabled_ && isVisibleInTree() && hitTest(touchEnded_);
     setHighlighted(false);
-    report(TouchEventType::CANCELED);
+    report(inside ? TouchEventType::ENDED : TouchEventType::CANCELED);
 }
 
 void Widget::takeTouchAway() {

@@ -80,6 +80,7 @@ class Widget : public Node {
     virtual void onTouchMoved(Touch* touch, Event* event);
     virtual void onTouchEnded(Touch* touch, Event* event);
     virtual void onTouchCancelled(Touch* touch, Event* event);
+    void finishTouch(Touch* touch, bool cancelled);
     /// A descendant's touch phase, seen before the descendant reacts. The base passes it on to
     /// the nearest widget ancestor.
     virtual void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch);
