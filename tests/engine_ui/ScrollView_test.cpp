@@ -210,3 +210,15 @@ TEST_F(ScrollFixture, DrawsOnlyWhatShows) {
     ASSERT_FALSE(r.clips.empty());
     EXPECT_EQ(r.clips.front(), Rect(0, 300, 640, 400));
 }
+
+TEST_F(ScrollFixture, ChildrenAreFoundInTheInnerContainer) {
+    Node* n = Node::create();
+    sv->addChild(n, 0, "node");
+    n->setTag(42);
+    EXPECT_EQ(n->getParent(), sv->getInnerContainer());
+    EXPECT_EQ(sv->getChildByName("node"), n);
+    EXPECT_EQ(sv->getChildByTag(42), n);
+    EXPECT_EQ(sv->getChildByName("nothing"), nullptr);
+    sv->removeChild(n);
+    EXPECT_EQ(sv->getChildByTag(42), nullptr);
+}

@@ -45,8 +45,9 @@ class Node : public Ref {
     const std::vector<Node*>& getChildren();
     size_t getChildrenCount() const { return children_.size(); }
     Node* getParent() const { return parent_; }
-    Node* getChildByTag(int tag) const;
-    Node* getChildByName(const std::string& name) const;
+    /// First child with that tag / name (containers such as scroll views look inside).
+    virtual Node* getChildByTag(int tag) const;
+    virtual Node* getChildByName(const std::string& name) const;
     /// Detaches from the parent; with cleanup its actions and schedules (and its children's) stop.
     void removeFromParent() { removeFromParentAndCleanup(true); }
     virtual void removeFromParentAndCleanup(bool cleanup);

@@ -103,6 +103,16 @@ void ScrollView::removeChild(Node* child, bool cleanup) {
         Layout::removeChild(child, cleanup);
 }
 
+Node* ScrollView::getChildByTag(int tag) const {
+    if (Node* n = inner_ ? inner_->getChildByTag(tag) : nullptr) return n;
+    return Layout::getChildByTag(tag);
+}
+
+Node* ScrollView::getChildByName(const std::string& name) const {
+    if (Node* n = inner_ ? inner_->getChildByName(name) : nullptr) return n;
+    return Layout::getChildByName(name);
+}
+
 void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
     inner_->removeAllChildrenWithCleanup(cleanup);
 }

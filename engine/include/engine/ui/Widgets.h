@@ -231,6 +231,9 @@ class ScrollView : public Layout {
     void setContentSize(const Size& s) override;
     /// Children of the inner container are removed from there.
     void removeChild(Node* child, bool cleanup = true) override;
+    /// Children live in the inner container: these look there (and then at the view itself).
+    Node* getChildByTag(int tag) const override;
+    Node* getChildByName(const std::string& name) const override;
     void removeAllChildrenWithCleanup(bool cleanup) override;
     void update(float dt) override;
     void onEnter() override;
