@@ -357,3 +357,28 @@ TEST_F(RendererTest, AdditiveSpritesAddTheirColour) {
                  },
                  {{{16, 32}, Color4B(160, 160, 160, 255), 2}, {{48, 32}, dim, 2}, {{32, 32}, grey, 0}}}});
 }
+
+TEST_F(RendererTest, TurnedAndMirroredTexturesKeepTheirOrientation) {
+    // A 2 x 2 texture, red on the left and blue on the right, scaled to 40 x 40 at the centre.
+    // SDL's software renderer copies two-triangle rectangles upright, which once lost the turn.
+    const Color4B red(255, 0, 0, 255), blue(0, 0, 255, 255);
+    auto show = [&](float rotation, bool flipX) {
+        return [=](Scene* s) {
+            Sprite* sp = Sprite::createWithTexture(solidTexture(2, 2, red, blue));
+            sp->setScale(20);
+            sp->setRotation(rotation);
+            sp->setFlippedX(flipX);
+            sp->setPosition(32, 32);
+            s->addChild(sp);
+        };
+    };
+    checkCases({
+        {"upright", show(0, false), {{{22, 32}, red, 40}, {{42, 32}, blue, 40}}},
+        {"a quarter turn clockwise puts the left side on top",
+         show(90, false),
+         {{{32, 42}, red, 40}, {{32, 22}, blue, 40}}},
+        {"half a turn", show(180, false), {{{22, 32}, blue, 40}, {{42, 32}, red, 40}}},
+        {"three quarters", show(270, false), {{{32, 42}, blue, 40}, {{32, 22}, red, 40}}},
+        {"mirrored", show(0, true), {{{22, 32}, blue, 40}, {{42, 32}, red, 40}}},
+    });
+}

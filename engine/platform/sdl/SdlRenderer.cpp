@@ -190,6 +190,23 @@ bool SdlRenderer::splitsOnRisingDiagonal(const int* idx, int vertexCount, int ba
     return (v[2].x - v[0].x) * (v[2].y - v[0].y) < 0;
 }
 
+bool SdlRenderer::isTurnedOrMirroredQuad(const int* idx, int vertexCount, int base) const {
+    const int q = idx[0];
+    if (q < 0 || q + 3 >= vertexCount || idx[1] != q + 1 || idx[2] != q + 2 || idx[3] != q ||
+        idx[4] != q + 2 || idx[5] != q + 3)
+        return false;
+    const SdlVertex* v = &batch_[size_t(base + q)];
+    auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    // An edge keeps the texture upright when u follows x and v follows y (both pixels y down).
+    auto upright = [&](const SdlVertex& a, const SdlVertex& b) {
+        const float dx = b.x - a.x, dy = b.y - a.y, du = b.u - a.u, dv = b.v - a.v;
+        if (same(dy, 0) && !same(dx, 0)) return same(dv, 0) && du * dx > 0;
+        if (same(dx, 0) && !same(dy, 0)) return same(du, 0) && dv * dy > 0;
+        return true; // not axis-aligned: SDL rasterises it as triangles anyway
+    };
+    return !upright(v[0], v[1]) || !upright(v[1], v[2]);
+}
+
 void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount,
                                 const int* indices, int indexCount) {
     if (!vertices || !indices || vertexCount <= 0 || indexCount < 3) return;
@@ -215,6 +232,35 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
         maxY = std::max(maxY, p.y);
     }
     for (int i = 0; i + 2 < indexCount; i += 3) {
+        if (t && i + 5 < indexCount && isTurnedOrMirroredQuad(&indices[i], vertexCount, base)) {
+            // SDL's software renderer copies two-triangle rectangles as upright rectangles, which
+            // loses a quarter turn or a mirroring of the texture: draw a fan of four triangles
+            // around the centre instead, which it rasterises as triangles.
+            const int q = base + indices[i];
+            SdlVertex c{};
+            float r = 0, g = 0, b = 0, a = 0;
+            for (int k = 0; k < 4; ++k) {
+                const SdlVertex& corner = batch_[size_t(q + k)];
+                c.x += corner.x / 4;
+                c.y += corner.y / 4;
+                c.u += corner.u / 4;
+                c.v += corner.v / 4;
+                r += corner.r;
+                g += corner.g;
+                b += corner.b;
+                a += corner.a;
+            }
+            c.r = uint8_t(r / 4), c.g = uint8_t(g / 4), c.b = uint8_t(b / 4), c.a = uint8_t(a / 4);
+            const int centre = int(batch_.size());
+            batch_.push_back(c);
+            for (int k = 0; k < 4; ++k) {
+                batchIndices_.push_back(centre);
+                batchIndices_.push_back(q + k);
+                batchIndices_.push_back(q + (k + 1) % 4);
+            }
+            i += 3;
+            continue;
+        }
         if (i + 5 < indexCount && splitsOnRisingDiagonal(&indices[i], vertexCount, base)) {
             // The same axis-aligned quad cut along its other diagonal: SDL's software renderer
             // then copies it as a rectangle, texel for pixel, instead of rasterising triangles

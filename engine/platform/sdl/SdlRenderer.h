@@ -76,6 +76,7 @@ class SdlRenderer : public Renderer {
     bool additive_ = false;
     /// Whether the six indices are a quad, axis-aligned in pixels, cut along the diagonal that
     /// rises from its first corner (the batched vertices start at `base`).
+    bool isTurnedOrMirroredQuad(const int* idx, int vertexCount, int base) const;
     bool splitsOnRisingDiagonal(const int* indices, int vertexCount, int base) const;
     void applyClip();
     Vec2 toPixels(const Vec2& p) const { return {p.x * scaleX_ + offsetX_, p.y * scaleY_ + offsetY_}; }
