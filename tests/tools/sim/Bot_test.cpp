@@ -29,7 +29,7 @@ struct SimRun {
 
 // A level of `width` x `height` cells in the top left corner, fill entries on its top row,
 // three colours, a score goal and a move limit.
-struct LevelSpec {
+struct LevelShape {
     int width = 5, height = 3;
     int goal = 60;
     int moves = 5;
@@ -48,19 +48,19 @@ class BotTest : public ::testing::Test {
         if (!dir.empty()) fs::remove_all(dir, ec);
     }
 
-    std::string writeLevel(const std::string& name, const LevelSpec& spec) {
+    std::string writeLevel(const std::string& name, const LevelShape& shape) {
         std::array<int32_t, 100> w{};
         w[0] = 1; // score goal
-        w[1] = spec.goal;
+        w[1] = shape.goal;
         w[4] = 1; // moves
-        w[5] = spec.moves;
+        w[5] = shape.moves;
         for (int k = 0; k < 3; ++k) {
             w[size_t(7 + k)] = 1;
-            w[size_t(13 + k)] = spec.stars[size_t(k)];
+            w[size_t(13 + k)] = shape.stars[size_t(k)];
         }
         for (int i = 0; i < 81; ++i) {
             SysMapGrid g;
-            g.isExist = i % 9 < spec.width && i / 9 < spec.height;
+            g.isExist = i % 9 < shape.width && i / 9 < shape.height;
             g.linkValue = SysMapGrid::kNoLink;
             g.fillEntry = g.isExist && i < 9;
             w[size_t(19 + i)] = int32_t(g.encode());
@@ -119,11 +119,11 @@ TEST_F(BotTest, BothBotsWinAnEasyLevelAndTheReportSaysSo) {
 }
 
 TEST_F(BotTest, ALevelThatCannotBeWonHasNoPass) {
-    LevelSpec spec;
-    spec.goal = 100000000;
-    spec.moves = 3;
-    spec.stars = {100000000, 100000001, 100000002}; // no star either: the goal never counts as met
-    const std::string level = writeLevel("map_13.dat", spec);
+    LevelShape shape;
+    shape.goal = 100000000;
+    shape.moves = 3;
+    shape.stars = {100000000, 100000001, 100000002}; // no star either: the goal never counts as met
+    const std::string level = writeLevel("map_13.dat", shape);
     const SimRun r = run("--bot greedy --runs 3 --file " + level);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.out.size(), 1u);
@@ -140,13 +140,13 @@ TEST_F(BotTest, ALevelThatCannotBeWonHasNoPass) {
 
 TEST_F(BotTest, TheSameSeedGivesTheSameReport) {
     // A bigger board and a goal out of reach: every game runs all its moves, with cascades.
-    LevelSpec spec;
-    spec.width = 6;
-    spec.height = 5;
-    spec.goal = 100000000;
-    spec.moves = 8;
-    spec.stars = {100000000, 100000001, 100000002};
-    const std::string level = writeLevel("map_20.dat", spec);
+    LevelShape shape;
+    shape.width = 6;
+    shape.height = 5;
+    shape.goal = 100000000;
+    shape.moves = 8;
+    shape.stars = {100000000, 100000001, 100000002};
+    const std::string level = writeLevel("map_20.dat", shape);
     for (const char* bot : {"greedy", "random"}) {
         SCOPED_TRACE(bot);
         const std::string args = std::string("--bot ") + bot + " --runs 2 --file " + level;
@@ -162,7 +162,7 @@ TEST_F(BotTest, TheSameSeedGivesTheSameReport) {
 TEST_F(BotTest, LevelRangesAndLevelsThatCannotBePlayed) {
     writeLevel("data/map_1.dat", {});
     writeLevel("data/map_3.dat", {});
-    LevelSpec single;
+    LevelShape single;
     single.width = 1;
     single.height = 1;
     writeLevel("data/map_4.dat", single); // one cell: never a move
