@@ -228,14 +228,14 @@ TEST_F(FuzzBoard, DISABLED_RandomLevelFilesComeToRest) {
     }
 }
 
-// Files that once broke the board, each kept as found.
+// Hand-made files with extreme values: every field at its largest, every bit of a cell word set.
 struct KnownCase {
     const char* name;
     std::vector<int32_t> header;                 // words 0-18
     std::vector<std::pair<int, uint32_t>> cells; // cell index, word; the rest are normal cells
 };
 
-TEST_F(FuzzBoard, KnownBadLevels) {
+TEST_F(FuzzBoard, ExtremeLevels) {
     const KnownCase cases[] = {
         {"every field at its largest",
          {5, INT_MAX, INT_MAX, INT_MAX, 2, INT_MAX, -1, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX,
@@ -250,6 +250,84 @@ TEST_F(FuzzBoard, KnownBadLevels) {
         for (auto [cell, word] : c.cells)
             words[size_t(SysMap::kHeaderWords + cell)] = int32_t(word);
         EXPECT_EQ(play(toBytes(words), 1), "");
+    }
+}
+
+// Open fault found by the random files above, as a small level: the board never comes to rest,
+// so the level neither goes on nor ends. Disabled until the board bounds it.
+TEST_F(FuzzBoard, DISABLED_ADominantColourStillLetsTheBoardRest) {
+    const char* full = "?F ?F ?F ?F ?F ?F ?F ?F ?F";
+    const char* open = "? ? ? ? ? ? ? ? ?";
+    struct Case {
+        const char* name;
+        int weights[6];
+        int randBuff; // power x 1000 + chance in thousandths
+        int targetScore;
+    } cases[] = {
+        // One colour has nearly all the weight: every refill makes new lines.
+        {"one colour outweighs the rest", {100000000, 1, 1, 1, 1, 0}, 0, 1000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Level level = picture({{0, full}});
+        for (int r = 1; r < 9; ++r)
+            level.rows[size_t(r)] = open;
+        std::copy(std::begin(c.weights), std::end(c.weights), level.weights);
+        level.randBuff[0] = c.randBuff;
+        level.targetValue = c.targetScore;
+        EXPECT_EQ(play(levelBytes(level), 1), "");
+    }
+}
+
+// Open fault: two of the random files above (kept as they are), won early, with about one
+// new piece in two carrying a random bomb (big range 404, cross 493 thousandths). The end of
+// the level clears bombs at each rest until none is left, and new bombs keep falling in, so the
+// board never rests and the level never ends. Disabled until the board bounds it.
+TEST_F(FuzzBoard, DISABLED_FrequentRandomBombsLetTheLevelEnd) {
+    struct Case {
+        const char* name;
+        uint32_t words[SysMap::kWordCount];
+    } cases[] = {
+        {"random level 26",
+         {
+             0x00000001u, 0x00000000u, 0x0001FBE7u, 0x7C714C6Fu, 0x00000001u, 0x00000021u, 0x00000000u,
+             0x0000000Du, 0x00000005u, 0x00000000u, 0x0000000Cu, 0x0000000Eu, 0x00000008u, 0xFFFFFFB4u,
+             0x00000C10u, 0x00001BB7u, 0x00000000u, 0x00000D4Cu, 0x5CE128F1u, 0x00C04901u, 0x80297F01u,
+             0x00000000u, 0x80607F01u, 0x00707F11u, 0x03807F1Du, 0x00067F11u, 0x00360315u, 0x07F67F01u,
+             0x0050FF01u, 0x00000000u, 0x18A07FC1u, 0xC397AB2Au, 0x070557C9u, 0x40387F01u, 0x00001D0Fu,
+             0x2861FF11u, 0x0007FFC6u, 0xA0087F11u, 0x06707F0Fu, 0x00000413u, 0x40007901u, 0x00C4FF11u,
+             0x00D48705u, 0xC8757F0Bu, 0x08D7FF13u, 0x00A07FC1u, 0x00000000u, 0x44B6F1B8u, 0x041A4E74u,
+             0x00A87F1Du, 0x02CC7F0Eu, 0x00907F01u, 0x00687F01u, 0x2808FF01u, 0x00000000u, 0x05000105u,
+             0x104D7F89u, 0x00E07201u, 0x08007F1Bu, 0x046E1ED1u, 0x00000000u, 0xB46173E1u, 0x20007F0Du,
+             0x00C17F00u, 0x0003FF8Bu, 0x26057F01u, 0x10607F80u, 0x0376CB01u, 0x80007F00u, 0x00B87F0Du,
+             0x48D80513u, 0x0005C801u, 0x00000703u, 0x80007F09u, 0xBCD301E4u, 0xED9E159Au, 0x00E05D09u,
+             0x40050305u, 0x08986A31u, 0x00000000u, 0x11257FC1u, 0x08A31C01u, 0x00007FC1u, 0x0015FF27u,
+             0x00157F01u, 0x00887F21u, 0x00000000u, 0x80000203u, 0x00028701u, 0x00587F01u, 0xC76DF333u,
+             0x00000000u, 0x80970713u, 0x92007F07u, 0x40CA8C01u, 0xA479F844u, 0x08047F0Du, 0x00987F11u,
+             0x00406B0Bu, 0x24907FC1u,
+         }},
+        {"random level 53",
+         {
+             0x00000005u, 0x00000000u, 0x00022305u, 0x00000000u, 0x00000003u, 0x7FFFFFFFu, 0x00000000u,
+             0x00000006u, 0x0000000Du, 0x00000000u, 0x00000011u, 0x00000000u, 0x00000001u, 0x00000000u,
+             0x000015C9u, 0x7FFFFFFFu, 0x000053EFu, 0x0000195Du, 0x00003E47u, 0x00207F1Du, 0xA0497F49u,
+             0x00487F07u, 0x20680145u, 0x00000000u, 0x001A88B4u, 0x00000000u, 0x4806FF11u, 0x30007F01u,
+             0x00AF7F11u, 0x00B40915u, 0x08A57F00u, 0x05587F01u, 0x46000115u, 0x00000000u, 0x00007F11u,
+             0x002DFF01u, 0x00FC7F03u, 0x007AFF87u, 0x00307F0Bu, 0x00F07F01u, 0x001E8143u, 0x00002BCBu,
+             0x40D87F07u, 0x40507F18u, 0xC0CD711Du, 0x00B04B0Fu, 0x0077BF01u, 0x70D17230u, 0x00257F0Bu,
+             0x50807F1Fu, 0x00000241u, 0x00000000u, 0x00B07F01u, 0x00B07F11u, 0x00607B0Du, 0x00187F4Cu,
+             0x483E7F11u, 0x00BED911u, 0x83907F21u, 0x00468305u, 0x08E07FC1u, 0x575F0409u, 0x18BFFFC1u,
+             0x00788915u, 0x48CE7411u, 0x08D87F01u, 0x00000000u, 0x00100915u, 0x1E3F15A7u, 0x002AB14Du,
+             0x00000215u, 0x00000000u, 0x00007F01u, 0x44EFF201u, 0x20007F0Du, 0x039F7F5Fu, 0x002AC561u,
+             0x00005211u, 0x08D87F81u, 0x032CFF00u, 0x407C7F1Au, 0x00007F11u, 0x10000503u, 0x57D90798u,
+             0x01D07F01u, 0x08003511u, 0x00E00405u, 0x00007F01u, 0x00707F31u, 0x00000000u, 0x00000000u,
+             0x0A868221u, 0x00007F97u, 0x00036E0Fu, 0x00000000u, 0x00F0FF01u, 0x00E87F00u, 0x0800FF0Du,
+             0x00579441u, 0x00AA0D0Bu,
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(play(toBytes(std::vector<int32_t>(std::begin(c.words), std::end(c.words))), 1), "");
     }
 }
 
