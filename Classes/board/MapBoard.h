@@ -46,6 +46,12 @@ class MapBoard : public engine::Layer {
     static constexpr int kLayoutLogFrom = 100;     ///< attempts after which each one is logged
     static constexpr int kMaxShuffleAttempts = 1000;
     static constexpr int kMaxRedraws = 100; ///< fill redraws that avoid a repeat or a line
+    /// Ticks of non-stop falling and clearing (120 s) after which a chain that never comes to rest
+    /// is cut off (a level whose refills keep making lines, or bombs that keep falling in).
+    static constexpr int kMaxBusyTicks = 2400;
+    /// Ticks of the end-of-level sequence (60 s) after which it is cut short and the level ends
+    /// with what was won (bombs that keep falling in would otherwise keep it going).
+    static constexpr int kMaxEndTicks = 1200;
 
     /// Builds the board for a level record (auto-released). Check isUnplayable() afterwards.
     static MapBoard* create(SysMap* record);
@@ -64,6 +70,8 @@ class MapBoard : public engine::Layer {
     /// Schedules the board tick and, on seconds-limited levels, the countdown.
     void start();
     /// True when the first board could not be given a move: the level must not be played.
+    /// True when no first board could be made, or when a chain never came to rest before the
+    /// level was won or lost; the level scene then returns to the map.
     bool isUnplayable() const { return unplayable; }
 
     MapGrid* getGridByPos(int index) const {
@@ -257,12 +265,15 @@ class MapBoard : public engine::Layer {
     BoardView* view() const;
     void showPortals();
     void fillFirstBoard();
+    void cutOffEndlessChain();
     void callAfterUseProps();
 
     friend class MapGrid;
     friend class MapItem;
 
     bool unplayable = false;
+    int busyTickCnt = 0; ///< ticks since the board last came to rest
+    int endTickCnt = 0;  ///< ticks since the goal was reached or the limit used up
     bool noWeightLogged = false;
     bool endShown = false;         ///< the victory or failure window was asked for
     bool chainEndPending = false;  ///< something moved since the last end-of-chain step

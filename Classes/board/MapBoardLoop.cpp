@@ -43,6 +43,10 @@ void MapBoard::loop(float) {
     if (loopLockCnt != 0) return;
     ++tickCnt;
     engine::RefPtr<MapBoard> keep(this);
+    if (!endShown && getGameStatus() != GameStatusPlaying && ++endTickCnt > kMaxEndTicks) {
+        cutOffEndlessChain();
+        return;
+    }
     if (walker) {
         engine::RefPtr<MapItem> w(walker);
         if (w->walk()) return;
@@ -100,18 +104,16 @@ void MapBoard::loop(float) {
     }
     if (clearTrue) SoundMgr::getInstance()->playSound(SoundClearItem);
 
-    if (moved || clearedAny) {
+    bool busy = moved || clearedAny;
+    for (const MapGrid* g : grids)
+        if (g->isExist && g->occupied && !g->item) busy = true;
+    if (busy) {
         nochangeCnt = 0;
         chainEndPending = true;
+        if (++busyTickCnt > kMaxBusyTicks) cutOffEndlessChain();
         return;
     }
-    for (const MapGrid* g : grids) {
-        if (g->isExist && g->occupied && !g->item) {
-            nochangeCnt = 0;
-            chainEndPending = true;
-            return;
-        }
-    }
+    busyTickCnt = 0;
     ++nochangeCnt;
     // The end of the chain comes at the second tick of rest; when a lock is still held then (the
     // last 0.2 s of a flying effect whose arrival moved nothing), it comes as soon as the lock
@@ -124,6 +126,23 @@ void MapBoard::loop(float) {
     }
     if (nochangeCnt == kForceUnlockTicks) opLockCnt = 0;
     if (nochangeCnt > 999) nochangeCnt = 100;
+}
+
+void MapBoard::cutOffEndlessChain() {
+    busyTickCnt = 0;
+    endTickCnt = 0;
+    pauseLoop(); // the board stops here for good
+    const GameStatus status = getGameStatus();
+    engine::log("[MapBoard] level %d: the board keeps clearing without an end; the chain is cut off", mapId);
+    isGameOver = true;
+    if (status == GameStatusDone) {
+        showGameDone(); // the goal was reached: the level ends with what was won
+    } else if (status == GameStatusFailed) {
+        showGameFailed();
+    } else {
+        unplayable = true;
+        engine::log("[MapBoard] level %d is unplayable: its refills never let the board rest", mapId);
+    }
 }
 
 void MapBoard::onAllActionFinished() {

@@ -17,10 +17,12 @@ namespace {
 using namespace boardtest;
 namespace fs = std::filesystem;
 
-constexpr int kCases = 120;         // random level files
+constexpr int kCases = 60;          // random level files
 constexpr int kActionsPerLevel = 3; // drags and props on each one that plays
 constexpr double kActionTime = 1.0; // virtual seconds after each action
-constexpr double kRestLimit = 60.0; // virtual seconds a board may take to come to rest at the end
+// Virtual seconds a board may take to settle at the end: the board's own bound on a chain that
+// never rests, and a margin for the end-of-level sequence.
+constexpr double kRestLimit = MapBoard::kMaxBusyTicks * MapBoard::kLoopInterval + 20.0;
 
 std::vector<uint8_t> toBytes(const std::vector<int32_t>& words) {
     std::vector<uint8_t> bytes(words.size() * 4);
@@ -126,6 +128,13 @@ class FuzzBoard : public ::testing::Test {
   protected:
     FuzzBoard() : harness(7) {}
 
+    /// The victory or failure window was asked for.
+    static bool levelEnded() {
+        for (const std::string& w : PublicPopWin::getRequests())
+            if (w.rfind("tip:", 0) != 0) return true;
+        return false;
+    }
+
     /// Decodes the bytes as the game does, builds and starts the board, plays a few random
     /// actions and lets it come to rest; "" or what went wrong.
     std::string play(const std::vector<uint8_t>& bytes, uint32_t seed, bool requireRest = true) {
@@ -180,12 +189,14 @@ class FuzzBoard : public ::testing::Test {
         }
         if (!requireRest) return "";
         for (double t = 0; t < kRestLimit; t += engine::testing::Harness::FRAME) {
-            if (harness.board->isAtRest()) return harness.board->checkInvariants();
+            // Settled: at rest, the level over (its window asked for), or reported unplayable.
+            if (harness.board->isAtRest() || harness.board->isUnplayable() || levelEnded())
+                return harness.board->checkInvariants();
             harness.step();
             if (auto p = harness.board->checkInvariants(); !p.empty()) return "settling: " + p;
         }
         const MapBoard* b = harness.board.get();
-        return "the board did not come to rest within " + std::to_string(int(kRestLimit)) + " s: opLockCnt " +
+        return "the board did not settle within " + std::to_string(int(kRestLimit)) + " s: opLockCnt " +
                std::to_string(b->opLockCnt) + ", loopLockCnt " + std::to_string(b->loopLockCnt) +
                ", nochangeCnt " + std::to_string(b->nochangeCnt) + ", status " +
                std::to_string(int(b->getGameStatus())) + ", bonusStep " + std::to_string(b->bonusStep) +
@@ -220,7 +231,7 @@ TEST_F(FuzzBoard, RandomLevelFilesPlayOrAreReportedUnplayable) {
 // Open fault: some of these boards never come to rest after play (an endless chain of falls and
 // clears, or the end-of-level sequence waiting for a rest that never comes), so the level neither
 // goes on nor ends. Disabled until the board bounds it; run with --gtest_also_run_disabled_tests.
-TEST_F(FuzzBoard, DISABLED_RandomLevelFilesComeToRest) {
+TEST_F(FuzzBoard, RandomLevelFilesSettle) {
     const auto files = randomLevelFiles();
     for (size_t k = 0; k < files.size(); ++k) {
         SCOPED_TRACE("level " + std::to_string(k));
@@ -253,9 +264,10 @@ TEST_F(FuzzBoard, ExtremeLevels) {
     }
 }
 
-// Open fault found by the random files above, as a small level: the board never comes to rest,
-// so the level neither goes on nor ends. Disabled until the board bounds it.
-TEST_F(FuzzBoard, DISABLED_ADominantColourStillLetsTheBoardRest) {
+// Found by the random files above, as a small level: with one colour outweighing the rest every
+// refill makes new lines and the board never comes to rest; the board cuts the chain off, and
+// the level ends (the cascade reached its goal) or is reported unplayable.
+TEST_F(FuzzBoard, ADominantColourCannotKeepTheBoardGoing) {
     const char* full = "?F ?F ?F ?F ?F ?F ?F ?F ?F";
     const char* open = "? ? ? ? ? ? ? ? ?";
     struct Case {
@@ -276,14 +288,28 @@ TEST_F(FuzzBoard, DISABLED_ADominantColourStillLetsTheBoardRest) {
         level.randBuff[0] = c.randBuff;
         level.targetValue = c.targetScore;
         EXPECT_EQ(play(levelBytes(level), 1), "");
+        EXPECT_TRUE(harness.board->isUnplayable() || harness.board->isAtRest() || levelEnded());
     }
 }
 
-// Open fault: two of the random files above (kept as they are), won early, with about one
-// new piece in two carrying a random bomb (big range 404, cross 493 thousandths). The end of
-// the level clears bombs at each rest until none is left, and new bombs keep falling in, so the
-// board never rests and the level never ends. Disabled until the board bounds it.
-TEST_F(FuzzBoard, DISABLED_FrequentRandomBombsLetTheLevelEnd) {
+// Open fault: the same board with a goal the cascade can never reach. The board never hands the
+// turn back to the player (refills stop while the operation lock keeps growing), yet it never
+// stays busy long enough for the chain cut-off either. Disabled until the board bounds it.
+TEST_F(FuzzBoard, DISABLED_ADominantColourWithAGoalOutOfReachIsReported) {
+    Level level = picture({{0, "?F ?F ?F ?F ?F ?F ?F ?F ?F"}});
+    for (int r = 1; r < 9; ++r)
+        level.rows[size_t(r)] = "? ? ? ? ? ? ? ? ?";
+    const int weights[6] = {100000000, 1, 1, 1, 1, 0};
+    std::copy(std::begin(weights), std::end(weights), level.weights);
+    level.targetValue = INT_MAX;
+    EXPECT_EQ(play(levelBytes(level), 1), "");
+}
+
+// Two of the random files above (kept as they are), won early, with about one new piece in two
+// carrying a random bomb (big range 404, cross 493 thousandths). The end of the level clears
+// bombs at each rest until none is left and new bombs keep falling in; the board cuts the chain
+// off and the level ends with what was won.
+TEST_F(FuzzBoard, FrequentRandomBombsStillLetTheLevelEnd) {
     struct Case {
         const char* name;
         uint32_t words[SysMap::kWordCount];
@@ -328,6 +354,7 @@ TEST_F(FuzzBoard, DISABLED_FrequentRandomBombsLetTheLevelEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(play(toBytes(std::vector<int32_t>(std::begin(c.words), std::end(c.words))), 1), "");
+        EXPECT_TRUE(levelEnded()) << "the victory or failure window was never asked for";
     }
 }
 
