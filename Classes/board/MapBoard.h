@@ -46,12 +46,12 @@ class MapBoard : public engine::Layer {
     static constexpr int kLayoutLogFrom = 100;     ///< attempts after which each one is logged
     static constexpr int kMaxShuffleAttempts = 1000;
     static constexpr int kMaxRedraws = 100; ///< fill redraws that avoid a repeat or a line
-    /// Ticks of non-stop falling and clearing (120 s) after which a chain that never comes to rest
-    /// is cut off (a level whose refills keep making lines, or bombs that keep falling in).
-    static constexpr int kMaxBusyTicks = 2400;
-    /// Ticks of the end-of-level sequence (60 s) after which it is cut short and the level ends
+    /// Busy ticks without an end-of-chain step (60 s of falling and clearing) after which a chain
+    /// that never comes to rest is cut off (a level whose refills keep making lines).
+    static constexpr int kMaxBusyTicks = 1200;
+    /// Ticks of the end-of-level sequence (120 s) after which it is cut short and the level ends
     /// with what was won (bombs that keep falling in would otherwise keep it going).
-    static constexpr int kMaxEndTicks = 1200;
+    static constexpr int kMaxEndTicks = 2400;
 
     /// Builds the board for a level record (auto-released). Check isUnplayable() afterwards.
     static MapBoard* create(SysMap* record);
@@ -272,7 +272,7 @@ class MapBoard : public engine::Layer {
     friend class MapItem;
 
     bool unplayable = false;
-    int busyTickCnt = 0; ///< ticks since the board last came to rest
+    int busyTickCnt = 0; ///< busy ticks since the last end-of-chain step
     int endTickCnt = 0;  ///< ticks since the goal was reached or the limit used up
     bool noWeightLogged = false;
     bool endShown = false;         ///< the victory or failure window was asked for

@@ -110,10 +110,11 @@ void MapBoard::loop(float) {
     if (busy) {
         nochangeCnt = 0;
         chainEndPending = true;
+        // Busy ticks add up until a chain end: quiet ticks while pieces are still falling into
+        // place do not end a cascade that keeps going.
         if (++busyTickCnt > kMaxBusyTicks) cutOffEndlessChain();
         return;
     }
-    busyTickCnt = 0;
     ++nochangeCnt;
     // The end of the chain comes at the second tick of rest; when a lock is still held then (the
     // last 0.2 s of a flying effect whose arrival moved nothing), it comes as soon as the lock
@@ -147,6 +148,7 @@ void MapBoard::cutOffEndlessChain() {
 
 void MapBoard::onAllActionFinished() {
     chainEndPending = false;
+    busyTickCnt = 0;
     engine::RefPtr<MapBoard> keep(this);
 
     // Armed pieces: one per chain end, or all together after a mass activation.

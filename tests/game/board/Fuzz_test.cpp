@@ -2,6 +2,7 @@
 // built, started and played for a while, and it must neither crash, read outside its arrays (the
 // sanitizers watch), break its invariants nor run on forever. Everything is drawn from fixed seeds.
 #include "BoardTestUtil.h"
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -21,8 +22,9 @@ constexpr int kCases = 60;          // random level files
 constexpr int kActionsPerLevel = 3; // drags and props on each one that plays
 constexpr double kActionTime = 1.0; // virtual seconds after each action
 // Virtual seconds a board may take to settle at the end: the board's own bound on a chain that
-// never rests, and a margin for the end-of-level sequence.
-constexpr double kRestLimit = MapBoard::kMaxBusyTicks * MapBoard::kLoopInterval + 20.0;
+// never rests (its ticks wait while effects hold the loop, hence twice), and a margin.
+constexpr double kRestLimit =
+    2 * std::max(MapBoard::kMaxBusyTicks, MapBoard::kMaxEndTicks) * MapBoard::kLoopInterval + 20.0;
 
 std::vector<uint8_t> toBytes(const std::vector<int32_t>& words) {
     std::vector<uint8_t> bytes(words.size() * 4);
@@ -292,10 +294,10 @@ TEST_F(FuzzBoard, ADominantColourCannotKeepTheBoardGoing) {
     }
 }
 
-// Open fault: the same board with a goal the cascade can never reach. The board never hands the
-// turn back to the player (refills stop while the operation lock keeps growing), yet it never
-// stays busy long enough for the chain cut-off either. Disabled until the board bounds it.
-TEST_F(FuzzBoard, DISABLED_ADominantColourWithAGoalOutOfReachIsReported) {
+// The same board with a goal the cascade can never reach: the cascade never ends (quiet ticks
+// while pieces fall into place come between its clears), so the board cuts it off and reports
+// the level unplayable.
+TEST_F(FuzzBoard, ADominantColourWithAGoalOutOfReachIsReported) {
     Level level = picture({{0, "?F ?F ?F ?F ?F ?F ?F ?F ?F"}});
     for (int r = 1; r < 9; ++r)
         level.rows[size_t(r)] = "? ? ? ? ? ? ? ? ?";
@@ -303,6 +305,7 @@ TEST_F(FuzzBoard, DISABLED_ADominantColourWithAGoalOutOfReachIsReported) {
     std::copy(std::begin(weights), std::end(weights), level.weights);
     level.targetValue = INT_MAX;
     EXPECT_EQ(play(levelBytes(level), 1), "");
+    EXPECT_TRUE(harness.board->isUnplayable());
 }
 
 // Two of the random files above (kept as they are), won early, with about one new piece in two
