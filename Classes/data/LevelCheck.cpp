@@ -98,6 +98,16 @@ struct Checker {
         if (colours < 3)
             error(-1, "only " + std::to_string(colours) +
                           " colours can be drawn: the board cannot be filled without lines or moves");
+        for (int i = 0; i < 6; ++i) {
+            // A colour that outweighs the rest several times over makes nearly every refill a
+            // line: the board keeps clearing by itself (the board cuts such a chain off).
+            long long weight = w[static_cast<size_t>(7 + i)], others = 0;
+            for (int j = 0; j < 6; ++j)
+                if (j != i && w[static_cast<size_t>(7 + j)] > 0) others += w[static_cast<size_t>(7 + j)];
+            if (weight > 0 && others > 0 && weight > 3 * others)
+                warn(-1, "colour slot " + std::to_string(i + 1) + " outweighs the other colours " +
+                             std::to_string(weight / others) + " to 1: refills keep making lines");
+        }
 
         const int s1 = w[13], s2 = w[14], s3 = w[15];
         if (s1 < 1 || s2 <= s1 || s3 <= s2)

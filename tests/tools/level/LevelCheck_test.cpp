@@ -80,6 +80,8 @@ TEST(LevelCheck, ReportsWhatIsInvalidOrUnplayable) {
         {"two colours cannot fill a board", [](LevelWords& w) { w[9] = w[10] = w[11] = 0; }, "only 2 colours",
          true},
         {"stars must rise", [](LevelWords& w) { w[14] = 3000; }, "must rise", true},
+        {"one colour outweighing the rest keeps the board clearing", [](LevelWords& w) { w[7] = 100000000; },
+         "outweighs the other colours", false},
         {"random power with no meaning", [](LevelWords& w) { w[16] = 13 * 1000 + 50; },
          "power 13 means nothing", true},
         {"random bombs are allowed but flagged", [](LevelWords& w) { w[16] = 4 * 1000 + 50; },
