@@ -47,7 +47,7 @@ struct Level {
 };
 
 /// A level of empty cells with the given rows (row number, tokens) filled in.
-inline Level picture(std::initializer_list<std::pair<int, const char*>> rows) {
+inline Level picture(const std::vector<std::pair<int, const char*>>& rows) {
     Level level;
     level.rows = std::vector<std::string>(9, "_ _ _ _ _ _ _ _ _");
     for (const auto& [r, row] : rows)

@@ -54,9 +54,7 @@ TEST(Fall, DiagonalSlides) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BoardHarness h;
-        Level level = picture({});
-        for (const auto& [r, row] : c.rows)
-            level.rows[size_t(r)] = row;
+        Level level = picture(c.rows);
         MapBoard* b = h.build(level);
         MapItem* piece = b->grids[22]->item;
         frames(h, 3);

@@ -79,9 +79,7 @@ TEST(MoveSearch, Patterns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BoardHarness h;
-        Level level = picture({});
-        for (const auto& [r, row] : c.rows)
-            level.rows[size_t(r)] = row;
+        Level level = picture(c.rows);
         MapBoard* b = h.build(level, false);
         EXPECT_EQ(b->findNextMove(), c.a >= 0);
         EXPECT_EQ(b->nextMove[0], c.a);

@@ -42,9 +42,7 @@ TEST(Pitch, SpreadsToOneCoverableNeighbourPerTurn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BoardHarness h;
-        Level level = picture({});
-        for (const auto& [r, row] : c.rows)
-            level.rows[size_t(r)] = row;
+        Level level = picture(c.rows);
         MapBoard* b = h.build(level, false);
         const int before = pitchCount(b);
         b->roundCnt = c.roundCnt;
@@ -100,9 +98,7 @@ TEST(Spider, WalksOneCellLeavingCobwebsAndNeverFreesALine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BoardHarness h;
-        Level level = picture({});
-        for (const auto& [r, row] : c.rows)
-            level.rows[size_t(r)] = row;
+        Level level = picture(c.rows);
         MapBoard* b = h.build(level, false);
         b->grids[40]->moveSpider();
         if (c.movesTo < 0) {

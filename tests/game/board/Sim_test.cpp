@@ -1,5 +1,6 @@
 // The simulator program end to end: a whole level played through its commands with the
 // invariants checked, the same output for the same seed, and its refusals of bad commands.
+#include "../../support/SimProgram.h"
 #include "BoardTestUtil.h"
 
 #include <sys/wait.h>
@@ -15,13 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kSim = std::string(MERRYDEN_BINARY_DIR) + "/tools/merryden-sim";
-
-struct SimRun {
-    int status = -1;
-    std::vector<std::string> out;
-    std::string err;
-};
+using simtest::SimRun;
+const std::string& kSim = simtest::simProgram();
 
 class SimTest : public ::testing::Test {
   protected:
@@ -56,19 +52,7 @@ class SimTest : public ::testing::Test {
     }
 
     SimRun run(const std::string& args, const std::string& script) {
-        const fs::path in = dir / "script.txt", out = dir / "out.txt", err = dir / "err.txt";
-        std::ofstream(in) << script;
-        const std::string cmd =
-            kSim + " " + args + " < " + in.string() + " > " + out.string() + " 2> " + err.string();
-        SimRun r;
-        const int raw = std::system(cmd.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        std::ifstream o(out);
-        for (std::string line; std::getline(o, line);)
-            r.out.push_back(line);
-        std::ifstream e(err);
-        r.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
-        return r;
+        return simtest::runSim(args, dir, script);
     }
 
     fs::path dir;

@@ -1,5 +1,6 @@
 // merryden-sim's bots through the program: small levels made here, won, lost and refused, the
 // JSON they print, the same output for the same seed, and the exit statuses.
+#include "../../support/SimProgram.h"
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,13 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kSim = std::string(MERRYDEN_BINARY_DIR) + "/tools/merryden-sim";
-
-struct SimRun {
-    int status = -1;
-    std::vector<std::string> out;
-    std::string err;
-};
+using simtest::SimRun;
+const std::string& kSim = simtest::simProgram();
 
 // A level of `width` x `height` cells in the top left corner, fill entries on its top row,
 // three colours, a score goal and a move limit.
@@ -73,19 +69,7 @@ class BotTest : public ::testing::Test {
         return path.string();
     }
 
-    SimRun run(const std::string& args) {
-        const fs::path out = dir / "out.txt", err = dir / "err.txt";
-        const std::string cmd = kSim + " " + args + " < /dev/null > " + out.string() + " 2> " + err.string();
-        SimRun r;
-        const int raw = std::system(cmd.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        std::ifstream o(out);
-        for (std::string line; std::getline(o, line);)
-            r.out.push_back(line);
-        std::ifstream e(err);
-        r.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
-        return r;
-    }
+    SimRun run(const std::string& args) { return simtest::runSim(args, dir); }
 
     fs::path dir;
 };
