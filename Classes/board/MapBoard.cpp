@@ -8,6 +8,7 @@
 #include "app/GameEvent.h"
 #include "app/Global.h"
 #include "app/SoundMgr.h"
+#include "board/BoardHost.h"
 #include "board/Random.h"
 #include "data/SysMap.h"
 #include "data/SysMapGrid.h"
@@ -73,7 +74,7 @@ void MapBoard::initWithMap(SysMap* record) {
     engine::RefPtr<SysMap> keep(record);
     if (!record) {
         engine::log("[MapBoard] no level record: the level cannot be played");
-        unplayable = true;
+        markUnplayable();
         for (int i = 0; i < kGridCount; ++i) {
             grids[i] = MapGrid::create(this, i);
             gridLayer->addChild(grids[i]);
@@ -206,7 +207,7 @@ void MapBoard::fillFirstBoard() {
             engine::log(
                 "[MapBoard] level %d: no first board with a move after %d attempts; the level is unplayable",
                 mapId, attempt);
-            unplayable = true;
+            markUnplayable();
             return;
         }
     }
@@ -258,8 +259,16 @@ void MapBoard::start() {
     if (limitType == MapLimitTime) schedule(&MapBoard::countdown, kCountdownInterval);
 }
 
-BoardView* MapBoard::view() const {
-    return Global::boardView;
+void MapBoard::setHost(BoardHost* h) {
+    boardHost = h;
+    if (unplayable) markUnplayable();
+}
+
+void MapBoard::markUnplayable() {
+    unplayable = true;
+    if (!boardHost || unplayableReported) return;
+    unplayableReported = true;
+    boardHost->onBoardUnplayable();
 }
 
 Vec2 MapBoard::worldPositionOf(const MapGrid* g) const {

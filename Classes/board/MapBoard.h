@@ -5,8 +5,9 @@
 // completion callbacks of engine actions run on piece nodes or on plain timer nodes; the drawing
 // functions (renderGrid, updateSprite, the effects) are called by the rules and never read back.
 // With drawing off (setDrawingEnabled(false)) no picture is made, yet the same actions run, so
-// every timing is the same. The board talks to the level scene (Global::boardView), the window
-// manager (PublicPopWin), the player record (UserData), the sound manager and the event bus.
+// every timing is the same. The board talks to its host (the level scene, or a test or tool in its
+// place: BoardHost), the window manager (PublicPopWin), the player record (UserData), the sound
+// manager and the event bus.
 #pragma once
 
 #include <functional>
@@ -18,9 +19,10 @@
 #include "board/MapItem.h"
 #include "board/MapItemBuff.h"
 #include "board/MoveDirection.h"
+#include "data/PropsID.h"
 #include "engine/Scene.h"
 
-class BoardView;
+class BoardHost;
 class SysMap;
 namespace engine {
 class Touch;
@@ -69,10 +71,15 @@ class MapBoard : public engine::Layer {
     void initWithMap(SysMap* record);
     /// Schedules the board tick and, on seconds-limited levels, the countdown.
     void start();
-    /// True when the first board could not be given a move: the level must not be played.
     /// True when no first board could be made, or when a chain never came to rest before the
     /// level was won or lost; the level scene then returns to the map.
     bool isUnplayable() const { return unplayable; }
+
+    /// The screen around the board; null: nothing is shown and banners and shots end at once.
+    /// The host is told once that the board is unplayable: here when it already is, else when a
+    /// chain is cut off mid-level. The host outlives the board or is reset to null first.
+    void setHost(BoardHost* host);
+    BoardHost* host() const { return boardHost; }
 
     MapGrid* getGridByPos(int index) const {
         return index >= 0 && index < kGridCount ? grids[index] : nullptr;
@@ -140,6 +147,9 @@ class MapBoard : public engine::Layer {
     bool usePropsClear();
     void cancelPropsClear();
     int getPropsStatus() const { return propsStatus; }
+    /// Uses a prop by its id (the props bar and the tools): the matching useProps… operation;
+    /// false when the board refused it or the id is unknown.
+    bool useProps(PropsID id);
     bool usePropsBuffLine();
     bool usePropsBuffRange();
     bool usePropsBuffColor();
@@ -262,16 +272,18 @@ class MapBoard : public engine::Layer {
     MapGrid* drawCandidate(int budget, const MapGrid* other);
     bool isCandidate(const MapGrid* g) const;
     engine::Vec2 worldPositionOf(const MapGrid* g) const;
-    BoardView* view() const;
     void showPortals();
     void fillFirstBoard();
     void cutOffEndlessChain();
     void callAfterUseProps();
+    void markUnplayable();
 
     friend class MapGrid;
     friend class MapItem;
 
     bool unplayable = false;
+    bool unplayableReported = false; ///< the host was told
+    BoardHost* boardHost = nullptr;
     int busyTickCnt = 0; ///< busy ticks since the last end-of-chain step
     int endTickCnt = 0;  ///< ticks since the goal was reached or the limit used up
     bool noWeightLogged = false;

@@ -5,8 +5,8 @@
 #include <climits>
 #include <cmath>
 
+#include "board/BoardHost.h"
 #include "board/Random.h"
-#include "level/BoardView.h"
 #include "player/UserData.h"
 #include "windows/PublicPopWin.h"
 
@@ -36,14 +36,14 @@ bool MapBoard::isTargetDone() const {
 void MapBoard::subLimitValue() {
     if (limitValue <= 0) return;
     --limitValue;
-    if (BoardView* v = view()) v->updateMapLimitValue();
+    if (BoardHost* v = host()) v->updateMapLimitValue();
 }
 
 void MapBoard::addLimitValueAndUpdate(int n) {
     if (isGameOver) return;
     long long value = (long long)limitValue + n;
     limitValue = value > INT_MAX / 2 ? INT_MAX / 2 : value < 0 ? 0 : int(value);
-    if (BoardView* v = view()) v->updateMapLimitValue();
+    if (BoardHost* v = host()) v->updateMapLimitValue();
 }
 
 void MapBoard::countdown(float) {
@@ -111,7 +111,7 @@ void MapBoard::showGameDone() {
 }
 
 void MapBoard::showDoneBanner() {
-    BoardView* v = view();
+    BoardHost* v = host();
     if (!v) {
         clearAllBuffedItem();
         return;
@@ -169,10 +169,10 @@ void MapBoard::showBonusAction() {
         }
         if (!cell) {
             limitValue = 0;
-            if (BoardView* v = view()) v->updateMapLimitValue();
+            if (BoardHost* v = host()) v->updateMapLimitValue();
             continue;
         }
-        BoardView* v = view();
+        BoardHost* v = host();
         if (!v) {
             onShowBonusActionDone(cell);
             return;

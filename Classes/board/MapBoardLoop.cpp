@@ -6,10 +6,10 @@
 
 #include "app/GameEvent.h"
 #include "app/SoundMgr.h"
+#include "board/BoardHost.h"
 #include "board/Random.h"
 #include "engine/Actions.h"
 #include "engine/Log.h"
-#include "level/BoardView.h"
 
 using engine::Vec2;
 
@@ -141,8 +141,8 @@ void MapBoard::cutOffEndlessChain() {
     } else if (status == GameStatusFailed) {
         showGameFailed();
     } else {
-        unplayable = true;
         engine::log("[MapBoard] level %d is unplayable: its refills never let the board rest", mapId);
+        markUnplayable();
     }
 }
 
@@ -182,7 +182,7 @@ void MapBoard::onAllActionFinished() {
     }
     unsetOpLock();
     if (clearCnt > 0) {
-        if (BoardView* v = view()) v->playComboAction(comboCnt);
+        if (BoardHost* v = host()) v->playComboAction(comboCnt);
         if (!runTurnEndEffects()) return;
         moveSpiders();
         checkVolcanoAndPitch();

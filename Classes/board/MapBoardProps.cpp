@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "board/BoardArt.h"
+#include "board/BoardHost.h"
 #include "board/Random.h"
 #include "engine/Actions.h"
-#include "level/BoardView.h"
 
 using engine::Vec2;
 
@@ -111,6 +111,24 @@ bool MapBoard::usePropsBuffColor() {
     return true;
 }
 
+bool MapBoard::useProps(PropsID id) {
+    switch (id) {
+    case PropsID::BuffLine:
+        return usePropsBuffLine();
+    case PropsID::BuffRange:
+        return usePropsBuffRange();
+    case PropsID::BuffColor:
+        return usePropsBuffColor();
+    case PropsID::Swap:
+        return usePropsSwap();
+    case PropsID::Clear:
+        return usePropsClear();
+    case PropsID::Shuffle:
+        return usePropsShuffle();
+    }
+    return false; // an id from outside the table
+}
+
 bool MapBoard::usePropsShuffle() {
     if (!initUseProps()) return false;
     shuffle(false);
@@ -118,7 +136,7 @@ bool MapBoard::usePropsShuffle() {
 }
 
 void MapBoard::callAfterUseProps() {
-    if (BoardView* v = view()) v->afterUseProps();
+    if (BoardHost* v = host()) v->afterUseProps();
 }
 
 void MapBoard::doPropsSwap(MapGrid* g) {

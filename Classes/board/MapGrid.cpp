@@ -4,11 +4,11 @@
 
 #include "app/Global.h"
 #include "board/BoardArt.h"
+#include "board/BoardHost.h"
 #include "board/MapBoard.h"
 #include "board/Random.h"
 #include "engine/Actions.h"
 #include "engine/Log.h"
-#include "level/BoardView.h"
 
 MapGrid* MapGrid::create(MapBoard* board, int index) {
     auto* grid = new MapGrid();
@@ -146,7 +146,7 @@ void MapGrid::hitByNeighbour() {
 void MapGrid::addScore(unsigned points) {
     board->score += points;
     scoreSum += points;
-    if (BoardView* view = Global::boardView) {
+    if (BoardHost* view = board->host()) {
         engine::Vec2 corner = getCellPosition() - engine::Vec2(kHalf, kHalf);
         view->updateScore(board->gridLayer->convertToWorldSpace(corner), int(board->score));
     }

@@ -1,6 +1,7 @@
 // The level scene's stand-in: banners and shots end at once, so the board goes on.
 #include "level/BoardView.h"
 
+#include "engine/Log.h"
 #include "engine/Ref.h"
 
 BoardView* BoardView::create() {
@@ -22,3 +23,7 @@ void BoardView::bonusAction(const std::function<void()>& callback, const engine:
 }
 
 void BoardView::afterUseProps() {}
+
+void BoardView::onBoardUnplayable() {
+    engine::log("BoardView: the board is unplayable; the level scene will return to the map");
+}

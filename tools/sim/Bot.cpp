@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "SimHost.h"
 #include "board/MapBoard.h"
 #include "board/Random.h"
 #include "data/MapItemType.h"
@@ -197,8 +198,9 @@ struct GameResult {
 // One game of one level with one seed.
 class Game {
   public:
-    Game(const BotOptions& options, Harness& engine, MapBoard* board, unsigned long seed)
-        : options(options), engine(engine), board(board), rng(static_cast<std::mt19937::result_type>(seed)) {}
+    Game(const BotOptions& options, Harness& engine, MapBoard* board, const SimHost& host, unsigned long seed)
+        : options(options), engine(engine), board(board), host(host),
+          rng(static_cast<std::mt19937::result_type>(seed)) {}
 
     // Plays to the end; the status: 0, or 3 when an invariant broke.
     int play(GameResult& result) {
@@ -282,6 +284,7 @@ class Game {
         for (double t = 0; t < kSettleLimit; t += kFrame) {
             if (int s = step()) return s;
             if (board->isAtRest() || ended()) return 0;
+            if (host.unplayable) break; // a chain was cut off: this board never rests again
         }
         result.stuck = true;
         return 0;
@@ -306,6 +309,7 @@ class Game {
     const BotOptions& options;
     Harness& engine;
     MapBoard* board;
+    const SimHost& host;
     std::mt19937 rng;
     int goalLeft = -1;
 };
@@ -373,6 +377,8 @@ LevelReport playLevel(const BotOptions& options, const engine::testing::HarnessO
         engine::Director::getInstance()->runWithScene(scene.get());
         engine::Director::getInstance()->applyPendingScene();
         engine::RefPtr<MapBoard> board(MapBoard::create(record.get()));
+        SimHost host;
+        board->setHost(&host);
         scene->addChild(board.get());
         GameResult result;
         int status = 0;
@@ -386,9 +392,10 @@ LevelReport playLevel(const BotOptions& options, const engine::testing::HarnessO
         } else {
             mapId = board->mapId;
             limitType = board->limitType;
-            status = Game(options, engine, board.get(), seed).play(result);
+            status = Game(options, engine, board.get(), host, seed).play(result);
         }
         engine::setLogSink(nullptr);
+        board->setHost(nullptr);
         board = nullptr;
         scene = nullptr;
         engine::Director::getInstance()->reset();

@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Bot.h"
+#include "SimHost.h"
 #include "board/MapBoard.h"
 #include "board/Random.h"
 #include "data/SysMap.h"
@@ -106,6 +107,7 @@ class Simulator {
         engine::Director::getInstance()->runWithScene(scene.get());
         engine::Director::getInstance()->applyPendingScene();
         board = MapBoard::create(record.get());
+        board->setHost(&host);
         scene->addChild(board.get());
         if (board->isUnplayable()) return fail("the level is unplayable: no first board with a move");
         board->start();
@@ -197,27 +199,7 @@ class Simulator {
             if (!arity(1) || !parseInt(args[0], p) || p < 1 || p > 6)
                 return badLine(lineNo, "usage: prop 1-6");
             board->setUsePropsPos(board->convertToNodeSpace(engine::Vec2(320, 100)));
-            bool used = false;
-            switch (p) {
-            case 1:
-                used = board->usePropsBuffLine();
-                break;
-            case 2:
-                used = board->usePropsBuffRange();
-                break;
-            case 3:
-                used = board->usePropsBuffColor();
-                break;
-            case 4:
-                used = board->usePropsSwap();
-                break;
-            case 5:
-                used = board->usePropsClear();
-                break;
-            default:
-                used = board->usePropsShuffle();
-                break;
-            }
+            const bool used = board->useProps(static_cast<PropsID>(p));
             std::printf("{\"prop\":%lld,\"used\":%s}\n", p, used ? "true" : "false");
             std::fflush(stdout);
             return 0;
@@ -239,6 +221,13 @@ class Simulator {
             for (long i = 0; i < frames; ++i) {
                 if (int s = step()) return s;
                 if (board->isAtRest()) return 0;
+                if (host.unplayable) {
+                    std::fprintf(
+                        stderr,
+                        "merryden-sim: line %d: the board is unplayable: a chain never came to rest\n",
+                        lineNo);
+                    return 0;
+                }
             }
             std::fprintf(stderr, "merryden-sim: line %d: the board did not come to rest within %.0f s\n",
                          lineNo, kSettleLimit);
@@ -312,6 +301,7 @@ class Simulator {
 
     Options options;
     engine::testing::Harness engine;
+    SimHost host; // before the board, which points at it
     engine::RefPtr<engine::Scene> scene;
     engine::RefPtr<MapBoard> board;
 };

@@ -15,11 +15,13 @@
 
 #include <cctype>
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Global.h"
+#include "board/BoardHost.h"
 #include "board/MapBoard.h"
 #include "board/Random.h"
 #include "data/SysMap.h"
@@ -27,7 +29,6 @@
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/testing/Harness.h"
-#include "level/BoardView.h"
 #include "player/UserData.h"
 #include "windows/PublicPopWin.h"
 
@@ -218,9 +219,9 @@ inline std::string kinds(const MapBoard* board) {
     return out;
 }
 
-/// A level scene that records what the board asks of it; with `defer` its banners and shots
-/// wait until the test runs their callbacks, as real animations would.
-class RecordingView : public BoardView {
+/// A host that records what the board asks of it; with `defer` its banners and shots wait
+/// until the test runs their callbacks, as real animations would.
+class RecordingView : public BoardHost {
   public:
     void updateScore(const engine::Vec2&, int total) override { lastScore = total; }
     void updateMapLimitValue() override { ++limitUpdates; }
@@ -231,6 +232,7 @@ class RecordingView : public BoardView {
         run(cb);
     }
     void afterUseProps() override { ++afterUsePropsCnt; }
+    void onBoardUnplayable() override { ++unplayableCnt; }
     /// Runs the oldest waiting callback; false when none waits.
     bool runNext() {
         if (pending.empty()) return false;
@@ -244,7 +246,7 @@ class RecordingView : public BoardView {
     std::vector<std::function<void()>> pending;
     std::vector<engine::Vec2> shots;
     std::vector<int> combos;
-    int lastScore = 0, limitUpdates = 0, afterUsePropsCnt = 0;
+    int lastScore = 0, limitUpdates = 0, afterUsePropsCnt = 0, unplayableCnt = 0;
 
   private:
     void run(const std::function<void()>& cb) {
@@ -263,13 +265,11 @@ class BoardHarness {
         seedGameRandom(seed);
         UserData::destroyInstance();
         PublicPopWin::clearRequests();
-        Global::boardView = nullptr;
         scene = engine::Scene::create();
         engine::Director::getInstance()->runWithScene(scene);
         engine::Director::getInstance()->applyPendingScene();
     }
     ~BoardHarness() {
-        Global::boardView = nullptr;
         board = nullptr;
         scene = nullptr;
         engine::Director::getInstance()->reset();
@@ -282,14 +282,15 @@ class BoardHarness {
         engine::RefPtr<SysMap> map(makeLevel(level, mapId));
         if (!map) return nullptr;
         board = MapBoard::create(map.get());
+        board->setHost(view.get());
         scene->addChild(board);
         if (start) board->start();
         return board;
     }
-    /// Puts a recording level scene in place (Global::boardView) and returns it.
+    /// Gives the board (this one and those built later) a recording host and returns it.
     RecordingView* attachView() {
-        view = engine::createAutoreleased<RecordingView>();
-        Global::boardView = view.get();
+        view = std::make_unique<RecordingView>();
+        if (board) board->setHost(view.get());
         return view.get();
     }
     void advance(double seconds) { engine.advance(seconds); }
@@ -350,9 +351,9 @@ class BoardHarness {
     }
 
     engine::testing::Harness engine;
+    std::unique_ptr<RecordingView> view; // outlives the board, which points at it
     engine::RefPtr<engine::Scene> scene;
     engine::RefPtr<MapBoard> board;
-    engine::RefPtr<RecordingView> view;
 };
 
 } // namespace boardtest

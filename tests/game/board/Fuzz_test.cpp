@@ -148,6 +148,7 @@ class FuzzBoard : public ::testing::Test {
         if (harness.board) harness.board->removeFromParent();
         harness.board = MapBoard::create(record.get());
         if (!harness.board) return "no board";
+        harness.board->setHost(harness.view.get());
         harness.scene->addChild(harness.board.get());
         if (harness.board->isUnplayable()) return "";
         harness.board->start();
@@ -163,26 +164,7 @@ class FuzzBoard : public ::testing::Test {
                 const int prop = int(rng() % 6) + 1;
                 MapBoard* b = harness.board.get();
                 b->setUsePropsPos(b->convertToNodeSpace(engine::Vec2(320, 100)));
-                switch (prop) {
-                case 1:
-                    b->usePropsBuffLine();
-                    break;
-                case 2:
-                    b->usePropsBuffRange();
-                    break;
-                case 3:
-                    b->usePropsBuffColor();
-                    break;
-                case 4:
-                    b->usePropsSwap();
-                    break;
-                case 5:
-                    b->usePropsClear();
-                    break;
-                default:
-                    b->usePropsShuffle();
-                    break;
-                }
+                b->useProps(static_cast<PropsID>(prop));
                 harness.tap(cell);
                 harness.tap(int(rng() % 81));
             }
@@ -304,8 +286,12 @@ TEST_F(FuzzBoard, ADominantColourWithAGoalOutOfReachIsReported) {
     const int weights[6] = {100000000, 1, 1, 1, 1, 0};
     std::copy(std::begin(weights), std::end(weights), level.weights);
     level.targetValue = INT_MAX;
+    RecordingView* host = harness.attachView();
     EXPECT_EQ(play(levelBytes(level), 1), "");
     EXPECT_TRUE(harness.board->isUnplayable());
+    EXPECT_EQ(host->unplayableCnt, 1) << "the scene is told once, when the chain is cut off";
+    harness.advance(1);
+    EXPECT_EQ(host->unplayableCnt, 1);
 }
 
 // Two of the random files above (kept as they are), won early, with about one new piece in two

@@ -177,11 +177,15 @@ TEST(MapBoardSetup, ALevelWithoutAnyPossibleMoveIsReportedUnplayable) {
     level.rows = std::vector<std::string>(9, "? ? ? ? ? ? ? ? ?");
     for (int& w : level.weights)
         w = 0; // no colour can be drawn: no piece, no move
+    RecordingView* host = h.attachView();
     layoutLogLines = 0;
     engine::setLogSink(countLayoutLines);
     MapBoard* b = h.build(level, false);
     engine::setLogSink(nullptr);
     EXPECT_TRUE(b->isUnplayable());
+    EXPECT_EQ(host->unplayableCnt, 1) << "the host is told as soon as it is set";
+    b->setHost(host);
+    EXPECT_EQ(host->unplayableCnt, 1) << "and only once";
     EXPECT_EQ(layoutLogLines, MapBoard::kMaxLayoutAttempts - MapBoard::kLayoutLogFrom);
 }
 

@@ -90,26 +90,17 @@ TEST(Props, PowerPropsGiveTheirPowersByArrow) {
     struct Case {
         const char* name;
         const char* row8;
-        std::function<bool(MapBoard*)> use;
+        PropsID prop;            // used by id, as the props bar does
         std::vector<int> powers; // sorted powers that land on the candidates
     };
     const Case cases[] = {
-        {"line prop, one candidate: a row piece",
-         "1 2+1 3b 4L 5c _ _ _ _",
-         [](MapBoard* b) { return b->usePropsBuffLine(); },
-         {BuffLineRow}},
+        {"line prop, one candidate: a row piece", "1 2+1 3b 4L 5c _ _ _ _", PropsID::BuffLine, {BuffLineRow}},
         {"line prop, many candidates: a column piece, then a row piece",
          "1 2 3 4 5 6 1 2 3",
-         [](MapBoard* b) { return b->usePropsBuffLine(); },
+         PropsID::BuffLine,
          {BuffLineRow, BuffLineColumn}},
-        {"range prop, one candidate",
-         "1 2+1 3b 4L 5c _ _ _ _",
-         [](MapBoard* b) { return b->usePropsBuffRange(); },
-         {BuffRange}},
-        {"colour prop",
-         "1 2 3 4 5 6 1 2 3",
-         [](MapBoard* b) { return b->usePropsBuffColor(); },
-         {BuffColorBomb}},
+        {"range prop, one candidate", "1 2+1 3b 4L 5c _ _ _ _", PropsID::BuffRange, {BuffRange}},
+        {"colour prop", "1 2 3 4 5 6 1 2 3", PropsID::BuffColor, {BuffColorBomb}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +113,7 @@ TEST(Props, PowerPropsGiveTheirPowersByArrow) {
         for (const MapGrid* g : b->grids)
             before.push_back(g->item ? g->item->buff : -1);
         b->setUsePropsPos(engine::Vec2(320, 100));
-        ASSERT_TRUE(c.use(b));
+        ASSERT_TRUE(b->useProps(c.prop));
         h.advance(0.15);
         for (const MapGrid* g : b->grids)
             EXPECT_EQ(g->item ? g->item->buff : -1, before[size_t(g->index)])
@@ -195,6 +186,31 @@ TEST(Props, ShufflePropAndAPropDuringAFall) {
     EXPECT_TRUE(b->usePropsShuffle());
     EXPECT_EQ(b->opLockCnt, 1);
     EXPECT_TRUE(PublicPopWin::getRequests().empty()) << "no notice for the prop";
+}
+
+// The props that wait for a touch, the shuffle and ids from outside the table, by id.
+TEST(Props, UseByIdStartsTheMatchingProp) {
+    struct Case {
+        int id;
+        bool used;
+        int propsStatus;
+        int opLockCnt;
+    } cases[] = {
+        {int(PropsID::Swap), true, 1, 0},
+        {int(PropsID::Clear), true, 2, 0},
+        {int(PropsID::Shuffle), true, 0, 1},
+        {0, false, 0, 0},
+        {7, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("prop id " + std::to_string(c.id));
+        BoardHarness h;
+        MapBoard* b = h.build(twoRows());
+        ASSERT_TRUE(h.settle());
+        EXPECT_EQ(b->useProps(static_cast<PropsID>(c.id)), c.used);
+        EXPECT_EQ(b->propsStatus, c.propsStatus);
+        EXPECT_EQ(b->opLockCnt, c.opLockCnt);
+    }
 }
 
 TEST(Props, ArrowAngles) {
