@@ -1,7 +1,16 @@
-// The window manager's stand-in: records and logs each window asked for; a tip closes at once.
 #include "windows/PublicPopWin.h"
 
+#include "app/GameEvent.h"
+#include "app/Global.h"
 #include "engine/Log.h"
+#include "level/BoardView.h"
+#include "windows/BaseUI.h"
+
+// The world map arrives with its own screen; until then windows open on the level scene only.
+#if __has_include("map/MainView.h")
+#include "map/MainView.h"
+#define MERRYDEN_HAVE_MAIN_VIEW 1
+#endif
 
 namespace {
 
@@ -19,6 +28,32 @@ void record(const std::string& what) {
 
 engine::Node* PublicPopWin::openWin = nullptr;
 
+engine::Node* PublicPopWin::getHost() {
+#ifdef MERRYDEN_HAVE_MAIN_VIEW
+    if (Global::mainView) return Global::mainView;
+#endif
+    if (Global::boardView) return Global::boardView;
+    return nullptr;
+}
+
+bool PublicPopWin::openWindow(BaseUI* window, bool recordIt, bool announce) {
+    if (!window) return false;
+    engine::Node* host = getHost();
+    if (!host) return false;
+    if (recordIt) openWin = window;
+    if (announce) GameEvent::dispatch(GameEventName::OpenWinEvent);
+    host->addChild(window, kWindowZOrder);
+    return true;
+}
+
+void PublicPopWin::showStartGameWin() {
+    record("start");
+}
+
+void PublicPopWin::showSettingWin(WinOriginType origin, const Callback&) {
+    record("setting:" + std::to_string(int(origin)));
+}
+
 void PublicPopWin::showVictoryWin(const Callback&) {
     record("victory");
 }
@@ -27,19 +62,50 @@ void PublicPopWin::showFailedWin(FailedType type, const Callback&) {
     record("failed:" + std::to_string(int(type)));
 }
 
+void PublicPopWin::showStoreWin() {
+    record("store");
+}
+
+void PublicPopWin::showHelpWin() {
+    record("help");
+}
+
+void PublicPopWin::showConfirmWin(int kind) {
+    record("confirm:" + std::to_string(kind));
+}
+
+void PublicPopWin::showAbout() {
+    record("about");
+}
+
+void PublicPopWin::showFreePackage() {
+    record("freePackage");
+}
+
+void PublicPopWin::showLockPopWin(int level) {
+    record("lock:" + std::to_string(level));
+}
+
+void PublicPopWin::showUnknow() {
+    record("unknow");
+}
+
 void PublicPopWin::showTip(TipType type, const Callback& callback) {
     record("tip:" + std::to_string(int(type)));
     if (callback) callback();
 }
 
-void PublicPopWin::showSettingWin(WinOriginType origin, const Callback&) {
-    record("setting:" + std::to_string(int(origin)));
-}
-
 void PublicPopWin::closePopWin() {
     if (!openWin) return;
+    engine::Node* window = openWin;
     openWin = nullptr;
     record("close");
+    if (auto* ui = dynamic_cast<BaseUI*>(window)) ui->close(ui, BaseUI::TouchEventType::ENDED);
+}
+
+void PublicPopWin::setOpenWinEmpty() {
+    openWin = nullptr;
+    GameEvent::dispatch(GameEventName::CloseWinEvent);
 }
 
 const std::vector<std::string>& PublicPopWin::getRequests() {

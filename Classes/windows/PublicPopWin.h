@@ -1,36 +1,74 @@
-// The window manager as the board sees it. This stand-in records what was asked, in order, and
-// logs it, until the windows work builds the real windows; the tip's callback runs at once, as if
-// the tip had closed.
+// The window manager: opens every pop-up window on the running main screen (the world map or the
+// level scene) at z-order 99, announces it with "OpenWinEvent" and remembers the last one opened
+// for the back key. Every request is also written to a record of strings ("victory", "tip:1",
+// ...), kept whether or not a screen is there, so the simulator and headless tests can tell what
+// the game asked for with no scene at all.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
-namespace engine {
-class Node;
-}
-
 #include "app/WinOriginType.h"
 #include "windows/FailedType.h"
 #include "windows/TipType.h"
+
+namespace engine {
+class Node;
+}
+class BaseUI;
 
 class PublicPopWin {
   public:
     using Callback = std::function<void()>;
 
-    static void showVictoryWin(const Callback& callback = nullptr);
-    static void showFailedWin(FailedType type, const Callback& callback = nullptr);
-    static void showTip(TipType type, const Callback& callback = nullptr);
+    /// Z-order of every window on its host screen.
+    static constexpr int kWindowZOrder = 99;
+
+    /// The start-level window for Global::currMapId. Recorded as "start".
+    static void showStartGameWin();
     /// The settings window; from a level it is the pause menu. Recorded as "setting:<origin>".
     static void showSettingWin(WinOriginType origin, const Callback& callback = nullptr);
-    /// Closes the recorded window as its back button would (recorded as "close"); clears the record.
+    /// Recorded as "victory".
+    static void showVictoryWin(const Callback& callback = nullptr);
+    /// Recorded as "failed:<type>".
+    static void showFailedWin(FailedType type, const Callback& callback = nullptr);
+    /// Recorded as "store".
+    static void showStoreWin();
+    /// Recorded as "help".
+    static void showHelpWin();
+    /// Kind 1 play again, 2 quit the level. Recorded as "confirm:<kind>".
+    static void showConfirmWin(int kind);
+    /// Recorded as "about".
+    static void showAbout();
+    /// Recorded as "freePackage".
+    static void showFreePackage();
+    /// The region-unlock window before `level`. Recorded as "lock:<level>".
+    static void showLockPopWin(int level);
+    /// The end-of-map notice; sends no "OpenWinEvent". Recorded as "unknow".
+    static void showUnknow();
+    /// A tip that closes itself after a moment and then runs `callback`; not recorded for the
+    /// back key and sends no "OpenWinEvent". With no screen to show it on, the callback runs at
+    /// once (the board waits on it). Recorded as "tip:<type>".
+    static void showTip(TipType type, const Callback& callback = nullptr);
+
+    /// The back key: the recorded window's back action runs as if its back button were released
+    /// (recorded as "close"); the record is cleared at once. Nothing without a recorded window.
     static void closePopWin();
+    /// Any window closing itself: clears the record and sends "CloseWinEvent".
+    static void setOpenWinEmpty();
 
     /// The window the back key closes: the last one opened, until any window closes. Not owned.
     static engine::Node* openWin;
 
-    /// What was asked so far: "victory", "failed:<type>", "tip:<type>".
+    /// The screen windows open on: the world map if it runs, else the level scene; null if none.
+    static engine::Node* getHost();
+    /// Puts a window on the host as the standard opening does: record for the back key (unless
+    /// `recordIt` is false), "OpenWinEvent" (unless `announce` is false), z-order 99. False, and
+    /// the window dropped, when there is no host or no window.
+    static bool openWindow(BaseUI* window, bool recordIt = true, bool announce = true);
+
+    /// What was asked so far, in order (see each operation).
     static const std::vector<std::string>& getRequests();
     static void clearRequests();
 };

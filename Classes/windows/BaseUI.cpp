@@ -1,0 +1,273 @@
+#include "windows/BaseUI.h"
+
+#include "app/SoundMgr.h"
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Events.h"
+#include "engine/Log.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
+#include "engine/ui/LayoutReader.h"
+#include "engine/ui/Widgets.h"
+#include "windows/PublicPopWin.h"
+
+using engine::Vec2;
+using engine::ui::Widget;
+
+namespace {
+
+void scaleChildren(engine::Node* node, float scale) {
+    for (engine::Node* child : node->getChildren())
+        child->setScale(scale);
+}
+
+} // namespace
+
+BaseUI* BaseUI::create() {
+    return engine::createAutoreleased<BaseUI>();
+}
+
+bool BaseUI::init() {
+    if (!Layer::init()) return false;
+    winSize_ = engine::Director::getInstance()->getVisibleSize();
+    // Tied to this node: active only while it is in the running scene, gone with it.
+    auto* keys = engine::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](engine::KeyCode key, engine::Event*) { onKeyReleased(key); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    return true;
+}
+
+BaseUI::~BaseUI() {
+    // The back key must never reach a window that is gone.
+    if (PublicPopWin::openWin == this) PublicPopWin::openWin = nullptr;
+    if (rootWidget_) rootWidget_->removeFromParentAndCleanup(true);
+    if (dimLayer_) dimLayer_->removeFromParentAndCleanup(true);
+}
+
+bool BaseUI::initWidget(const std::string& name, int z) {
+    return initWidget(name, z, -1);
+}
+
+bool BaseUI::initWidget(const std::string& name, int z, int tag) {
+    layoutName_ = name;
+    Widget* root = engine::ui::LayoutReader::widgetFromJsonFile(kLayoutFolder + name + kLayoutExtension);
+    if (!root) {
+        engine::log("BaseUI: cannot find valid layout \"%s\"", name.c_str());
+        return false;
+    }
+    rootWidget_ = root;
+    if (Widget* leaf = engine::ui::seekWidgetByName(root, "imgLeaf")) leaf->setLocalZOrder(-1);
+    if (tag >= 0)
+        addChild(root, z, tag);
+    else
+        addChild(root, z);
+    return true;
+}
+
+Widget* BaseUI::getPanel() const {
+    if (!rootWidget_) return nullptr;
+    for (engine::Node* child : rootWidget_->getChildren())
+        if (auto* w = dynamic_cast<Widget*>(child)) return w;
+    return nullptr;
+}
+
+Widget* BaseUI::getWidgetByName(const std::string& name) const {
+    if (!rootWidget_) return nullptr;
+    return engine::ui::seekWidgetByName(rootWidget_, name);
+}
+
+void BaseUI::setValue(const std::string& name, const std::string& text) {
+    if (auto* atlas = dynamic_cast<engine::ui::TextAtlas*>(getWidgetByName(name))) atlas->setString(text);
+}
+
+std::string BaseUI::getValue(const std::string& name) const {
+    if (auto* atlas = dynamic_cast<engine::ui::TextAtlas*>(getWidgetByName(name))) return atlas->getString();
+    return "";
+}
+
+void BaseUI::setTextValue(const std::string& name, const std::string& text) {
+    if (auto* label = dynamic_cast<engine::ui::Text*>(getWidgetByName(name))) label->setString(text);
+}
+
+void BaseUI::visible(const std::string& name, bool flag) {
+    if (Widget* w = getWidgetByName(name)) w->setVisible(flag);
+}
+
+void BaseUI::enabled(const std::string& name, bool flag) {
+    if (Widget* w = getWidgetByName(name)) w->setEnabled(flag);
+}
+
+float BaseUI::getPosX() {
+    Widget* panel = getPanel();
+    if (!panel) return 0;
+    return (winSize_.width - panel->getContentSize().width * panel->getScaleX()) * 0.5f;
+}
+
+float BaseUI::getPosY() {
+    Widget* panel = getPanel();
+    if (!panel) return 0;
+    return winSize_.height * 5 / 9 - panel->getContentSize().height * panel->getScaleY() * 0.5f;
+}
+
+Vec2 BaseUI::getPos() {
+    return Vec2(getPosX(), getPosY());
+}
+
+void BaseUI::addDimLayer() {
+    dimLayer_ = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0));
+    dimLayer_->runAction(engine::FadeTo::create(kDimFadeTime, kDimOpacity));
+    addChild(dimLayer_, 1);
+}
+
+void BaseUI::slideIn(bool dim, const Vec2& target) {
+    if (dim) addDimLayer();
+    Widget* panel = getPanel();
+    if (!panel) return;
+    SoundMgr::getInstance()->playSound(SoundOpenWin);
+    panel->setAnchorPoint(Vec2(0, 0));
+    panel->setPosition(getPosX(), winSize_.height);
+    panel->runAction(
+        engine::EaseElasticOut::create(engine::MoveTo::create(kOpenTime, target), kOpenElasticPeriod));
+}
+
+bool BaseUI::openPop(bool dim) {
+    if (dim) addDimLayer();
+    if (!rootWidget_) return false;
+    slideIn(false, getPos());
+    return true;
+}
+
+bool BaseUI::pressFeedback(engine::Ref* sender, TouchEventType type) {
+    auto* node = dynamic_cast<engine::Node*>(sender);
+    if (!node) return false;
+    switch (type) {
+    case TouchEventType::BEGAN:
+        scaleChildren(node, kPressScale);
+        return false;
+    case TouchEventType::MOVED: {
+        auto* widget = dynamic_cast<Widget*>(node);
+        if (!widget) return false;
+        Vec2 p = widget->convertToNodeSpace(widget->getTouchMovePosition());
+        const engine::Size& size = widget->getContentSize();
+        bool inside = p.x >= 0 && p.x <= size.width && p.y >= 0 && p.y <= size.height;
+        scaleChildren(node, inside ? kPressScale : 1.0f);
+        return false;
+    }
+    case TouchEventType::CANCELED:
+        scaleChildren(node, 1.0f);
+        return false;
+    case TouchEventType::ENDED:
+        // A second release while the panel already leaves would run the callback twice.
+        if (!rootWidget_ || closing_) return false;
+        scaleChildren(node, 1.0f);
+        return true;
+    }
+    return false;
+}
+
+void BaseUI::slideOut(float rise, const std::function<void()>& then) {
+    closing_ = true;
+    SoundMgr::getInstance()->playSound(SoundClickBtn);
+    SoundMgr::getInstance()->playSound(SoundOpenWin);
+    Widget* panel = getPanel();
+    if (!panel) {
+        then();
+        return;
+    }
+    // Keep the window alive until the callback has run, whoever removes it meanwhile.
+    retain();
+    panel->runAction(
+        engine::Sequence::create({engine::MoveTo::create(kCloseTime, Vec2(getPosX(), winSize_.height + rise)),
+                                  engine::CallFunc::create([this, then] {
+                                      then();
+                                      autorelease();
+                                  })}));
+}
+
+void BaseUI::close(engine::Ref* sender, TouchEventType type) {
+    if (!pressFeedback(sender, type)) return;
+    if (Widget* panel = getPanel()) panel->setTouchEnabled(true);
+    slideOut(kCloseRise, [this] { btBackCallBack(); });
+}
+
+void BaseUI::confirm(engine::Ref* sender, TouchEventType type) {
+    if (!pressFeedback(sender, type)) return;
+    slideOut(kConfirmRise, [this] { btConfirmCallBack(); });
+}
+
+void BaseUI::btConfirmCallBack() {
+    closePopWin();
+}
+
+void BaseUI::btBackCallBack() {
+    closePopWin();
+}
+
+void BaseUI::closePopWin() {
+    retain(); // removal may drop the last reference; finish this call first
+    unscheduleAllCallbacks();
+    removeFromParentAndCleanup(true);
+    PublicPopWin::setOpenWinEmpty();
+    autorelease();
+}
+
+engine::Node* BaseUI::MakeNumbers(int value, const std::string& stripImage, float extraWidth) {
+    const std::string digits = std::to_string(value);
+    engine::Texture2D* strip = engine::TextureCache::getInstance()->addImage(stripImage);
+    float cell = strip ? strip->getContentSize().width / 10 : 0;
+    float height = strip ? strip->getContentSize().height : 0;
+
+    engine::Node* node = engine::Node::create();
+    node->setAnchorPoint(Vec2(0.5f, 0.5f));
+    node->setContentSize(engine::Size(cell * float(digits.size()), height));
+    if (!strip) {
+        engine::log("BaseUI: MakeNumbers: cannot load the digit strip %s", stripImage.c_str());
+        return node;
+    }
+    for (size_t i = 0; i < digits.size(); ++i) {
+        int d = (digits[i] >= '0' && digits[i] <= '9') ? digits[i] - '0' : 0;
+        engine::Sprite* sprite = engine::Sprite::createWithTexture(
+            strip, engine::Rect(cell * float(d), 0, cell + extraWidth, height));
+        sprite->setAnchorPoint(Vec2(0, 0.5f));
+        sprite->setPosition(float(i) * sprite->getContentSize().width, height * 0.5f);
+        node->addChild(sprite, 2, 10 + int(i));
+    }
+    return node;
+}
+
+void BaseUI::bindButton(const std::string& name, const TouchHandler& handler) {
+    Widget* w = getWidgetByName(name);
+    if (!w) return;
+    handlers_[name] = handler;
+    w->addTouchEventListener(handler);
+}
+
+void BaseUI::bindClose(const std::string& name) {
+    bindButton(name, [this](engine::Ref* s, TouchEventType t) { close(s, t); });
+}
+
+void BaseUI::bindConfirm(const std::string& name) {
+    bindButton(name, [this](engine::Ref* s, TouchEventType t) { confirm(s, t); });
+}
+
+bool BaseUI::pressDefaultButton() {
+    if (defaultButton_.empty()) return false;
+    Widget* w = getWidgetByName(defaultButton_);
+    auto it = handlers_.find(defaultButton_);
+    if (!w || it == handlers_.end() || !w->isVisibleInTree() || !w->isEnabled()) return false;
+    TouchHandler handler = it->second; // the handler may rebind the button
+    retain();
+    handler(w, TouchEventType::BEGAN);
+    handler(w, TouchEventType::ENDED);
+    autorelease();
+    return true;
+}
+
+void BaseUI::onKeyReleased(engine::KeyCode key) {
+    if (key != engine::KeyCode::KEY_ENTER && key != engine::KeyCode::KEY_SPACE) return;
+    // Only the window the back key would close answers, so one key press presses one button.
+    if (PublicPopWin::openWin != this) return;
+    pressDefaultButton();
+}
