@@ -56,6 +56,33 @@ TEST_F(SceneFixture, SequenceCarriesLeftoverTimeIntoTheNextAction) {
     EXPECT_NEAR(n->getPositionY(), 50, 1e-3);
 }
 
+// Durations add up in float for the sequence and in double for its children's starts: the
+// last child must still run on the frame the total has passed, whatever the rounding.
+TEST_F(SceneFixture, SequenceEndsOnTimeWhateverTheRounding) {
+    struct Case {
+        std::vector<float> durations;
+        int expectedFrame; // at 60 frames a second
+    } cases[] = {
+        {{1.0f, 1.0f, 0.8f}, 168}, // the loading screen's logo: fade in, hold, fade out
+        {{0.1f, 0.2f, 0.3f}, 36},  {{0.15f, 0.15f, 0.15f, 0.15f}, 36},
+        {{0.7f, 0.1f}, 48},        {{2.5f, 0.3f, 0.0f}, 168},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("ends at frame " + std::to_string(c.expectedFrame));
+        Node* n = addNode();
+        std::vector<FiniteTimeAction*> steps;
+        for (float d : c.durations)
+            steps.push_back(DelayTime::create(d));
+        int firedAt = -1, frame = 0;
+        steps.push_back(CallFunc::create([&] { firedAt = frame; }));
+        n->runAction(Sequence::create(steps));
+        for (frame = 1; frame <= 600 && firedAt < 0; ++frame)
+            h.step();
+        EXPECT_EQ(firedAt, c.expectedFrame);
+        n->removeFromParent();
+    }
+}
+
 TEST_F(SceneFixture, RepeatForeverKeepsItsPhase) {
     Node* n = addNode();
     int calls = 0;
@@ -219,6 +246,25 @@ TEST_F(SceneFixture, SchedulerIntervalsRepeatsDelaysAndOneShots) {
     n->schedule([&](float) { ++every; }, 0.05f, "every");
     h.advance(0.05);
     EXPECT_EQ(every, 41);
+}
+
+// A slow frame still fires a timer once for every interval that passed in it, so the board's
+// tick keeps its pace.
+TEST_F(SceneFixture, SchedulerCatchesUpAfterALongFrame) {
+    struct Case {
+        float interval;
+        double frame;
+        int fired;
+    } cases[] = {{0.1f, 0.35, 3}, {0.05f, 0.35, 7}, {0.1f, 0.1, 1}, {0.1f, 0.05, 0}, {1.0f, 2.5, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("interval " + std::to_string(c.interval) + " frame " + std::to_string(c.frame));
+        Node* n = addNode();
+        int fired = 0;
+        n->schedule([&](float) { ++fired; }, c.interval, "timer");
+        h.step(c.frame);
+        EXPECT_EQ(fired, c.fired);
+        n->removeFromParent();
+    }
 }
 
 TEST_F(SceneFixture, SchedulerCallbacksMayUnscheduleAndSchedule) {

@@ -137,8 +137,9 @@ TEST_F(LoadingTest, LogoThenSheetsThenButton) {
 TEST_F(LoadingTest, BarRisesInTenPercentStepsAndTheButtonComesAtTheEnd) {
     writeLoadingAssets(assets);
     Loading* l = start();
-    while (!l->getProgressBar())
+    for (int frame = 0; frame < 600 && !l->getProgressBar(); ++frame) // 10 s: phase 2 comes at 2.8 s
         h->step();
+    ASSERT_NE(l->getProgressBar(), nullptr) << "phase 2 never came";
     // The sheets were requested in this frame; their completions run next frame. Report them
     // one by one here to watch the bar.
     for (int i = 1; i <= Loading::kSheetCount; ++i) {

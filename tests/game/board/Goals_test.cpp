@@ -49,6 +49,10 @@ TEST(Goals, WhenEachGoalIsReached) {
          [](MapBoard* b) { b->needClearCnt[0] = b->needClearCnt[1] = 0, b->needClearCnt[2] = 1; }, false},
         {"both drop-out counts down", 4,
          [](MapBoard* b) { b->needClearCnt[0] = b->needClearCnt[1] = 0, b->needClearCnt[2] = 9; }, true},
+        {"the first drop-out count left", 4,
+         [](MapBoard* b) { b->needClearCnt[0] = 1, b->needClearCnt[1] = b->needClearCnt[2] = 0; }, false},
+        {"the second drop-out count left", 4,
+         [](MapBoard* b) { b->needClearCnt[0] = b->needClearCnt[2] = 0, b->needClearCnt[1] = 1; }, false},
         {"all walkers home", 5, [](MapBoard* b) { b->targetValue = 0; }, true},
         {"a walker to go", 5, [](MapBoard* b) { b->targetValue = 1; }, false},
         {"an unknown goal is never reached", 9, [](MapBoard* b) { b->score = 1u << 30; }, false},
@@ -75,7 +79,11 @@ TEST(Goals, StarsAndGold) {
     const struct {
         unsigned score;
         int mapId, stars, gold;
-    } cases[] = {{99, 1, 0, 10}, {100, 1, 1, 20}, {250, 30, 2, 70}, {300, 100, 3, 130}, {5000, 2, 3, 40}};
+    } cases[] = {
+        // Just below and exactly on each threshold (100, 200, 300).
+        {99, 1, 0, 10},  {100, 1, 1, 20},  {199, 1, 1, 20},    {200, 1, 2, 30},  {299, 1, 2, 30},
+        {300, 1, 3, 40}, {250, 30, 2, 70}, {300, 100, 3, 130}, {5000, 2, 3, 40},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE("score " + std::to_string(c.score) + " level " + std::to_string(c.mapId));
         BoardHarness h;

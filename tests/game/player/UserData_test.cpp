@@ -521,6 +521,7 @@ TEST_F(UserDataTest, LevelResults) {
     u->setMapStar(2, 0);
     EXPECT_EQ(u->getNextMapId(), 2) << "a failed level leaves no entry";
     // Calls that would leave a gap or write outside the list are refused.
+    u->setMapStar(3, 3); // the level after the next one: never played
     u->setMapStar(5, 3);
     u->setMapStar(0, 3);
     u->setMapStar(-2, 3);
