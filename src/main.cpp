@@ -9,6 +9,9 @@
 #include <iostream>
 #include <memory>
 
+#include "app/GameApp.h"
+#include "app/JniUtil.h"
+#include "board/Random.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -16,27 +19,6 @@
 #include "sdl/DemoScene.h"
 #include "sdl/ScriptPlayer.h"
 #include "sdl/SdlPlatform.h"
-
-// The game's parts, when they are in the tree: the application object, the random seeding and
-// the host bridge (quit dialog, sound switch).
-#if __has_include("app/GameApp.h")
-#include "app/GameApp.h"
-#define MERRYDEN_HAVE_GAME 1
-#else
-#define MERRYDEN_HAVE_GAME 0
-#endif
-#if __has_include("board/Random.h")
-#include "board/Random.h"
-#define MERRYDEN_HAVE_SEED 1
-#else
-#define MERRYDEN_HAVE_SEED 0
-#endif
-#if __has_include("app/JniUtil.h")
-#include "app/JniUtil.h"
-#define MERRYDEN_HAVE_HOST 1
-#else
-#define MERRYDEN_HAVE_HOST 0
-#endif
 
 #ifndef MERRYDEN_VERSION
 #define MERRYDEN_VERSION "unknown"
@@ -99,33 +81,24 @@ int main(int argc, char** argv) {
     config.surfaceHeight = opt.surfaceHeight;
     config.windowWidth = opt.windowWidth;
     config.windowHeight = opt.windowHeight;
-    config.fullscreen = opt.fullscreen;
-    // With the game's sound switches, --mute turns them off (the settings can turn them on again);
-    // without them, no audio device is opened.
-    config.mute = opt.mute && !MERRYDEN_HAVE_HOST;
+    config.fullscreen = opt.fullscreen; // --mute goes to the game's sound switches below
     Platform platform(config);
     if (!platform.init()) return 1;
 
-#if MERRYDEN_HAVE_HOST
     if (!opt.offscreen) {
         JniUtil::setQuitDialogHandler([&platform](std::function<void(bool)> answer) {
             answer(platform.askYesNo("MerryDen", "Quit MerryDen?"));
         });
     }
     if (opt.mute) JniUtil::checkSoundStatus(0);
-#endif
 
     std::unique_ptr<engine::Application> app;
-#if MERRYDEN_HAVE_GAME
-    if (!opt.demo) app = std::make_unique<GameApp>();
-#endif
-    if (!app) app = std::make_unique<engine::sdl::DemoApp>();
-#if MERRYDEN_HAVE_SEED
+    if (opt.demo)
+        app = std::make_unique<engine::sdl::DemoApp>();
+    else
+        app = std::make_unique<GameApp>();
     // After the application object, whose constructor seeds from the clock.
     if (opt.hasSeed) seedGameRandom(opt.seed);
-#else
-    if (opt.hasSeed) engine::log("merryden: --seed has no game generators to seed in this build");
-#endif
 
     int status = 0;
     if (!platform.launch(*app)) {
@@ -142,9 +115,7 @@ int main(int argc, char** argv) {
         }
     }
 
-#if MERRYDEN_HAVE_HOST
     JniUtil::setQuitDialogHandler(nullptr);
-#endif
     app.reset(); // the game saves the player's progress
     engine::Director::getInstance()->reset();
     return status;

@@ -36,6 +36,8 @@ bool GameApp::applicationDidFinishLaunching() {
                                                        engine::ResolutionPolicy::CROP_TO_FILL);
     director->setDisplayStats(false);
     director->setAnimationInterval(kFrameInterval);
+    // The world map and the level scene register their factories here, before the loading
+    // scene's button can ask for the map (Global::setSceneFactory).
     director->runWithScene(Loading::scene());
 
     engine::Scheduler* scheduler = director->getScheduler();

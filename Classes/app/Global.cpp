@@ -1,5 +1,6 @@
 #include "app/Global.h"
 
+#include <cassert>
 #include <map>
 
 #include "app/JniUtil.h"
@@ -10,15 +11,8 @@
 #include "engine/Scene.h"
 #include "player/UserData.h"
 
-// The level scene, its target-window flag, and the window manager's record.
 #include "level/BoardView.h"
 #include "windows/PublicPopWin.h"
-
-// The world map arrives with its own scene; until then changing to it only logs.
-#if __has_include("map/MainView.h")
-#include "map/MainView.h"
-#define MERRYDEN_HAVE_MAIN_VIEW 1
-#endif
 
 namespace Global {
 
@@ -49,24 +43,6 @@ std::map<int, SceneFactory>& factories() {
     return map;
 }
 
-// The scenes the game itself builds, for targets no factory was installed for. The level
-// scene's own scene() arrives with the level screen; until then there is none.
-template <class View> engine::Scene* levelScene(int mapId) {
-    if constexpr (requires { View::scene(mapId); })
-        return View::scene(mapId);
-    else
-        return nullptr;
-}
-
-engine::Scene* defaultScene(WinOriginType target) {
-    if (target == WOT_BOARD) return levelScene<BoardView>(currMapId);
-#ifdef MERRYDEN_HAVE_MAIN_VIEW
-    if (target == WOT_MAIN) return MainView::scene();
-#endif
-    (void)target;
-    return nullptr;
-}
-
 } // namespace
 
 void setCurrMapId(int mapId) {
@@ -81,13 +57,22 @@ void setSceneFactory(WinOriginType target, SceneFactory factory) {
         factories().erase(target);
 }
 
+bool hasSceneFactory(WinOriginType target) {
+    return factories().count(target) != 0;
+}
+
 void changeScene(WinOriginType target) {
     if (target != WOT_MAIN && target != WOT_BOARD) return;
     const char* what = target == WOT_MAIN ? "the world map" : "the level scene";
     auto it = factories().find(target);
-    engine::Scene* scene = it != factories().end() ? it->second() : defaultScene(target);
+    if (it == factories().end()) {
+        engine::log("Global: changeScene(%d): no scene factory registered for %s", int(target), what);
+        assert(!"changeScene: no scene factory registered for this target");
+        return;
+    }
+    engine::Scene* scene = it->second();
     if (!scene) {
-        engine::log("Global: changeScene(%d): %s is not available; the scene stays", int(target), what);
+        engine::log("Global: changeScene(%d): %s could not be built; the scene stays", int(target), what);
         return;
     }
     engine::Director::getInstance()->replaceScene(scene);

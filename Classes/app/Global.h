@@ -30,6 +30,8 @@ extern std::string fontName;                  ///< system font of the about text
 /// Selects a level: currMapId and clears is_GetNewAnimal.
 void setCurrMapId(int mapId);
 /// Replaces the running scene by the world map or a level for currMapId; other values: nothing.
+/// The target's factory must be registered (a missing one is a programming error); when it
+/// cannot build its scene, the running scene stays.
 void changeScene(WinOriginType target);
 /// The level record of currMapId, decoded once and cached; null when the level cannot be read.
 /// The caller does not release it.
@@ -38,9 +40,12 @@ SysMap* getSysMap();
 /// window closes first; else the quit dialog (map, loading) or the pause window (level).
 void onPressReturn();
 
-/// Builds the scene for a target (the world map and level scenes install theirs; tests too).
+/// Builds the scene for a target. The application registers the world map's and the level
+/// scene's at its start (tests register their own); an empty factory removes the target's.
 /// A factory returns an auto-released scene, or null when it cannot build one.
 using SceneFactory = std::function<engine::Scene*()>;
 void setSceneFactory(WinOriginType target, SceneFactory factory);
+/// True when a factory is registered for the target.
+bool hasSceneFactory(WinOriginType target);
 
 } // namespace Global

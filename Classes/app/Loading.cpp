@@ -210,6 +210,11 @@ bool Loading::onTouchBegan(engine::Touch* touch, engine::Event*) {
 }
 
 void Loading::onEnterGame(engine::Touch*, engine::Event*) {
+    // A build whose application registered no world map yet keeps the loading screen.
+    if (!Global::hasSceneFactory(WOT_MAIN)) {
+        engine::log("Loading: no world map is registered; the loading screen stays");
+        return;
+    }
     Global::changeScene(WOT_MAIN);
 }
 

@@ -115,6 +115,19 @@ TEST_F(GlobalTest, ChangeSceneReplacesTheRunningScene) {
     EXPECT_EQ(Global::mainView, asMap);
 }
 
+#ifndef NDEBUG
+// Asking for a scene nobody registered is a mistake in the program, not a state to play on.
+TEST_F(GlobalTest, ChangeSceneWithoutAFactoryIsAProgrammingError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_FALSE(Global::hasSceneFactory(WOT_MAIN));
+    EXPECT_DEATH(Global::changeScene(WOT_MAIN), "no scene factory");
+    Global::setSceneFactory(WOT_BOARD, [] { return engine::Scene::create(); });
+    EXPECT_TRUE(Global::hasSceneFactory(WOT_BOARD));
+    Global::setSceneFactory(WOT_BOARD, nullptr);
+    EXPECT_FALSE(Global::hasSceneFactory(WOT_BOARD));
+}
+#endif
+
 TEST_F(GlobalTest, BackKeyAtMostOncePerSecond) {
     Global::onPressReturn(); // the loading scene: quit question, no save
     Global::onPressReturn(); // same second: ignored

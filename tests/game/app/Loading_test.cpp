@@ -176,6 +176,19 @@ TEST_F(LoadingTest, OnlyATouchThatBeginsOnTheButtonEntersTheMap) {
         << "the loading screen's images leave the cache with it";
 }
 
+// An application that has not registered a world map yet keeps the loading screen.
+TEST_F(LoadingTest, TheButtonWithoutAWorldMapKeepsTheScreen) {
+    writeLoadingAssets(assets);
+    Global::setSceneFactory(WOT_MAIN, nullptr);
+    Loading* l = start();
+    h->advance(3.0);
+    ASSERT_NE(l->getEnterButton(), nullptr);
+    h->tap(kButton);
+    h->step();
+    EXPECT_EQ(layer(), l);
+    EXPECT_TRUE(logHas("no world map is registered"));
+}
+
 TEST_F(LoadingTest, BackKeyWorksFromTheSheetPhaseOn) {
     writeLoadingAssets(assets);
     Loading* l = start();
