@@ -4,10 +4,12 @@
 #include <ctime>
 
 #include "app/ChannelMsgDispatcher.h"
+#include "app/Global.h"
 #include "app/Loading.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/Scheduler.h"
+#include "map/MainView.h"
 #include "player/UserData.h"
 
 namespace {
@@ -38,6 +40,7 @@ bool GameApp::applicationDidFinishLaunching() {
     director->setAnimationInterval(kFrameInterval);
     // The world map and the level scene register their factories here, before the loading
     // scene's button can ask for the map (Global::setSceneFactory).
+    Global::setSceneFactory(WOT_MAIN, [] { return MainView::scene(); });
     director->runWithScene(Loading::scene());
 
     engine::Scheduler* scheduler = director->getScheduler();

@@ -21,6 +21,8 @@ enum class KeyCode : int {
     KEY_SPACE = 59,
     KEY_ENTER = 164,
     KEY_F11 = 57,
+    KEY_PAGE_UP = 38,
+    KEY_PAGE_DOWN = 44,
 };
 
 class Touch : public Ref {

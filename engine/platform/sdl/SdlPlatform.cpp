@@ -41,6 +41,10 @@ KeyCode engineKey(SDL_Keycode sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
         return KeyCode::KEY_ENTER;
+    case SDLK_PAGEUP:
+        return KeyCode::KEY_PAGE_UP;
+    case SDLK_PAGEDOWN:
+        return KeyCode::KEY_PAGE_DOWN;
     default:
         return KeyCode::KEY_NONE;
     }
