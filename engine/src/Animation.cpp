@@ -29,15 +29,7 @@ AnimationCache* AnimationCache::getInstance() {
 }
 
 void AnimationCache::addAnimation(Animation* animation, const std::string& name) {
-    if (!animation) return;
-    animation->retain();
-    auto it = animations_.find(name);
-    if (it != animations_.end()) {
-        it->second->release();
-        it->second = animation;
-    } else {
-        animations_[name] = animation;
-    }
+    if (animation) animations_[name] = animation;
 }
 
 Animation* AnimationCache::getAnimation(const std::string& name) const {
@@ -48,13 +40,10 @@ Animation* AnimationCache::getAnimation(const std::string& name) const {
 void AnimationCache::removeAnimation(const std::string& name) {
     auto it = animations_.find(name);
     if (it == animations_.end()) return;
-    it->second->release();
     animations_.erase(it);
 }
 
 void AnimationCache::removeAll() {
-    for (auto& [n, a] : animations_)
-        a->release();
     animations_.clear();
 }
 

@@ -45,7 +45,6 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     }
     Texture2D* t = Texture2D::createWithImageData(data.data(), data.size(), full);
     if (!t) return nullptr;
-    t->retain();
     textures_[full] = t;
     return t;
 }
@@ -130,10 +129,7 @@ void TextureCache::deliverCompletions() {
             tex = it->second;
         } else if (job->ok) {
             tex = Texture2D::createWithPixels(job->width, job->height, std::move(job->pixels), job->fullPath);
-            if (tex) {
-                tex->retain();
-                textures_[job->fullPath] = tex;
-            }
+            if (tex) textures_[job->fullPath] = tex;
         } else {
             log("Texture: [%s] cannot load the image asynchronously: %s", job->key.c_str(),
                 job->fullPath.empty() ? "no such file" : "cannot decode");
@@ -159,14 +155,12 @@ void TextureCache::removeTextureForKey(const std::string& path) {
     auto it = textures_.find(path);
     if (it == textures_.end()) it = textures_.find(keyFor(path));
     if (it == textures_.end()) return;
-    it->second->release();
     textures_.erase(it);
 }
 
 void TextureCache::removeTexture(Texture2D* texture) {
     for (auto it = textures_.begin(); it != textures_.end(); ++it)
-        if (it->second == texture) {
-            texture->release();
+        if (it->second.get() == texture) {
             textures_.erase(it);
             return;
         }
@@ -175,7 +169,6 @@ void TextureCache::removeTexture(Texture2D* texture) {
 void TextureCache::removeUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->getReferenceCount() == 1) {
-            it->second->release();
             it = textures_.erase(it);
         } else {
             ++it;
@@ -184,8 +177,6 @@ void TextureCache::removeUnusedTextures() {
 }
 
 void TextureCache::removeAllTextures() {
-    for (auto& [k, t] : textures_)
-        t->release();
     textures_.clear();
 }
 

@@ -44,7 +44,7 @@ class AnimationCache {
     void removeAll();
 
   private:
-    std::map<std::string, Animation*> animations_;
+    std::map<std::string, RefPtr<Animation>> animations_; ///< the cache's one reference each
 };
 
 } // namespace engine

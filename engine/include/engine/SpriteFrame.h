@@ -51,7 +51,7 @@ class SpriteFrameCache {
   private:
     bool addFrames(const std::string& plist, const std::string& fullPath, const ValueMap& root,
                    Texture2D* texture);
-    std::map<std::string, SpriteFrame*> frames_;
+    std::map<std::string, RefPtr<SpriteFrame>> frames_; ///< the cache's one reference each
     std::set<std::string> loadedFiles_;
 };
 

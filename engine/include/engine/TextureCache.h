@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "engine/Ref.h"
+
 namespace engine {
 
 class Texture2D;
@@ -53,7 +55,7 @@ class TextureCache {
     void workerMain();
     std::string keyFor(const std::string& path) const;
 
-    std::map<std::string, Texture2D*> textures_;
+    std::map<std::string, RefPtr<Texture2D>> textures_; ///< the cache's one reference each
     mutable std::mutex mutex_;
     std::condition_variable wake_, doneCv_;
     std::deque<Job*> jobs_; // in request order; the worker fills them in

@@ -186,7 +186,9 @@ TEST_F(GlobalTest, BackKeyPolicy) {
         EXPECT_EQ(saved(), c.saved);
         EXPECT_EQ(PublicPopWin::getRequests(), c.windows);
         EXPECT_EQ(Global::lastPressReturnTime, c.showingTarget ? before : WallClock::now());
-        if (c.windowOpen && !c.showingTarget) EXPECT_EQ(PublicPopWin::openWin, nullptr);
+        if (c.windowOpen && !c.showingTarget) {
+            EXPECT_EQ(PublicPopWin::openWin, nullptr);
+        }
     }
     Global::boardView = nullptr;
 }

@@ -124,12 +124,13 @@ TEST_F(LoadingTest, LogoThenSheetsThenButton) {
     ASSERT_NE(l->getEnterButton(), nullptr) << "every sheet reported";
     EXPECT_EQ(l->getProgressBar(), nullptr) << "the bar and track go";
     EXPECT_EQ(l->getEnterButton()->getPosition(), kButton);
-    for (const Loading::Sheet& s : Loading::kSheets)
-        if (std::string(s.plist) != "0")
-            EXPECT_NE(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(std::string(s.plist) +
-                                                                                    "_f.png"),
-                      nullptr)
-                << s.plist;
+    for (const Loading::Sheet& s : Loading::kSheets) {
+        if (std::string(s.plist) == "0") continue;
+        EXPECT_NE(
+            engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(std::string(s.plist) + "_f.png"),
+            nullptr)
+            << s.plist;
+    }
     // The pulse: back-in stretch to (1.3, 1.0) over 0.3 s, then elastic back, a rest, and again.
     EXPECT_EQ(l->getEnterButton()->getNumberOfRunningActions(), 1u);
 }
@@ -147,7 +148,9 @@ TEST_F(LoadingTest, BarRisesInTenPercentStepsAndTheButtonComesAtTheEnd) {
         EXPECT_EQ(l->getEnterButton(), nullptr);
         engine::ProgressTimer* bar = l->getProgressBar();
         l->imgCallBack(nullptr, "0");
-        if (i < Loading::kSheetCount) EXPECT_FLOAT_EQ(bar->getPercentage(), 10.0f * i);
+        if (i < Loading::kSheetCount) {
+            EXPECT_FLOAT_EQ(bar->getPercentage(), 10.0f * i);
+        }
     }
     engine::Sprite* button = l->getEnterButton();
     ASSERT_NE(button, nullptr);
@@ -252,7 +255,9 @@ TEST_F(LoadingTest, MissingOrBrokenFiles) {
         }
         h->advance(3.0);
         ASSERT_NE(l->getEnterButton(), nullptr);
-        if (c.logged) EXPECT_TRUE(logHas(c.logged));
+        if (c.logged) {
+            EXPECT_TRUE(logHas(c.logged));
+        }
         h->touchDown(kButton);
         h->touchUp(kButton);
         EXPECT_EQ(mapOpened, 1);
