@@ -27,6 +27,11 @@ int clampToInt(int64_t v) {
     return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
 }
 
+// a + b for counts that a save may have set to the limit: saturates instead of overflowing.
+int addClamped(int a, int b) {
+    return clampToInt(int64_t(a) + int64_t(b));
+}
+
 // Text reads as the value of its leading decimal digits, 0 when there are none.
 int64_t leadingDigits(const std::string& s) {
     int64_t v = 0;
@@ -129,16 +134,25 @@ bool UserData::readSaveFile(ValueMap& out) {
 }
 
 void UserData::keepBrokenFile(const std::string& reason) {
-    std::string broken = engine::FileUtils::getInstance()->getWritablePath() + kBrokenFileName;
     auto* files = engine::FileUtils::getInstance();
-    files->removeFile(broken);
-    if (files->renameFile(filePath, broken)) {
-        engine::log("UserData: [%s] cannot be read (%s); kept as %s, playing on a fresh record",
-                    filePath.c_str(), reason.c_str(), broken.c_str());
-    } else {
-        engine::log("UserData: [%s] cannot be read (%s) nor kept as %s; playing on a fresh record",
-                    filePath.c_str(), reason.c_str(), broken.c_str());
+    const std::string dir = files->getWritablePath();
+    // user.xml.broken holds the newest unreadable save; when that name cannot take it (a folder
+    // of that name, no rights), the numbered names are tried in turn.
+    for (int n = 0; n <= kMaxBrokenNumber; ++n) {
+        const std::string broken = dir + kBrokenFileName + (n == 0 ? std::string() : "." + std::to_string(n));
+        if (files->isDirectory(broken)) continue;
+        files->removeFile(broken);
+        if (files->renameFile(filePath, broken)) {
+            engine::log("UserData: [%s] cannot be read (%s); kept as %s, playing on a fresh record",
+                        filePath.c_str(), reason.c_str(), broken.c_str());
+            return;
+        }
     }
+    // Nothing could take it: the player's bytes stay where they are and are never written over.
+    saveBlocked = true;
+    engine::log("UserData: [%s] cannot be read (%s) nor kept aside as %s or %s.1-%d; playing on a "
+                "fresh record that is not saved over it",
+                filePath.c_str(), reason.c_str(), kBrokenFileName, kBrokenFileName, kMaxBrokenNumber);
 }
 
 void UserData::loadData() {
@@ -172,7 +186,19 @@ void UserData::applyValueMap(const ValueMap& map) {
     };
 
     ap = count("ap");
-    if (int64_t t = number("ap_time"); t > 0) apTime = t;
+    if (int64_t t = number("ap_time"); t > 0) {
+        // A refill time far ahead of the clock (or beyond any real date) would stop the refill
+        // for ever or overflow its arithmetic: the clock restarts now instead.
+        const int64_t now = WallClock::now();
+        const int64_t latest = std::min(kMaxApTime, now > kMaxApTime ? kMaxApTime : now + kMaxClockAhead);
+        if (t > latest) {
+            engine::log("UserData: [%s] \"ap_time\" %lld lies too far ahead of the clock; the refill "
+                        "clock restarts now",
+                        filePath.c_str(), static_cast<long long>(t));
+            t = std::min(now, kMaxApTime);
+        }
+        if (t > 0) apTime = t;
+    }
     maxAP = count("ap_max");
     const Value* infinite = find(map, "ap_infinite");
     apInfinite = infinite && readFlag(*infinite);
@@ -224,6 +250,11 @@ ValueMap UserData::toValueMap() const {
 }
 
 bool UserData::saveData() {
+    if (saveBlocked) {
+        engine::log("UserData: [%s] not saved: it holds an unreadable save that could not be kept aside",
+                    filePath.c_str());
+        return false;
+    }
     std::string xml = withDoctype(engine::FileUtils::serializeValueMap(toValueMap()));
     if (!engine::FileUtils::getInstance()->writeStringToFile(xml, filePath)) {
         engine::log("UserData: [%s] the save failed; the record in memory goes on", filePath.c_str());
@@ -279,7 +310,7 @@ void UserData::setOldMapStar() {
 
 void UserData::addAP(int n) {
     if (apInfinite) return;
-    ap += n;
+    ap = addClamped(ap, n);
     GameEvent::dispatch(GameEventName::DC_AP, GameEvent::intPayload(n));
 }
 
@@ -302,15 +333,15 @@ int UserData::getNextAddApTime() const {
 
 void UserData::timer(float) {
     if (apInfinite) return;
+    // One heart per whole interval since apTime, up to the capacity; each moves apTime on by
+    // one interval. Counted in one step, so a long absence or a huge capacity costs nothing.
     const int64_t now = WallClock::now();
-    const int start = ap;
-    int i = start;
-    while (i < maxAP) {
-        if (apTime + (kApInterval - 1) >= now) break;
-        apTime += kApInterval;
-        ++i;
-    }
-    if (i > start) addAP(i - start);
+    if (ap >= maxAP || now <= apTime) return;
+    const int64_t due = (now - apTime) / kApInterval;
+    const int64_t grant = std::min<int64_t>(due, int64_t(maxAP) - ap);
+    if (grant <= 0) return;
+    apTime += grant * kApInterval;
+    addAP(static_cast<int>(grant));
 }
 
 int UserData::getPropsCnt(int id) {
@@ -322,7 +353,8 @@ int UserData::getPropsCnt(int id) {
 
 void UserData::addProps(int id, int n) {
     if (id < 1 || id > static_cast<int>(props.size())) return;
-    props[static_cast<size_t>(id - 1)] += n;
+    int& cnt = props[static_cast<size_t>(id - 1)];
+    cnt = addClamped(cnt, n);
     GameEvent::dispatch(GameEventName::DC_Props, GameEvent::intPayload(n));
 }
 
@@ -335,7 +367,7 @@ int UserData::subProps(int id, int n) {
 }
 
 void UserData::addGold(int n) {
-    gold += n;
+    gold = addClamped(gold, n);
     GameEvent::dispatch(GameEventName::DC_Gold, GameEvent::intPayload(n));
 }
 

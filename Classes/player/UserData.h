@@ -19,6 +19,12 @@ class UserData : public engine::Ref {
     static constexpr const char* kFileName = "user.xml";
     /// Where an unreadable save is kept (the newest one).
     static constexpr const char* kBrokenFileName = "user.xml.broken";
+    /// The latest refill time a save may hold: ahead of the clock by at most a day (clocks are
+    /// set back now and then), and never past the year 9999. Later ones restart the clock now.
+    static constexpr int64_t kMaxClockAhead = 24 * 3600;
+    static constexpr int64_t kMaxApTime = 253402300799; // 9999-12-31 23:59:59 UTC
+    /// Numbered names tried after user.xml.broken: user.xml.broken.1 ... .9.
+    static constexpr int kMaxBrokenNumber = 9;
     /// Files larger than this are not read as a save (a real one is well under 1 KB).
     static constexpr long long kMaxFileBytes = 1024 * 1024;
 
@@ -28,10 +34,12 @@ class UserData : public engine::Ref {
     static void destroyInstance();
 
     /// Reads the save file (writing the defaults first when there is none). A file that cannot be
-    /// read or parsed is kept as user.xml.broken and play goes on from a fresh record.
+    /// read or parsed is kept as user.xml.broken (or user.xml.broken.1, ...) and play goes on
+    /// from a fresh record; when no name can take it, the fresh record is never saved over it.
     void loadData();
-    /// Writes all nine keys atomically. False (logged) when the write failed; the record in
-    /// memory stays as it is.
+    /// Writes all nine keys atomically. False (logged) when the write failed, or when the file
+    /// holds an unreadable save that could not be kept aside (it is never written over); the
+    /// record in memory stays as it is.
     bool saveData();
 
     /// Length of the star list + 1.
@@ -80,6 +88,8 @@ class UserData : public engine::Ref {
     void setOpenMapId(int id);
 
     const std::string& getFilePath() const { return filePath; }
+    /// True when saves are refused to protect an unreadable save that could not be kept aside.
+    bool isSaveBlocked() const { return saveBlocked; }
     const std::vector<int>& getMapStarList() const { return mapStar; }
 
     /// The save as a property-list map, as saveData writes it.
@@ -102,4 +112,5 @@ class UserData : public engine::Ref {
     int gold = 0;
     int unlockMapId = 0;
     int openMapId = 0;
+    bool saveBlocked = false; ///< user.xml is an unreadable save that could not be kept aside
 };

@@ -1,7 +1,9 @@
 #include "engine/FileUtils.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -85,6 +87,38 @@ bool FileUtils::getDataFromFile(const std::string& name, std::vector<uint8_t>& o
     std::fclose(f);
     if (!ok) out.clear();
     return ok;
+}
+
+bool FileUtils::readFileHead(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out,
+                             std::string& error) {
+    out.clear();
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        error = "it is a folder, not a file";
+        return false;
+    }
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = std::strerror(errno);
+        return false;
+    }
+    out.resize(maxBytes);
+    size_t got = 0;
+    while (got < maxBytes) {
+        size_t n = std::fread(out.data() + got, 1, maxBytes - got, f);
+        if (n == 0) break;
+        got += n;
+    }
+    const bool failed = std::ferror(f);
+    const int readErrno = errno;
+    std::fclose(f);
+    out.resize(got);
+    if (failed) {
+        out.clear();
+        error = std::strerror(readErrno);
+        return false;
+    }
+    return true;
 }
 
 std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
@@ -345,6 +379,11 @@ bool FileUtils::createDirectory(const std::string& path) const {
     std::error_code ec;
     fs::create_directories(path, ec);
     return !ec && fs::is_directory(path, ec);
+}
+
+bool FileUtils::isDirectory(const std::string& path) const {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
 }
 
 long long FileUtils::getFileSize(const std::string& fullPath) const {

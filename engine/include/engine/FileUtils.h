@@ -28,6 +28,11 @@ class FileUtils {
     /// Whole file; false (and an empty buffer) when it cannot be read. No log: callers decide.
     bool getDataFromFile(const std::string& name, std::vector<uint8_t>& out) const;
     std::vector<uint8_t> getDataFromFile(const std::string& name) const;
+    /// At most `maxBytes` from the start of the file at `path` (taken as it is, no search paths),
+    /// so that a huge file or a device costs no more than what is used. False, with `error`
+    /// saying why (a folder, no such file, a read error), when nothing can be read.
+    static bool readFileHead(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out,
+                             std::string& error);
     std::string getStringFromFile(const std::string& name) const;
 
     /// The player's folder, ending with '/': --data-dir or $MERRYDEN_DATA_DIR, else
@@ -50,6 +55,7 @@ class FileUtils {
     bool removeFile(const std::string& fullPath) const;
     bool renameFile(const std::string& from, const std::string& to) const;
     bool createDirectory(const std::string& path) const;
+    bool isDirectory(const std::string& path) const;
     /// Size in bytes, or -1.
     long long getFileSize(const std::string& fullPath) const;
 

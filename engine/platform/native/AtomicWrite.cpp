@@ -20,7 +20,23 @@ void setAtomicWriteCrashBeforeRename(bool crash) {
     g_crashBeforeRename = crash;
 }
 
-bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string& error) {
+// The file a path names once symbolic links are followed, so that writing through a link
+// updates its target and keeps the link (a dangling link names the file it would create).
+static std::string followLinks(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path p = path;
+    for (int hops = 0; hops < 40; ++hops) { // a loop of links ends here; the rename then fails
+        std::error_code ec;
+        if (!fs::is_symlink(p, ec)) break;
+        fs::path target = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    return p.string();
+}
+
+bool writeFileAtomically(const std::string& givenPath, const void* data, size_t size, std::string& error) {
+    const std::string path = followLinks(givenPath);
     std::string tmp = path + ".tmp";
 #if defined(_WIN32)
     FILE* f = std::fopen(tmp.c_str(), "wb");

@@ -1,5 +1,7 @@
 // Durable, atomic replacement of a file: write a temporary file beside it, flush it to disk,
-// rename it over the target. Readers see the old content or the new, never a mix.
+// rename it over the target. Readers see the old content or the new, never a mix. A path that is
+// a symbolic link is followed: the temporary file goes beside the link's target, which is
+// replaced, and the link stays.
 #pragma once
 
 #include <cstddef>

@@ -384,6 +384,117 @@ TEST_F(UserDataTest, SaveInterruptedBeforeTheRenameLeavesTheOldFile) {
     EXPECT_FALSE(fs::exists(brokenPath()));
 }
 
+// An unreadable save that cannot go to user.xml.broken (here a folder of that name stands in
+// the way; any failed rename does the same) goes to the next free numbered name; when no name
+// takes it, it is never written over.
+TEST_F(UserDataTest, AnUnreadableSaveThatCannotBeKeptIsNeverWrittenOver) {
+    const std::string truncated = plist(hearts(2, 5, T0)).substr(0, 60);
+    struct Case {
+        const char* why;
+        int blockedNames;     // user.xml.broken, .broken.1, ... made folders first
+        const char* keptName; // where the bytes go; "" = nowhere, the save stays
+    };
+    const Case cases[] = {
+        {"the usual name is free", 0, "user.xml.broken"},
+        {"a folder named user.xml.broken", 1, "user.xml.broken.1"},
+        {"the first names taken by folders", 4, "user.xml.broken.4"},
+        {"no name can take it", UserData::kMaxBrokenNumber + 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        UserData::destroyInstance();
+        for (const auto& e : fs::directory_iterator(h.dataDir()))
+            fs::remove_all(e.path());
+        for (int n = 0; n < c.blockedNames; ++n)
+            fs::create_directories(brokenPath() + (n ? "." + std::to_string(n) : "") + "/inner");
+        g_log.clear();
+        UserData* u = loadFrom(truncated);
+        EXPECT_EQ(u->getAP(), 5) << "play goes on from a fresh record";
+        u->addGold(10);
+        if (*c.keptName) {
+            EXPECT_EQ(readFile(h.dataDir() + c.keptName), truncated) << "kept byte for byte";
+            EXPECT_TRUE(logHas(std::string("kept as ") + h.dataDir() + c.keptName));
+            EXPECT_TRUE(u->saveData()) << "the fresh record is saved in its place";
+            EXPECT_EQ(fileMap()["gold"], Value(10));
+        } else {
+            EXPECT_TRUE(logHas("nor kept aside"));
+            EXPECT_TRUE(u->isSaveBlocked());
+            EXPECT_FALSE(u->saveData()) << "a save at quit must not replace the player's bytes";
+            EXPECT_TRUE(logHas("not saved"));
+            UserData::destroyInstance();
+            EXPECT_EQ(readFile(savePath()), truncated) << "the original bytes are untouched";
+        }
+        for (int n = 0; n < c.blockedNames; ++n)
+            EXPECT_TRUE(fs::is_directory(brokenPath() + (n ? "." + std::to_string(n) : "") + "/inner"))
+                << "a folder in the way is never removed";
+    }
+}
+
+// Values a hand-edited or corrupted save may hold at the very end of their range: loading,
+// ticking, spending, earning and saving stay defined and give sensible results.
+TEST_F(UserDataTest, ExtremeValuesInTheSaveStayInRange) {
+    struct Case {
+        const char* why;
+        std::string entries;
+        int64_t apTimeAfterLoad;
+    };
+    const std::string fullRest = intKey("ap", 0) + intKey("ap_max", 5);
+    const Case cases[] = {
+        {"ap_time at the int64 limit", fullRest + intKey("ap_time", INT64_MAX), T0},
+        {"an over-long ap_time", fullRest + "<key>ap_time</key><integer>99999999999999999999999</integer>",
+         T0},
+        {"ap_time as a huge real", fullRest + "<key>ap_time</key><real>1e308</real>", T0},
+        {"ap_time a few hours ahead (a clock set back) is kept", fullRest + intKey("ap_time", T0 + 7200),
+         T0 + 7200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        WallClock::setFixed(T0);
+        UserData* u = loadFrom(plist(c.entries));
+        EXPECT_EQ(u->getApTime(), c.apTimeAfterLoad);
+        WallClock::setFixed(c.apTimeAfterLoad + 1800);
+        u->timer(1.0f);
+        EXPECT_EQ(u->getAP(), 1) << "the refill goes on from there";
+        ASSERT_TRUE(u->saveData());
+        EXPECT_EQ(fileMap()["ap_time"], Value(c.apTimeAfterLoad + 1800)) << "a sane time is saved";
+    }
+
+    // A huge capacity, long unpaid: one step pays what is due, no more, no hang.
+    WallClock::setFixed(T0);
+    UserData* u = loadFrom(plist(intKey("ap", 0) + intKey("ap_max", INT32_MAX) + intKey("ap_time", 1)));
+    u->timer(1.0f);
+    EXPECT_EQ(u->getAP(), (T0 - 1) / 1800);
+    EXPECT_EQ(u->getApTime(), 1 + (T0 - 1) / 1800 * 1800);
+
+    // Counts at the int limit saturate when more is added.
+    u = loadFrom(plist(intKey("ap", INT32_MAX) + intKey("ap_max", 5) + intKey("gold", 99999999999LL) +
+                       "<key>props</key><array><integer>2147483647</integer></array>"));
+    u->setMapStar(1, 3); // a first pass gives a heart
+    u->addGold(500);
+    u->addProps(1, 4);
+    EXPECT_EQ(u->getAP(), INT32_MAX);
+    EXPECT_EQ(u->getGold(), INT32_MAX);
+    EXPECT_EQ(u->getPropsCnt(1), INT32_MAX);
+}
+
+// A save reached through a symbolic link (a data folder kept elsewhere) is written to the link's
+// target; the link stays a link.
+TEST_F(UserDataTest, ASaveThatIsASymbolicLinkKeepsTheLink) {
+    const std::string elsewhere = h.dataDir() + "elsewhere/";
+    fs::create_directories(elsewhere);
+    writeFile(elsewhere + "real.xml", plist(hearts(3, 5, T0)));
+    fs::create_symlink("elsewhere/real.xml", savePath());
+    UserData* u = reload();
+    EXPECT_EQ(u->getAP(), 3);
+    u->addGold(77);
+    ASSERT_TRUE(u->saveData());
+    EXPECT_TRUE(fs::is_symlink(savePath()));
+    EXPECT_EQ(fs::read_symlink(savePath()), "elsewhere/real.xml");
+    EXPECT_EQ(reload()->getGold(), 77);
+    EXPECT_NE(readFile(elsewhere + "real.xml").find("<integer>77</integer>"), std::string::npos);
+    EXPECT_FALSE(fs::exists(h.dataDir() + "user.xml.tmp"));
+}
+
 #ifdef MERRYDEN_HAVE_FORK
 // A writer process saving in a loop is killed at varying moments; the file is always a whole
 // save, old or new. The child reports each save start on a pipe, so the kill lands mid-save
