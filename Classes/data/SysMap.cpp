@@ -3,6 +3,8 @@
 // application seeds with the time (tests seed it themselves).
 #include "data/SysMap.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -13,22 +15,37 @@ std::string SysMap::getFilePath(int n) {
     return "data/map_" + std::to_string(n) + ".dat";
 }
 
+bool SysMap::readFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error,
+                      long long* fileBytes) {
+    if (!engine::FileUtils::readFileHead(path, kFileBytes, bytes, error)) return false;
+    if (fileBytes) {
+        const long long size = engine::FileUtils::getInstance()->getFileSize(path);
+        *fileBytes = size >= 0 ? size : static_cast<long long>(bytes.size());
+    }
+    return true;
+}
+
 SysMap* SysMap::create(int n) {
     const std::string path = getFilePath(n);
+    // Name the file that is actually read, so a short file can be found on disk.
+    const std::string fullPath = engine::FileUtils::getInstance()->fullPathForFilename(path);
     std::vector<uint8_t> bytes;
-    if (!engine::FileUtils::getInstance()->getDataFromFile(path, bytes)) {
-        engine::log("SysMap: [%s] cannot read the level file (missing or unreadable)", path.c_str());
+    std::string error = "missing";
+    long long fileBytes = -1;
+    if (fullPath.empty() || !readFile(fullPath, bytes, error, &fileBytes)) {
+        engine::log("SysMap: [%s] cannot read the level file (%s)",
+                    fullPath.empty() ? path.c_str() : fullPath.c_str(), error.c_str());
         return nullptr;
     }
-    // Name the file that was actually read, so a short file can be found on disk.
-    std::string fullPath = engine::FileUtils::getInstance()->fullPathForFilename(path);
-    return createFromData(n, bytes, fullPath.empty() ? path : fullPath);
+    return createFromData(n, bytes, fullPath, nullptr, fileBytes);
 }
 
 SysMap* SysMap::createFromData(int mapId, const std::vector<uint8_t>& bytes, const std::string& source,
-                               std::string* error) {
+                               std::string* error, long long fileBytes) {
     const std::string name = source.empty() ? getFilePath(mapId) : source;
-    engine::log("size: %d,%d", static_cast<int>(bytes.size()), static_cast<int>(bytes.size() / 4));
+    const long long size = fileBytes >= 0 ? fileBytes : static_cast<long long>(bytes.size());
+    engine::log("size: %d,%d", static_cast<int>(std::min<long long>(size, INT32_MAX)),
+                static_cast<int>(std::min<long long>(size, INT32_MAX) / 4));
     if (bytes.size() < static_cast<size_t>(kFileBytes)) {
         std::string reason =
             "level file is " + std::to_string(bytes.size()) + " bytes, needs " + std::to_string(kFileBytes);

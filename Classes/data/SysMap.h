@@ -25,8 +25,16 @@ class SysMap : public engine::Ref {
     static SysMap* create(int n);
     /// Decodes level bytes as create() does, without the search paths. `source` names the bytes
     /// in log lines; `error`, when given, receives the reason for a null result.
+    /// `fileBytes` is the size of the file the bytes came from (logged), -1 for bytes.size().
     static SysMap* createFromData(int mapId, const std::vector<uint8_t>& bytes,
-                                  const std::string& source = "", std::string* error = nullptr);
+                                  const std::string& source = "", std::string* error = nullptr,
+                                  long long fileBytes = -1);
+    /// The first 400 bytes of the level file at `path` (no search paths): only what is used is
+    /// read, so a huge file or a device costs nothing. False, with `error` saying why (a folder,
+    /// no such file), when it cannot be read; a short file is read and left to createFromData.
+    /// `fileBytes` receives the size of a regular file, else the bytes read.
+    static bool readFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error,
+                         long long* fileBytes = nullptr);
     /// The relative path of level n: "data/map_<n>.dat".
     static std::string getFilePath(int n);
 

@@ -18,10 +18,13 @@
 #include "data/LevelCheck.h"
 #include "data/LevelSource.h"
 #include "data/SysMap.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 
 namespace {
+
+constexpr size_t kMaxSourceBytes = 1024 * 1024;
 
 int usage() {
     std::fprintf(stderr, "usage: merryden-level decode FILE [--seed N]\n"
@@ -31,19 +34,20 @@ int usage() {
     return 2;
 }
 
-bool readFile(const std::string& path, std::vector<uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+// Reads what a level file uses (its first 400 bytes); a folder or an unreadable path is
+// reported and the caller goes on with the next file.
+bool readLevelFile(const std::string& path, std::vector<uint8_t>& bytes, long long* fileBytes = nullptr) {
+    std::string error;
+    if (!SysMap::readFile(path, bytes, error, fileBytes)) {
+        std::fprintf(stderr, "%s: cannot read the file: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool readWords(const std::string& path, LevelWords& words) {
     std::vector<uint8_t> bytes;
-    if (!readFile(path, bytes)) {
-        std::fprintf(stderr, "%s: cannot read the file\n", path.c_str());
-        return false;
-    }
+    if (!readLevelFile(path, bytes)) return false;
     if (!LevelSource::fromBytes(bytes, words)) {
         std::fprintf(stderr, "%s: %zu bytes, a level file needs %d\n", path.c_str(), bytes.size(),
                      SysMap::kFileBytes);
@@ -67,10 +71,8 @@ void quietLog(const char*) {}
 int decode(const std::string& path, long seed) {
     std::vector<uint8_t> bytes;
     LevelWords words;
-    if (!readFile(path, bytes)) {
-        std::fprintf(stderr, "%s: cannot read the file\n", path.c_str());
-        return 1;
-    }
+    long long fileBytes = 0;
+    if (!readLevelFile(path, bytes, &fileBytes)) return 1;
     // The colour permutation is drawn from lrand48; a fixed seed keeps the output repeatable.
     srand48(seed);
     engine::setLogSink(quietLog);
@@ -125,7 +127,7 @@ int decode(const std::string& path, long seed) {
         cells.push_back(cell);
     }
     json out = {
-        {"file", path}, {"bytes", bytes.size()}, {"header", header}, {"derived", derived}, {"cells", cells}};
+        {"file", path}, {"bytes", fileBytes}, {"header", header}, {"derived", derived}, {"cells", cells}};
     std::cout << out.dump(1) << "\n";
     return 0;
 }
@@ -147,16 +149,22 @@ int check(const std::vector<std::string>& paths) {
 }
 
 int compile(const std::string& src, const std::string& out, bool runCheck) {
-    std::ifstream in(src);
-    if (!in) {
-        std::fprintf(stderr, "%s: cannot read the file\n", src.c_str());
+    // A source is a few kilobytes; a huge file or a device is refused without being read whole.
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!engine::FileUtils::readFileHead(src, kMaxSourceBytes + 1, bytes, error)) {
+        std::fprintf(stderr, "%s: cannot read the file: %s\n", src.c_str(), error.c_str());
         return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    if (bytes.size() > kMaxSourceBytes) {
+        std::fprintf(stderr, "%s: more than %zu bytes, too large for a level source\n", src.c_str(),
+                     kMaxSourceBytes);
+        return 1;
+    }
+    const std::string text(bytes.begin(), bytes.end());
     LevelWords words;
     std::vector<std::string> errors;
-    if (!LevelSource::compile(text.str(), words, errors)) {
+    if (!LevelSource::compile(text, words, errors)) {
         for (const std::string& e : errors)
             std::fprintf(stderr, "%s: %s\n", src.c_str(), e.c_str());
         return 1;
@@ -169,7 +177,7 @@ int compile(const std::string& src, const std::string& out, bool runCheck) {
         return 1;
     }
     // Written beside the target and renamed, so a failed write never leaves half a level.
-    std::vector<uint8_t> bytes = LevelSource::toBytes(words);
+    bytes = LevelSource::toBytes(words);
     std::string tmp = out + ".tmp";
     {
         std::ofstream file(tmp, std::ios::binary | std::ios::trunc);

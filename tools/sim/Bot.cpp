@@ -324,14 +324,15 @@ engine::RefPtr<SysMap> loadRecord(const BotOptions& options, int level) {
                          SysMap::getFilePath(level).c_str());
         return record;
     }
-    std::ifstream in(options.file, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "merryden-sim: %s: cannot open the file\n", options.file.c_str());
+    std::vector<uint8_t> bytes;
+    std::string error;
+    long long fileBytes = -1;
+    if (!SysMap::readFile(options.file, bytes, error, &fileBytes)) {
+        std::fprintf(stderr, "merryden-sim: %s: cannot open the file: %s\n", options.file.c_str(),
+                     error.c_str());
         return record;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
-    record = SysMap::createFromData(mapIdFromPath(options.file), bytes, options.file, &error);
+    record = SysMap::createFromData(mapIdFromPath(options.file), bytes, options.file, &error, fileBytes);
     if (!record) std::fprintf(stderr, "merryden-sim: %s: %s\n", options.file.c_str(), error.c_str());
     return record;
 }

@@ -95,12 +95,13 @@ class Simulator {
             if (!record)
                 return fail("cannot read " + SysMap::getFilePath(options.level) + " from the assets folder");
         } else {
-            std::ifstream in(options.file, std::ios::binary);
-            if (!in) return fail(options.file + ": cannot open the file");
-            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                       std::istreambuf_iterator<char>());
+            std::vector<uint8_t> bytes;
             std::string error;
-            record = SysMap::createFromData(mapIdFromPath(options.file), bytes, options.file, &error);
+            long long fileBytes = -1;
+            if (!SysMap::readFile(options.file, bytes, error, &fileBytes))
+                return fail(options.file + ": cannot open the file: " + error);
+            record =
+                SysMap::createFromData(mapIdFromPath(options.file), bytes, options.file, &error, fileBytes);
             if (!record) return fail(options.file + ": " + error);
         }
         scene = engine::Scene::create();
