@@ -56,6 +56,11 @@ int main(int argc, char** argv) {
     if (opt.script == "-") {
         script = &std::cin;
     } else if (!opt.script.empty()) {
+        std::error_code dirError;
+        if (std::filesystem::is_directory(opt.script, dirError)) {
+            engine::log("merryden: [%s] cannot read the script: it is a folder", opt.script.c_str());
+            return engine::sdl::USAGE_ERROR;
+        }
         scriptFile.open(opt.script);
         if (!scriptFile) {
             engine::log("merryden: [%s] cannot read the script", opt.script.c_str());

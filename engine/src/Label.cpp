@@ -42,22 +42,64 @@ std::string& defaultFontSetting() {
     return font;
 }
 
+uint32_t readU32(const std::vector<uint8_t>& d, size_t at) {
+    return (uint32_t(d[at]) << 24) | (uint32_t(d[at + 1]) << 16) | (uint32_t(d[at + 2]) << 8) | d[at + 3];
+}
+uint16_t readU16(const std::vector<uint8_t>& d, size_t at) {
+    return uint16_t((d[at] << 8) | d[at + 1]);
+}
+
+// The decoder reads the font's table directory and the tables it lists without looking at the
+// file's size: both must lie inside the file before the bytes are handed over. "" when they do.
+std::string checkFontTables(const std::vector<uint8_t>& d) {
+    const size_t size = d.size();
+    auto fits = [&](uint64_t at, uint64_t n) { return at <= size && n <= size - at; };
+    if (!fits(0, 12)) return "the file is too short for a font";
+    uint64_t start = 0;
+    if (d[0] == 't' && d[1] == 't' && d[2] == 'c' && d[3] == 'f') {
+        if (!fits(0, 16)) return "the collection header runs past the end of the file";
+        start = readU32(d, 12);
+    }
+    if (!fits(start, 12)) return "the table directory starts past the end of the file";
+    const uint64_t tables = readU16(d, size_t(start) + 4);
+    if (!fits(start + 12, tables * 16)) return "the table directory runs past the end of the file";
+    for (uint64_t i = 0; i < tables; ++i) {
+        const size_t entry = size_t(start + 12 + i * 16);
+        if (!fits(readU32(d, entry + 8), readU32(d, entry + 12)))
+            return "a table runs past the end of the file";
+    }
+    return "";
+}
+
+// Fonts by full path (or by the name asked for when no file has it); null for one that cannot
+// be used, which is logged once.
 Font* loadFont(const std::string& file) {
-    std::string full = FileUtils::getInstance()->fullPathForFilename(file);
-    if (full.empty()) return nullptr;
     auto& cache = fontCache();
-    auto it = cache.find(full);
+    std::string full = FileUtils::getInstance()->fullPathForFilename(file);
+    const std::string key = full.empty() ? file : full;
+    auto it = cache.find(key);
     if (it != cache.end()) return it->second.get();
+    cache[key] = nullptr;
+    if (full.empty()) {
+        log("Label: [%s] no such font file", file.c_str());
+        return nullptr;
+    }
     auto font = std::make_unique<Font>();
-    if (!FileUtils::getInstance()->getDataFromFile(full, font->data) || font->data.empty()) return nullptr;
-    int offset = stbtt_GetFontOffsetForIndex(font->data.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&font->info, font->data.data(), offset)) {
-        log("Label: [%s] not a TrueType font", full.c_str());
-        cache[full] = nullptr;
+    if (!FileUtils::getInstance()->getDataFromFile(full, font->data)) {
+        log("Label: [%s] cannot read the font file", full.c_str());
+        return nullptr;
+    }
+    std::string problem = checkFontTables(font->data);
+    int offset = problem.empty() ? stbtt_GetFontOffsetForIndex(font->data.data(), 0) : -1;
+    if (problem.empty() && (offset < 0 || !stbtt_InitFont(&font->info, font->data.data(), offset)))
+        problem = "not a TrueType font";
+    if (!problem.empty()) {
+        log("Label: [%s] cannot use the font (%zu bytes): %s", full.c_str(), font->data.size(),
+            problem.c_str());
         return nullptr;
     }
     Font* f = font.get();
-    cache[full] = std::move(font);
+    cache[key] = std::move(font);
     return f;
 }
 
@@ -123,6 +165,10 @@ std::vector<uint32_t> decodeUtf8(const std::string& s) {
 }
 
 } // namespace
+
+void Label::clearFontCache() {
+    fontCache().clear();
+}
 
 void Label::setDefaultFont(const std::string& fontFile) {
     defaultFontSetting() = fontFile;

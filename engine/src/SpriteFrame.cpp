@@ -106,7 +106,8 @@ bool SpriteFrameCache::addFrames(const std::string& plist, const std::string& fu
             log("SpriteFrameCache: [%s] frame %s lacks x, y, w or h", full.c_str(), name.c_str());
             continue;
         }
-        if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > tw || y + h > th) {
+        // In 64 bits: a frame near the int limit must not wrap around into the texture.
+        if (x < 0 || y < 0 || w <= 0 || h <= 0 || int64_t(x) + w > tw || int64_t(y) + h > th) {
             log("SpriteFrameCache: [%s] frame %s lies outside the %dx%d texture", full.c_str(), name.c_str(),
                 tw, th);
             continue;

@@ -21,9 +21,6 @@
 
 namespace engine {
 
-// Images larger than this are refused rather than allocated.
-static constexpr int kMaxImageSide = 8192;
-
 Texture2D* Texture2D::createWithPixels(int width, int height, std::vector<uint8_t> rgba,
                                        const std::string& key) {
     if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4) return nullptr;
@@ -36,14 +33,24 @@ Texture2D* Texture2D::createWithPixels(int width, int height, std::vector<uint8_
     return t;
 }
 
-bool Texture2D::decode(const uint8_t* data, size_t size, int& width, int& height,
-                       std::vector<uint8_t>& rgba) {
-    if (!data || size == 0 || size > size_t(INT32_MAX)) return false;
+bool Texture2D::decode(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
+                       std::string* why) {
+    auto fail = [&](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    if (!data || size == 0) return fail("empty file");
+    if (size > size_t(INT32_MAX)) return fail("the file is larger than 2 GB");
     int w = 0, h = 0, comp = 0;
-    if (!stbi_info_from_memory(data, int(size), &w, &h, &comp)) return false;
-    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return false;
+    if (!stbi_info_from_memory(data, int(size), &w, &h, &comp))
+        return fail(stbi_failure_reason() ? stbi_failure_reason() : "unknown format");
+    // Refused before anything is allocated for the pixels.
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide)
+        return fail("the image is " + std::to_string(w) + " x " + std::to_string(h) +
+                    " pixels, too large (at most " + std::to_string(kMaxImageSide) + " x " +
+                    std::to_string(kMaxImageSide) + ")");
     unsigned char* px = stbi_load_from_memory(data, int(size), &w, &h, &comp, 4);
-    if (!px) return false;
+    if (!px) return fail(stbi_failure_reason() ? stbi_failure_reason() : "unknown format");
     width = w;
     height = h;
     rgba.assign(px, px + size_t(w) * size_t(h) * 4);
@@ -54,11 +61,9 @@ bool Texture2D::decode(const uint8_t* data, size_t size, int& width, int& height
 Texture2D* Texture2D::createWithImageData(const uint8_t* data, size_t size, const std::string& key) {
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
-    if (!decode(data, size, w, h, rgba)) {
-        log("Texture: [%s] cannot decode the image: %s", key.c_str(),
-            size == 0               ? "empty file"
-            : stbi_failure_reason() ? stbi_failure_reason()
-                                    : "unknown format");
+    std::string why;
+    if (!decode(data, size, w, h, rgba, &why)) {
+        log("Texture: [%s] cannot decode the image: %s", key.c_str(), why.c_str());
         return nullptr;
     }
     return createWithPixels(w, h, std::move(rgba), key);

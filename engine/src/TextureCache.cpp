@@ -87,10 +87,12 @@ void TextureCache::workerMain() {
         bool ok = false;
         int w = 0, h = 0;
         std::vector<unsigned char> px;
+        std::string error = "no such file";
         if (!job->fullPath.empty()) {
             std::vector<uint8_t> data;
+            error = "cannot read the file";
             if (FileUtils::getInstance()->getDataFromFile(job->fullPath, data))
-                ok = Texture2D::decode(data.data(), data.size(), w, h, px);
+                ok = Texture2D::decode(data.data(), data.size(), w, h, px, &error);
         }
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -98,6 +100,7 @@ void TextureCache::workerMain() {
             job->width = w;
             job->height = h;
             job->pixels = std::move(px);
+            job->error = std::move(error);
             job->done = true;
         }
         doneCv_.notify_all();
@@ -132,7 +135,7 @@ void TextureCache::deliverCompletions() {
             if (tex) textures_[job->fullPath] = tex;
         } else {
             log("Texture: [%s] cannot load the image asynchronously: %s", job->key.c_str(),
-                job->fullPath.empty() ? "no such file" : "cannot decode");
+                job->error.c_str());
         }
         if (job->callback) job->callback(tex);
         delete job;

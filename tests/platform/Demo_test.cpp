@@ -127,5 +127,27 @@ TEST_F(DemoTest, MerrydenRunsAScriptOffscreenAndRefusesMistakes) {
     EXPECT_EQ(run("--bogus", ""), 2);
     EXPECT_EQ(run("--offscreen", ""), 2); // offscreen has nothing to do without a script
     EXPECT_EQ(run("--script '" + tmp + "missing.txt'", ""), 2);
+    std::filesystem::create_directories(tmp + "folder");
+    EXPECT_EQ(run("--offscreen --script '" + tmp + "folder'", ""), 2) << "a folder is no script";
+    EXPECT_NE(FileUtils::getInstance()->getStringFromFile(tmp + "out.txt").find("it is a folder"),
+              std::string::npos);
     EXPECT_EQ(run("--version", ""), 0);
+}
+
+// With no display and no --offscreen, SDL would fall back to a driver that shows nothing and the
+// game would run invisibly on the player's save: it says so and exits with status 1 instead.
+TEST_F(DemoTest, WithoutADisplayTheGameSaysSoAndEnds) {
+    const std::string exe = std::string(MERRYDEN_BINARY_DIR) + "/src/merryden";
+    if (!std::filesystem::exists(exe)) GTEST_SKIP() << exe << " is not built";
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "
+                            "timeout 20 '" +
+                            exe + "' --mute --data-dir '" + tmp + "data' >'" + tmp + "out.txt' 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string out = FileUtils::getInstance()->getStringFromFile(tmp + "out.txt");
+    if (out.find("Platform: video driver") != std::string::npos)
+        GTEST_SKIP() << "SDL found a display here even so: " << out;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    EXPECT_NE(out.find("no display found"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(tmp + "data/user.xml")) << "the save is never touched";
 }

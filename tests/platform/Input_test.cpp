@@ -1,6 +1,7 @@
 // Input and lifecycle through SDL's real event path: events pushed onto SDL's queue (as the
 // mouse, fingers, keys and the window system would) and input scripts, translated by the
 // platform into engine touches, keys and application hooks.
+#include <fstream>
 #include <sstream>
 
 #include "PlatformFixture.h"
@@ -222,6 +223,15 @@ TEST_F(PlatformTest, BadScriptLinesStopWithStatusTwoAndTheirLine) {
         {"tapw btHidden\n", 2, "s:1: no visible widget named \"btHidden\"", false},
         {"key home\n", 2, "s:1: key takes back or menu", false},
         {"shot /nonexistent-folder/x.png\n", 2, "s:1: cannot write the screenshot", false},
+        {"shot /dev/full\n", 2, "s:1: cannot write the screenshot /dev/full", false}, // a full disk
+        // Durations are bounded: a huge wait used to return at once, a long one to run for hours.
+        {"wait 1e18\n", 2, "s:1: wait takes one number of seconds, 0 to 86400", false},
+        {"wait 1e7\n", 2, "s:1: wait takes one number of seconds, 0 to 86400", false},
+        {"wait 86400.5\n", 2, "s:1: wait takes", false},
+        {"drag 1 2 3 4 1e300\n", 2,
+         "s:1: drag takes X1 Y1 X2 Y2 and optionally the seconds it lasts, 0 to 86400", false},
+        {"drag 1 2 3 4 -0.5\n", 2, "s:1: drag takes", false},
+        {"drag 1 2 3 4 0.05\nwait 0\n", 0, "", false},
         {"# a comment\n   \nwait 0.05 # and another\n", 0, "", false},
         {"quit\nfly\n", 0, "", true}, // nothing after quit is read
     };
@@ -237,6 +247,15 @@ TEST_F(PlatformTest, BadScriptLinesStopWithStatusTwoAndTheirLine) {
         else
             EXPECT_FALSE(logHas("Script:"));
     }
+}
+
+// A script whose stream fails mid-read (here: a folder opened as a file) is a script error.
+TEST_F(PlatformTest, AScriptThatCannotBeReadIsRefused) {
+    start(64, 64, [] { return Scene::create(); });
+    std::ifstream folder(tmp);
+    sdl::ScriptPlayer player(*platform);
+    EXPECT_EQ(player.run(folder, tmp), sdl::ScriptPlayer::BAD_SCRIPT);
+    EXPECT_TRUE(logHas("cannot read the script"));
 }
 
 TEST_F(PlatformTest, ResizingTheWindowRecomputesTheVisibleArea) {

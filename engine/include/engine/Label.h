@@ -25,6 +25,9 @@ class Label : public Node {
     /// The font used when none is given or found (a path the file search resolves).
     static void setDefaultFont(const std::string& fontFile);
     static const std::string& getDefaultFont();
+    /// Forgets every font read so far, broken and missing ones included (tests and tools that
+    /// rewrite a font file).
+    static void clearFontCache();
     ~Label() override;
 
     void setString(const std::string& text);

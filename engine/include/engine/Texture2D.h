@@ -35,7 +35,10 @@ class Texture2D : public Ref {
     void setPlatformHandle(void* handle, void (*freeFn)(void*));
 
     /// Decodes an image file's bytes to RGBA (used by the cache's worker thread).
-    static bool decode(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba);
+    static bool decode(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
+                       std::string* why = nullptr);
+    /// The widest and tallest image decoded, in pixels; larger ones are refused unread.
+    static constexpr int kMaxImageSide = 8192;
 
   private:
     Texture2D() = default;

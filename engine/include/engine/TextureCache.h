@@ -51,6 +51,7 @@ class TextureCache {
         bool ok = false;
         int width = 0, height = 0;
         std::vector<unsigned char> pixels;
+        std::string error; ///< why the decode failed
     };
     void workerMain();
     std::string keyFor(const std::string& path) const;

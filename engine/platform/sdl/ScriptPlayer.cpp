@@ -103,14 +103,15 @@ int ScriptPlayer::run(std::istream& in, const std::string& name) {
         };
         bool goOn = true;
         if (cmd == "wait") {
-            if (!numbers(1, 1) || n[0] < 0) return bad("wait takes one number of seconds, not negative");
+            if (!numbers(1, 1) || n[0] < 0 || n[0] > MAX_SECONDS)
+                return bad("wait takes one number of seconds, 0 to 86400");
             goOn = platform_.advance(n[0]);
         } else if (cmd == "tap") {
             if (!numbers(2, 2)) return bad("tap takes two numbers: X Y");
             goOn = tap(Vec2(float(n[0]), float(n[1])));
         } else if (cmd == "drag") {
-            if (!numbers(4, 5) || (n.size() == 5 && n[4] < 0))
-                return bad("drag takes X1 Y1 X2 Y2 and optionally the seconds it lasts");
+            if (!numbers(4, 5) || (n.size() == 5 && (n[4] < 0 || n[4] > MAX_SECONDS)))
+                return bad("drag takes X1 Y1 X2 Y2 and optionally the seconds it lasts, 0 to 86400");
             goOn = drag(Vec2(float(n[0]), float(n[1])), Vec2(float(n[2]), float(n[3])),
                         n.size() == 5 ? n[4] : DRAG_SECONDS);
         } else if (cmd == "tapw") {
@@ -140,6 +141,7 @@ int ScriptPlayer::run(std::istream& in, const std::string& name) {
             return 0;
         }
     }
+    if (in.bad()) return bad("cannot read the script");
     return 0;
 }
 

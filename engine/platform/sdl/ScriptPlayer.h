@@ -28,10 +28,12 @@ class Platform;
 class ScriptPlayer {
   public:
     /// Exit status of a script with a bad line (unknown command, bad arguments, no such widget,
-    /// a screenshot that cannot be written).
+    /// a screenshot that cannot be written) or that cannot be read.
     static constexpr int BAD_SCRIPT = 2;
     /// Default length of a drag, seconds.
     static constexpr double DRAG_SECONDS = 0.1;
+    /// The longest wait or drag, seconds of game time (a day, as merryden-sim allows).
+    static constexpr double MAX_SECONDS = 24 * 3600.0;
 
     explicit ScriptPlayer(Platform& platform) : platform_(platform) {}
     /// Runs the script to its end, to `quit` or until the game ends. Returns 0, or BAD_SCRIPT at

@@ -154,6 +154,7 @@ bool Platform::init() {
         return false;
     }
     sdlStarted_ = true;
+    if (!config_.offscreen && !hasDisplay()) return false;
 
     if (config_.offscreen) {
         const int w = std::max(1, config_.surfaceWidth), h = std::max(1, config_.surfaceHeight);
@@ -206,6 +207,21 @@ bool Platform::init() {
     });
     lastFrame_ = clock_();
     return true;
+}
+
+// Without a display SDL falls back to a video driver that shows nothing; a game running there
+// would be invisible (and play on the player's real save). Such a driver is only taken when it
+// was asked for by name (SDL_VIDEODRIVER=dummy, as tests do).
+bool Platform::hasDisplay() const {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string current = driver ? driver : "";
+    if (current != "offscreen" && current != "dummy" && current != "evdev") return true;
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if (requested && SDL_strcasecmp(requested, current.c_str()) == 0) return true;
+    log("Platform: no display found (SDL could only start its \"%s\" video driver, which shows "
+        "nothing); run with --offscreen --script FILE to play without one",
+        current.c_str());
+    return false;
 }
 
 GLView* Platform::viewForGame(const std::string& title, const Rect& frame, float zoom) {

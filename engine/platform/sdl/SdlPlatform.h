@@ -80,7 +80,7 @@ class Platform {
 
     /// Starts SDL and makes the window (hidden until the game asks for its view) or the
     /// offscreen surface, the renderer and the audio service, and installs the view factory.
-    /// False, with a log line, when SDL cannot start.
+    /// False, with a log line, when SDL cannot start or, without offscreen, finds no display.
     bool init();
     /// Runs the application's launch hook; if it made no view, makes the default one.
     bool launch(Application& app);
@@ -138,6 +138,9 @@ class Platform {
     static std::string executableDir();
 
   private:
+    /// Window mode: false, with a log line, when SDL found no display and fell back to a driver
+    /// that shows nothing.
+    bool hasDisplay() const;
     GLView* viewForGame(const std::string& title, const Rect& frame, float zoom);
     void handleEvent(const SDL_Event& e);
     /// One frame of the director; true when a picture was presented.
