@@ -81,6 +81,24 @@ bool ScriptPlayer::drag(const Vec2& from, const Vec2& to, double seconds) {
     return !platform_.isQuitRequested();
 }
 
+bool ScriptPlayer::advance(double seconds) {
+    return platform_.advance(seconds);
+}
+
+bool ScriptPlayer::waitForWidget(const std::string& name, double seconds, bool& found) {
+    const long frames = std::lround(seconds / Platform::VIRTUAL_FRAME);
+    for (long i = 0;; ++i) {
+        if (findVisibleWidget(Director::getInstance()->getRunningScene(), name)) {
+            found = true;
+            return true;
+        }
+        if (i >= frames) break;
+        if (!platform_.stepFrame()) return false;
+    }
+    found = false;
+    return true;
+}
+
 int ScriptPlayer::run(std::istream& in, const std::string& name) {
     std::string line;
     int lineNo = 0;
@@ -119,6 +137,19 @@ int ScriptPlayer::run(std::istream& in, const std::string& name) {
             ui::Widget* widget = findVisibleWidget(Director::getInstance()->getRunningScene(), w[1]);
             if (!widget) return bad("no visible widget named \"" + w[1] + "\" in the running scene");
             goOn = tap(worldCentre(widget));
+        } else if (cmd == "waitfor") {
+            if (w.size() < 2 || w.size() > 3)
+                return bad("waitfor takes a widget name and optionally the seconds");
+            double seconds = WAITFOR_SECONDS;
+            if (w.size() == 3 && (!number(w[2], seconds) || seconds < 0 || seconds > MAX_SECONDS))
+                return bad("waitfor takes a widget name and optionally the seconds, not negative");
+            bool found = false;
+            goOn = waitForWidget(w[1], seconds, found);
+            if (goOn && !found) {
+                std::ostringstream what;
+                what << "no visible widget named \"" << w[1] << "\" after " << seconds << " s";
+                return bad(what.str());
+            }
         } else if (cmd == "key") {
             if (w.size() != 2 || (w[1] != "back" && w[1] != "menu")) return bad("key takes back or menu");
             const PhysicalKey k = w[1] == "back" ? PhysicalKey::ESCAPE : PhysicalKey::MENU;
@@ -133,6 +164,10 @@ int ScriptPlayer::run(std::istream& in, const std::string& name) {
             if (w.size() != 1) return bad("quit takes nothing");
             quit_ = true;
             return 0;
+        } else if (const ScriptCommand* extra = findScriptCommand(cmd)) {
+            const std::string error = extra->run(std::vector<std::string>(w.begin() + 1, w.end()), *this);
+            if (!error.empty()) return bad(cmd + ": " + error);
+            goOn = !platform_.isQuitRequested();
         } else {
             return bad("unknown command \"" + cmd + "\"");
         }

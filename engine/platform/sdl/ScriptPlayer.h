@@ -3,15 +3,18 @@
 //   tap X Y                press and release at (X, Y)
 //   drag X1 Y1 X2 Y2 [S]   press at the first point, move to the second over S seconds (0.1), release
 //   tapw NAME              tap the centre of the visible widget of that name in the running scene
+//   waitfor NAME [S]       run frames until a widget of that name is visible (at most S seconds)
 //   key back | key menu    press and release the back or menu key
 //   shot FILE.png          write the current frame to a PNG
 //   quit                   stop here and end the program
-// '#' starts a comment. Input goes through SDL's event queue, as a user's would.
+// '#' starts a comment. Input goes through SDL's event queue, as a user's would. Any other command
+// is looked up among those the game registered (engine/ScriptCommands.h).
 #pragma once
 
 #include <istream>
 #include <string>
 
+#include "engine/ScriptCommands.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -25,7 +28,7 @@ namespace engine::sdl {
 
 class Platform;
 
-class ScriptPlayer {
+class ScriptPlayer : private ScriptDriver {
   public:
     /// Exit status of a script with a bad line (unknown command, bad arguments, no such widget,
     /// a screenshot that cannot be written) or that cannot be read.
@@ -34,6 +37,8 @@ class ScriptPlayer {
     static constexpr double DRAG_SECONDS = 0.1;
     /// The longest wait or drag, seconds of game time (a day, as merryden-sim allows).
     static constexpr double MAX_SECONDS = 24 * 3600.0;
+    /// Default bound of `waitfor`, seconds.
+    static constexpr double WAITFOR_SECONDS = 10;
 
     explicit ScriptPlayer(Platform& platform) : platform_(platform) {}
     /// Runs the script to its end, to `quit` or until the game ends. Returns 0, or BAD_SCRIPT at
@@ -48,8 +53,11 @@ class ScriptPlayer {
     static Vec2 worldCentre(Node* node);
 
   private:
-    bool tap(const Vec2& p);
-    bool drag(const Vec2& from, const Vec2& to, double seconds);
+    bool tap(const Vec2& p) override;
+    bool drag(const Vec2& from, const Vec2& to, double seconds) override;
+    bool advance(double seconds) override;
+    /// Frames until the widget shows; false in `found` when `seconds` passed first.
+    bool waitForWidget(const std::string& name, double seconds, bool& found);
 
     Platform& platform_;
     bool quit_ = false;
