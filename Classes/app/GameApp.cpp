@@ -9,6 +9,7 @@
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/Scheduler.h"
+#include "level/BoardView.h"
 #include "map/MainView.h"
 #include "player/UserData.h"
 
@@ -41,6 +42,7 @@ bool GameApp::applicationDidFinishLaunching() {
     // The world map and the level scene register their factories here, before the loading
     // scene's button can ask for the map (Global::setSceneFactory).
     Global::setSceneFactory(WOT_MAIN, [] { return MainView::scene(); });
+    Global::setSceneFactory(WOT_BOARD, [] { return BoardView::scene(Global::currMapId); });
     director->runWithScene(Loading::scene());
 
     engine::Scheduler* scheduler = director->getScheduler();

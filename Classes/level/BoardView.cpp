@@ -1,29 +1,915 @@
-// The level scene's stand-in: banners and shots end at once, so the board goes on.
 #include "level/BoardView.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/GameEvent.h"
+#include "app/Global.h"
+#include "app/JniUtil.h"
+#include "app/Res.h"
+#include "app/SoundMgr.h"
+#include "app/SoundType.h"
+#include "board/MapBoard.h"
+#include "data/Sys.h"
+#include "data/SysMap.h"
+#include "data/SysProps.h"
+#include "engine/Actions.h"
+#include "engine/ClippingNode.h"
+#include "engine/Director.h"
+#include "engine/DrawNode.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Events.h"
+#include "engine/Label.h"
+#include "engine/LabelAtlas.h"
 #include "engine/Log.h"
-#include "engine/Ref.h"
+#include "engine/MotionStreak.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
+#include "engine/ui/Widgets.h"
+#include "level/NewGuild.h"
+#include "level/Star.h"
+#include "player/UserData.h"
+#include "windows/PublicPopWin.h"
 
-BoardView* BoardView::create() {
-    return engine::createAutoreleased<BoardView>();
+// The target window comes with the windows; without it play starts as if it had gone at once.
+#if __has_include("windows/TargetPopWin.h")
+#include "windows/TargetPopWin.h"
+#define MERRYDEN_HAVE_TARGET_WIN 1
+#endif
+
+using engine::Vec2;
+using engine::ui::Widget;
+
+namespace {
+
+constexpr const char* kLayout = "BoardView";
+constexpr const char* kBackground = "UItex/board/BeiJing.jpg";
+constexpr const char* kBoardSheet = "UItex/board/board.plist";
+constexpr const char* kPropSheet = "UItex/prop/prop.plist";
+constexpr const char* kDigits = "num/mubiaofenshu.png";
+constexpr int kDigitWidth = 19, kDigitHeight = 33;
+constexpr const char* kDoneMark = "UItex/board/target_done.png";
+constexpr const char* kScoreToken = "res/lz.png";
+constexpr const char* kStreakTexture = "UItex/board/dian.png";
+constexpr const char* kGlowImage = "UItex/board/guangdi.png";
+constexpr int kLabelTag = 1;
+constexpr int kWarningCopyTag = 1;
+constexpr int kNoticeTag = 67;
+const Vec2 kNoticePoint(321, 166);
+
+// Z-orders in the scene.
+constexpr int kZBackground = -1, kZBoard = 0, kZLayout = 1, kZTarget = 2, kZCombo = 3, kZCountdown = 5,
+              kZBonusBanner = 5, kZStreak = 10, kZGuide = 99, kZFlight = 99, kZNotice = 2;
+
+// Room the board keeps from the HUD, points.
+constexpr float kBoardMargin = 8;
+
+int toInt(const std::string& s) {
+    return std::atoi(s.c_str());
 }
 
-void BoardView::updateScore(const engine::Vec2&, int) {}
-
-void BoardView::updateMapLimitValue() {}
-
-void BoardView::playComboAction(int) {}
-
-void BoardView::playBonusTimeAction(const std::function<void()>& callback) {
-    if (callback) callback();
+engine::LabelAtlas* digitLabel(const std::string& text) {
+    return engine::LabelAtlas::create(text, kDigits, kDigitWidth, kDigitHeight, '0');
 }
 
-void BoardView::bonusAction(const std::function<void()>& callback, const engine::Vec2&) {
-    if (callback) callback();
+Widget* child(Widget* parent, const std::string& name) {
+    return parent ? parent->getChildByNameDeep(name) : nullptr;
 }
 
-void BoardView::afterUseProps() {}
+// A copy of a digit label for the low-limit pulse.
+engine::Node* labelCopy(Widget* label) {
+    std::string text;
+    if (auto* atlas = dynamic_cast<engine::ui::TextAtlas*>(label)) text = atlas->getString();
+    engine::LabelAtlas* copy = digitLabel(text);
+    return copy;
+}
+
+Vec2 worldBottomLeft(engine::Node* node) {
+    if (!node) return Vec2(0, 0);
+    return node->convertToWorldSpace(Vec2(0, 0));
+}
+
+} // namespace
+
+// --- creation and life ----------------------------------------------------------------------------
+
+engine::Scene* BoardView::scene(int mapId) {
+    engine::Scene* scene = engine::Scene::create();
+    BoardView* view = BoardView::create(mapId);
+    if (!scene || !view) return nullptr;
+    scene->setTag(kSceneTag);
+    Global::boardView = view;
+    scene->addChild(view);
+    return scene;
+}
+
+BoardView* BoardView::create(int id) {
+    auto* view = new BoardView();
+    view->mapId = id;
+    if (!view->init()) {
+        delete view;
+        return nullptr;
+    }
+    view->autorelease();
+    return view;
+}
+
+bool BoardView::init() {
+    if (!BaseUI::init()) return false;
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kBoardSheet);
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kPropSheet);
+
+    buildBoard();
+
+    auto* keys = engine::EventListenerKeyboard::create();
+    keys->onKeyReleased = [](engine::KeyCode key, engine::Event*) {
+        if (key == engine::KeyCode::KEY_BACK) Global::onPressReturn();
+    };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+
+    engine::Director* director = engine::Director::getInstance();
+    visibleOrigin = director->getVisibleOrigin();
+    const engine::Size win = director->getWinSize();
+    if (auto* background = engine::Sprite::create(kBackground)) {
+        background->setPosition(win.width / 2, win.height / 2);
+        addChild(background, kZBackground);
+    }
+
+    if (initWidget(kLayout, kZLayout)) {
+        placeHud();
+        if (Widget* pause = getWidgetByName("btPause"))
+            pause->addTouchEventListener([](engine::Ref*, TouchEventType type) {
+                if (type == TouchEventType::ENDED) PublicPopWin::showSettingWin(WOT_BOARD);
+            });
+        if (Widget* help = getWidgetByName("btHelp"))
+            help->addTouchEventListener([](engine::Ref*, TouchEventType type) {
+                if (type == TouchEventType::ENDED) PublicPopWin::showHelpWin();
+            });
+    }
+    fitBoard();
+    showPropsUI();
+    reloadProps();
+    initBar();
+    UserData::getInstance()->saveData();
+    setTarget();
+
+    scoreSteps = 0;
+    scoreRemainder = 0;
+    schedule([this](float dt) { updateScheduleScore(dt); }, kScoreStepInterval, "BoardView::score");
+    return true;
+}
+
+BoardView::~BoardView() {
+    GameEvent::removeEventListener(this, GameEventName::DC_Props);
+    GameEvent::removeEventListener(this, GameEventName::OpenWinEvent);
+    GameEvent::removeEventListener(this, GameEventName::CloseWinEvent);
+    if (mapBoard) mapBoard->setHost(nullptr);
+    mapBoard = nullptr;
+    if (Global::boardView == this) Global::boardView = nullptr;
+}
+
+void BoardView::buildBoard() {
+    if (mapId < 1) return;
+    if (mapBoard) {
+        mapBoard->setHost(nullptr);
+        mapBoard->removeFromParent();
+        mapBoard = nullptr;
+    }
+    SysMap* record = Global::getSysMap();
+    if (record)
+        for (int i = 0; i < 4; ++i)
+            propsId[i] = record->propsId[i];
+    mapBoard = MapBoard::create(record);
+    if (!mapBoard) return;
+    addChild(mapBoard, kZBoard);
+    mapBoard->setHost(this); // tells us at once when the board is already unplayable
+}
+
+// The layout is made for 640 × 1136. The top group follows the top of the visible area and the
+// bottom group its bottom; on a screen narrower than 9:16 both shrink so that nothing is cut.
+void BoardView::placeHud() {
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    const float shrink = std::min(1.0f, visible.width / 640.0f);
+    if (Widget* top = getWidgetByName("Image_9")) {
+        top->setPositionY(top->getPositionY() - visibleOrigin.y);
+        top->setScale(shrink);
+    }
+    if (Widget* bottom = getWidgetByName("ImgDown")) {
+        bottom->setPositionY(bottom->getPositionY() + visibleOrigin.y);
+        bottom->setScale(shrink);
+    }
+    if (Widget* pause = getWidgetByName("btPause")) {
+        const Vec2 p = pause->getPosition();
+        pause->setPosition(Vec2(320 + (p.x - 320) * shrink, p.y * shrink + visibleOrigin.y));
+        pause->setScale(pause->getScale() * shrink);
+    }
+}
+
+// The board keeps its own place on a 9:16 screen; where the HUD leaves less room (3:4, or a
+// narrow 9:19.5 screen) it shrinks and is centred between the top and bottom bars.
+void BoardView::fitBoard() {
+    if (!mapBoard) return;
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    float top = visibleOrigin.y + visible.height, bottom = visibleOrigin.y;
+    auto lowest = [](Widget* w) { return w ? w->convertToWorldSpace(Vec2(0, 0)).y : 1e9f; };
+    auto highest = [](Widget* w) {
+        return w ? w->convertToWorldSpace(Vec2(0, w->getContentSize().height)).y : -1e9f;
+    };
+    if (getRootWidget()) {
+        top = std::min({top, lowest(getWidgetByName("Image_9")), lowest(getWidgetByName("imgScorePanel"))});
+        bottom = std::max({bottom, highest(getWidgetByName("ImgDown")), highest(getWidgetByName("btDaoju1")),
+                           highest(getWidgetByName("btPause"))});
+    }
+    // The cells in use, in board space (the board's own centring put them in the middle).
+    const float boardSide = 9 * MapGrid::kSize;
+    const float room = std::max(1.0f, top - bottom - 2 * kBoardMargin);
+    const float scale = std::min({1.0f, (visible.width - 2 * kBoardMargin) / boardSide, room / boardSide});
+    mapBoard->setScale(scale);
+    // The 9 × 9 area spans (0, 1136 - 630) to (630, 1136) in the board's space; the board's own
+    // centring offset moves the cells in use to the middle of it, at the board's scale.
+    const Vec2 areaCentre(boardSide / 2, 1136.0f - boardSide / 2);
+    const Vec2 want(visibleOrigin.x + visible.width / 2 + float(mapBoard->alignOffsetX) * scale,
+                    (top + bottom) / 2 + float(mapBoard->alignOffsetY) * scale);
+    mapBoard->setPosition(want - areaCentre * scale);
+}
+
+void BoardView::onEnter() {
+    BaseUI::onEnter();
+    if (entered) return;
+    entered = true;
+    SoundMgr::getInstance()->playBgMusic();
+    Global::boardView = this;
+    GameEvent::addEventListener(this, GameEventName::OpenWinEvent,
+                                [this](engine::EventCustom*) { openWinEvent(); });
+    GameEvent::addEventListener(this, GameEventName::CloseWinEvent,
+                                [this](engine::EventCustom*) { closeWinEvent(); });
+    GameEvent::addEventListener(this, GameEventName::DC_Props,
+                                [this](engine::EventCustom*) { reloadProps(); });
+    isPropUsing = false;
+
+    if (!mapBoard || mapBoard->isUnplayable()) {
+        leaveUnplayableLevel();
+        return;
+    }
+    UserData::getInstance()->subAP(1);
+    heartSpent = true;
+#ifdef MERRYDEN_HAVE_TARGET_WIN
+    if (auto* target = TargetPopWin::create(static_cast<MapLimit>(mapBoard->limitType))) {
+        addChild(target, kZTarget);
+        return;
+    }
+#endif
+    // No target window: play starts as if it had gone at once.
+    isShowingTarget = false;
+    if (mapBoard->limitType == MapLimitTime)
+        playCountdown();
+    else
+        start();
+}
+
+// --- start of play ------------------------------------------------------------------------------
+
+void BoardView::start() {
+    if (!mapBoard) return;
+    if (mapBoard->limitType == MapLimitMove || mapBoard->limitType == MapLimitTime) beginGame();
+}
+
+void BoardView::beginGame() {
+    if (!mapBoard || mapBoard->isUnplayable()) return;
+    mapBoard->start();
+    if (UserData::getInstance()->getMapStar(Global::currMapId) < 1 &&
+        NewGuild::isExistsNewGuild(Global::currMapId)) {
+        if (NewGuild* guide = NewGuild::create(Global::currMapId)) addChild(guide, kZGuide);
+    }
+}
+
+// --- window events --------------------------------------------------------------------------------
+
+void BoardView::openWinEvent() {
+    if (countdownSprite) {
+        countdownSprite->pause();
+        return;
+    }
+    if (mapBoard) mapBoard->pauseLoop();
+}
+
+void BoardView::closeWinEvent() {
+    if (countdownSprite) {
+        countdownSprite->resume();
+        return;
+    }
+    if (mapBoard && mapBoard->loopLockCnt > 0) mapBoard->resumeLoop();
+}
+
+// --- targets and limit -------------------------------------------------------------------------
+
+void BoardView::setTarget() {
+    if (!mapBoard) return;
+    visible("labelTargetType", true);
+    visible("aLabelTime", true);
+    if (auto* kind = dynamic_cast<engine::ui::ImageView*>(getWidgetByName("labelTargetType")))
+        kind->loadTexture(mapBoard->limitType == MapLimitMove ? "move.png" : "time.png",
+                          Widget::TextureResType::PLIST);
+    setValue("aLabelTime", std::to_string(mapBoard->limitValue));
+
+    auto addCount = [](Widget* slot, int value, bool centred) {
+        if (!slot) return;
+        engine::LabelAtlas* label = digitLabel(std::to_string(value));
+        if (!label) return;
+        if (centred) {
+            label->setAnchorPoint(Vec2(0.5f, 0.5f));
+            label->setPosition(146, 30);
+        } else {
+            label->setAnchorPoint(Vec2(1, 0));
+            label->setPosition(slot->getContentSize().width, -6);
+        }
+        slot->addChild(label, 4, kLabelTag);
+    };
+    auto loadItem = [this](int i, const std::string& file) {
+        if (auto* img = dynamic_cast<engine::ui::ImageView*>(getWidgetByName("imgitem" + std::to_string(i))))
+            img->loadTexture(file);
+    };
+
+    switch (mapBoard->targetType) {
+    case 1:
+        visible("Panel_22", true);
+        addCount(getWidgetByName("Panel_22"), mapBoard->targetValue, true);
+        break;
+    case 2:
+        visible("ImgTarget1", true);
+        addCount(getWidgetByName("ImgTarget1"), mapBoard->getShellCnt(), false);
+        loadItem(1, "res/shell_2.png");
+        break;
+    case 3:
+    case 4:
+        for (int i = 1; i <= 3; ++i) {
+            if (mapBoard->needClearCnt[i - 1] <= 0) continue;
+            loadItem(i, "res/item_" + std::to_string(mapBoard->needClearItem[i - 1]) + ".png");
+            visible("ImgTarget" + std::to_string(i), true);
+            addCount(getWidgetByName("ImgTarget" + std::to_string(i)), mapBoard->needClearCnt[i - 1], false);
+        }
+        break;
+    case 5:
+        visible("ImgTarget1", true);
+        loadItem(1, "res/item_10.png");
+        break;
+    default:
+        break;
+    }
+    setValue("aLabelCheck", std::to_string(mapId));
+}
+
+void BoardView::addDoneMark(engine::Node* slot) {
+    if (!slot || slot->getUserData()) return;
+    if (auto* mark = engine::Sprite::create(kDoneMark)) {
+        mark->setPosition(70, 12);
+        mark->setScale(1.77f);
+        slot->addChild(mark, 5);
+        mark->runAction(engine::ScaleTo::create(0.5f, 1.0f));
+    }
+    slot->setUserData(reinterpret_cast<void*>(1));
+}
+
+void BoardView::updateTargetValue() {
+    if (!mapBoard) return;
+    auto refresh = [this](Widget* slot, int value) {
+        if (!slot) return;
+        auto* label = dynamic_cast<engine::LabelAtlas*>(slot->getChildByTag(kLabelTag));
+        if (!label) return;
+        label->setString(std::to_string(std::max(0, value)));
+        if (value <= 0 && !slot->getUserData()) {
+            label->setVisible(false);
+            addDoneMark(slot);
+        }
+    };
+    if (mapBoard->targetType == 2) {
+        refresh(getWidgetByName("ImgTarget1"), mapBoard->getShellCnt());
+    } else if (mapBoard->targetType == 3 || mapBoard->targetType == 4) {
+        for (int i = 1; i <= 3; ++i)
+            refresh(getWidgetByName("ImgTarget" + std::to_string(i)), mapBoard->needClearCnt[i - 1]);
+    }
+}
+
+void BoardView::updateMapLimitValue() {
+    if (!mapBoard) return;
+    Widget* label = getWidgetByName("aLabelTime");
+    if (!label) return;
+    const int left = mapBoard->limitValue;
+    setValue("aLabelTime", std::to_string(left));
+    label->removeAllChildren();
+    // The label turns transparent while its pulsing copy shows, so the copy must not inherit it.
+    label->setCascadeOpacityEnabled(false);
+    if (left > kLowLimit) label->setOpacity(255);
+    if (left > kLowLimit || isBonusTime) return;
+
+    SoundMgr::getInstance()->playSound(SoundCountDown);
+    label->setOpacity(0);
+    engine::Node* copy = labelCopy(label);
+    if (!copy) {
+        label->setOpacity(255);
+        return;
+    }
+    copy->setAnchorPoint(Vec2(0.5f, 0.5f));
+    copy->setPosition(label->getContentSize().width / 2, label->getContentSize().height / 2);
+    copy->setScale(2.0f);
+    copy->setOpacity(0);
+    label->addChild(copy, 0, kWarningCopyTag);
+    engine::RefPtr<BoardView> self(this);
+    if (mapBoard->limitType == MapLimitMove) {
+        auto* reset = engine::CallFuncN::create([self, label](engine::Node* node) {
+            node->setScale(2.0f);
+            node->setOpacity(0);
+            label->setOpacity(255);
+            if (self->mapBoard && self->mapBoard->limitValue == 0) {
+                node->stopAllActions();
+                node->removeFromParent();
+            }
+        });
+        copy->runAction(engine::RepeatForever::create(
+            engine::Sequence::create({engine::Spawn::create({engine::ScaleTo::create(0.13f, 1.0f),
+                                                             engine::FadeTo::create(0.13f, 255)}),
+                                      engine::DelayTime::create(1.0f), reset})));
+    } else {
+        auto* done = engine::CallFuncN::create([self, label](engine::Node* node) {
+            node->removeFromParent();
+            if (self->mapBoard) self->setValue("aLabelTime", std::to_string(self->mapBoard->limitValue));
+            label->setOpacity(255);
+        });
+        copy->runAction(engine::Sequence::create({engine::Spawn::create({engine::ScaleTo::create(0.15f, 1.0f),
+                                                                         engine::FadeTo::create(0.15f, 255)}),
+                                                  done}));
+    }
+}
+
+// --- score -----------------------------------------------------------------------------------
+
+void BoardView::initBar() {
+    auto* bar = getWidgetByName("barScore");
+    if (!bar || !mapBoard) return;
+    const float w = bar->getContentSize().width;
+    const float s0 = float(mapBoard->starScore[0]), s1 = float(mapBoard->starScore[1]),
+                s2 = float(mapBoard->starScore[2]);
+    const float x0 = s2 > 0 ? w * s0 / s2 : 0, x1 = s2 > 0 ? w * s1 / s2 : 0;
+    Star** stars[3] = {&star1, &star2, &star3};
+    const float xs[3] = {x0, x1, w};
+    for (int i = 0; i < 3; ++i) {
+        Star* star = Star::createWithSpriteFrameName("star1.png");
+        if (!star) continue;
+        star->setPosition(xs[i], 23.5f);
+        bar->addChild(star, 1, i + 1);
+        *stars[i] = star;
+    }
+}
+
+int BoardView::getStartByScore(int score) const {
+    if (!mapBoard) return 0;
+    const long long s = score;
+    if (s >= (long long)mapBoard->starScore[2]) return 3;
+    if (s >= (long long)mapBoard->starScore[1]) return 2;
+    if (s >= (long long)mapBoard->starScore[0]) return 1;
+    return 0;
+}
+
+int BoardView::getShownScore() const {
+    return toInt(getValue("aLabelScore"));
+}
+
+void BoardView::updateScore(const Vec2& worldPos, int totalScore) {
+    updateTargetValue();
+    engine::Sprite* token = engine::Sprite::create(kScoreToken);
+    if (!token) token = engine::Sprite::create(); // the flight still carries the score
+    token->setPosition(convertToNodeSpace(worldPos));
+    addChild(token, kZFlight);
+    Vec2 to = convertToNodeSpace(worldPos);
+    if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(getWidgetByName("barScore"))) {
+        const Vec2 left = worldBottomLeft(bar);
+        const Vec2 right = bar->convertToWorldSpace(Vec2(bar->getContentSize().width, 0));
+        to = convertToNodeSpace(left + (right - left) * (bar->getPercent() / 100.0f));
+    }
+    engine::RefPtr<BoardView> self(this);
+    token->runAction(engine::Sequence::create({engine::MoveTo::create(kScoreFlightTime, to),
+                                               engine::CallFuncN::create([self, totalScore](engine::Node* n) {
+                                                   self->playedUpdateScore(n, totalScore);
+                                               })}));
+}
+
+void BoardView::playedUpdateScore(engine::Node* sprite, int totalScore) {
+    if (sprite) sprite->removeFromParent();
+    const int current = getShownScore();
+    scoreSteps = float(kScoreSteps);
+    scoreStep = std::floor(float(totalScore - current) / float(kScoreSteps));
+    scoreRemainder = (totalScore - current) % kScoreSteps;
+}
+
+void BoardView::updateScheduleScore(float) {
+    if (scoreSteps != 0) {
+        scoreSteps -= 1;
+        updateLabel(scoreStep, float(getShownScore()));
+    } else if (scoreRemainder != 0) {
+        updateLabel(float(scoreRemainder), float(getShownScore()));
+        scoreRemainder = 0;
+    }
+}
+
+void BoardView::updateLabel(float step, float current) {
+    const int shown = int(std::floor(current + step));
+    setValue("aLabelScore", std::to_string(shown));
+    if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(getWidgetByName("barScore"))) {
+        const float s2 = mapBoard ? float(mapBoard->starScore[2]) : 0;
+        const float ratio = s2 > 0 ? float(shown) / s2 : 1;
+        bar->setPercent(ratio >= 1 ? 100 : std::max(0.0f, ratio * 100));
+    }
+    starCount = getStartByScore(shown);
+    if (getStartByScore(int(current)) < starCount) {
+        Star* stars[3] = {star1, star2, star3};
+        for (int i = 0; i < starCount; ++i)
+            if (stars[i] && !stars[i]->isShining) stars[i]->shiningStar();
+    }
+}
+
+engine::Vec2 BoardView::getScoreUIPos() const {
+    return worldBottomLeft(getWidgetByName("imgbar"));
+}
+
+engine::Size BoardView::getScoreUISize() const {
+    Widget* bar = getWidgetByName("imgbar");
+    if (!bar) return engine::Size(0, 0);
+    const Vec2 a = bar->convertToWorldSpace(Vec2(0, 0));
+    const Vec2 b = bar->convertToWorldSpace(Vec2(bar->getContentSize().width, bar->getContentSize().height));
+    return engine::Size(b.x - a.x, b.y - a.y);
+}
+
+engine::Vec2 BoardView::getPropsUIPos(int n) const {
+    return worldBottomLeft(getWidgetByName("btDaoju" + std::to_string(n)));
+}
+
+// --- countdown, combo, bonus time ---------------------------------------------------------------
+
+Vec2 BoardView::bannerPoint() const {
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    return Vec2(win.width * 0.5f, win.height * 5.0f / 9.0f + 70);
+}
+
+void BoardView::playCountdown() {
+    if (countdownSprite) return;
+    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName("CountTime3.png");
+    if (!sprite) sprite = engine::Sprite::create(); // the countdown's timing still starts the board
+    countdownSprite = sprite;
+    SoundMgr::getInstance()->playSound(SoundCountDown);
+    sprite->setPosition(bannerPoint());
+    addChild(sprite, kZCountdown);
+    countDownCall(sprite, 3);
+}
+
+void BoardView::countDownCall(engine::Node* node, int n) {
+    auto* sprite = dynamic_cast<engine::Sprite*>(node);
+    if (!sprite || n < 0 || n > 3) return;
+    engine::RefPtr<BoardView> self(this);
+    auto next = [self, n](engine::Node* s) { self->countDownCall(s, n - 1); };
+    auto outTogether = [] {
+        return engine::Spawn::create({engine::RotateTo::create(0.2f, 0), engine::FadeOut::create(0.2f),
+                                      engine::ScaleTo::create(0.2f, 2.0f)});
+    };
+    if (n == 3) {
+        sprite->runAction(engine::Sequence::create(
+            {engine::RotateTo::create(0.1f, 30), engine::RotateTo::create(0.1f, -10),
+             engine::DelayTime::create(0.3f), outTogether(), engine::CallFuncN::create(next)}));
+        return;
+    }
+    sprite->setSpriteFrame("CountTime" + std::to_string(n) + ".png");
+    SoundMgr::getInstance()->playSound(SoundCountDown);
+    auto fadeIn = engine::Spawn::create({engine::FadeIn::create(0.1f), engine::ScaleTo::create(0.1f, 1.0f)});
+    if (n > 0) {
+        sprite->runAction(engine::Sequence::create(
+            {fadeIn, engine::RotateTo::create(0.1f, 30), engine::RotateTo::create(0.1f, -10),
+             engine::DelayTime::create(0.3f), outTogether(), engine::CallFuncN::create(next)}));
+    } else {
+        sprite->runAction(engine::Sequence::create(
+            {fadeIn, engine::DelayTime::create(0.5f),
+             engine::Spawn::create({engine::FadeOut::create(0.2f), engine::ScaleTo::create(0.2f, 2.0f)}),
+             engine::CallFunc::create([self] { self->countDone(); })}));
+    }
+}
+
+void BoardView::countDone() {
+    if (countdownSprite) countdownSprite->removeFromParent();
+    countdownSprite = nullptr;
+    beginGame();
+}
+
+void BoardView::playComboAction(int combo) {
+    if (combo >= 1 && combo <= 3) return;
+    int banner = 4;
+    if (combo >= 4 && combo <= 6) banner = combo - 3;
+    SoundMgr::getInstance()->playSound(SoundCombo1 + banner - 1);
+    engine::Sprite* sprite =
+        engine::Sprite::createWithSpriteFrameName("label_combo_" + std::to_string(banner) + ".png");
+    if (!sprite) return;
+    sprite->setPosition(bannerPoint());
+    sprite->setScale(2.0f);
+    sprite->setOpacity(0);
+    addChild(sprite, kZCombo);
+    sprite->runAction(engine::Sequence::create(
+        {engine::Spawn::create({engine::FadeIn::create(0.05f), engine::ScaleTo::create(0.05f, 0.87f)}),
+         engine::ScaleTo::create(0.1f, 1.0f), engine::DelayTime::create(0.8f),
+         engine::Spawn::create({engine::FadeOut::create(0.2f), engine::ScaleTo::create(0.2f, 1.24f)}),
+         engine::RemoveSelf::create()}));
+}
+
+void BoardView::playBonusTimeAction(const Callback& callback) {
+    bonusCallback = callback;
+    isBonusTime = true;
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+
+    engine::Sprite* banner = engine::Sprite::createWithSpriteFrameName("bonustime.png");
+    if (!banner) banner = engine::Sprite::create(); // the sequence still ends and calls back
+    const float cx = banner->getContentSize().width / 2, cy = banner->getContentSize().height / 2;
+    struct Sparkle {
+        float dx, dy, scale, delay;
+    };
+    static const Sparkle sparkles[] = {
+        {-114, 78, 0.72f, 0.1f}, {-232, -37, 1.14f, 0.6f}, {-86, 38, 0.83f, 0.3f}, {36, 40, 0.88f, 0.2f},
+        {-181, -27, 1.0f, 0.5f}, {129, -41, 1.35f, 0.1f},  {121, 14, 1.0f, 0.2f}};
+    for (const Sparkle& s : sparkles) {
+        engine::Sprite* star = engine::Sprite::createWithSpriteFrameName("xingxing.png");
+        if (!star) continue;
+        star->setPosition(cx + s.dx, cy + s.dy);
+        star->setScale(s.scale);
+        star->setOpacity(0);
+        banner->addChild(star, 4);
+        star->runAction(
+            engine::Sequence::create({engine::DelayTime::create(s.delay), engine::FadeIn::create(0.5f),
+                                      engine::FadeTo::create(0.5f, 34)}));
+    }
+    if (engine::Sprite* glow = engine::Sprite::create(kGlowImage)) {
+        glow->setOpacity(152);
+        glow->setScale(1.6f);
+        glow->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, 90)));
+        const float gw = glow->getContentSize().width * 1.6f, gh = glow->getContentSize().height * 1.6f;
+        const Vec2 at(cx - 18, cy - 15);
+        glow->setPosition(at);
+        auto* stencil = engine::DrawNode::create();
+        stencil->drawSolidRect(Vec2(at.x - gw / 2, at.y - gh / 2), Vec2(at.x + gw / 2, at.y),
+                               engine::Color4F(1, 1, 1, 1));
+        auto* clip = engine::ClippingNode::create(stencil);
+        clip->setInverted(true);
+        clip->addChild(glow, -2);
+        banner->addChild(clip, -1);
+    }
+    banner->setPosition(win.width * 0.5f + 20, win.height * 5.0f / 9.0f + 70);
+    banner->setScale(2.0f);
+    banner->setOpacity(0);
+    addChild(banner, kZBonusBanner);
+    engine::RefPtr<BoardView> self(this);
+    banner->runAction(engine::Sequence::create(
+        {engine::Spawn::create({engine::FadeIn::create(0.05f), engine::ScaleTo::create(0.05f, 0.87f)}),
+         engine::ScaleTo::create(0.1f, 1.0f), engine::DelayTime::create(1.6f),
+         engine::Spawn::create({engine::FadeOut::create(0.2f), engine::ScaleTo::create(0.2f, 1.24f)}),
+         engine::RemoveSelf::create(), engine::CallFunc::create([self] {
+             Callback done = std::move(self->bonusCallback);
+             self->bonusCallback = nullptr;
+             if (done) done();
+         })}));
+}
+
+void BoardView::bonusAction(const Callback& callback, const Vec2& point) {
+    shotCallback = callback;
+    const Vec2 target = convertToNodeSpace(point + Vec2(35, 35));
+    SoundMgr::getInstance()->playSound(SoundLaunchProp);
+    engine::Node* streak =
+        engine::MotionStreak::create(0.05f, 10, 10, engine::Color3B(255, 255, 255), kStreakTexture);
+    if (!streak) streak = engine::Node::create();
+    Widget* counter = getWidgetByName("aLabelTime");
+    streak->setPosition(convertToNodeSpace(counter ? worldBottomLeft(counter) : bannerPoint()));
+    addChild(streak, kZStreak);
+    engine::RefPtr<BoardView> self(this);
+    auto finish = [self](engine::Node* s) {
+        s->removeFromParent();
+        Callback done = std::move(self->shotCallback);
+        self->shotCallback = nullptr;
+        if (done) done();
+    };
+    auto hit = engine::CallFuncN::create([self, target, finish](engine::Node* s) {
+        Res::Frames frames = Res::createFramesWithPList("res/arrow_hit.plist", "arrow_hit_");
+        engine::Sprite* sprite = Res::createSpriteWithFrames(frames);
+        engine::Animate* play = Res::createAnimateWithFrames(frames, "xiaotx", 0.01f);
+        if (!sprite || !play) {
+            finish(s);
+            return;
+        }
+        sprite->setPosition(s->convertToNodeSpace(self->convertToWorldSpace(target)));
+        s->addChild(sprite, 5);
+        engine::RefPtr<engine::Node> keep(s);
+        sprite->runAction(engine::Sequence::create(
+            {play, engine::CallFunc::create([keep, finish] { finish(keep.get()); })}));
+    });
+    streak->runAction(engine::Sequence::create({engine::MoveTo::create(0.07f, target), hit}));
+}
+
+// --- props bar -----------------------------------------------------------------------------------
+
+void BoardView::showPropsUI() {
+    for (int n = 1; n <= 4; ++n) {
+        Widget* button = getWidgetByName("btDaoju" + std::to_string(n));
+        if (!button) continue;
+        const int p = propsId[n - 1];
+        if (auto* img = dynamic_cast<engine::ui::ImageView*>(child(button, "img"))) {
+            img->loadTexture("item_" + std::to_string(p) + "_m.png", Widget::TextureResType::PLIST);
+            img->setTag(p);
+        }
+        if (auto* price = dynamic_cast<engine::ui::TextAtlas*>(child(button, "price"))) {
+            const SysProps* props = Sys::getInstance()->getPropsById(p);
+            price->setString(std::to_string(props ? props->price : 0));
+        }
+        button->addTouchEventListener(
+            [this](engine::Ref* sender, TouchEventType type) { btDaojuCallBack(sender, type); });
+        button->setTag(n);
+    }
+}
+
+void BoardView::refreshPropButton(int n) {
+    Widget* button = getWidgetByName("btDaoju" + std::to_string(n));
+    if (!button) return;
+    const int owned = UserData::getInstance()->getPropsCnt(propsId[n - 1]);
+    auto* count = dynamic_cast<engine::ui::TextAtlas*>(child(button, "aLabelCnt"));
+    Widget* add = child(button, "imgAdd");
+    if (count) count->setString(std::to_string(std::max(0, owned)));
+    if (count) count->setVisible(owned >= 1);
+    if (add) add->setVisible(owned < 1);
+}
+
+void BoardView::reloadProps() {
+    for (int n = 1; n <= 4; ++n)
+        refreshPropButton(n);
+}
+
+void BoardView::showNotice(const std::string& frame, int tag, float seconds) {
+    engine::Sprite* notice = engine::Sprite::createWithSpriteFrameName(frame);
+    if (!notice) return;
+    notice->setPosition(kNoticePoint + visibleOrigin);
+    if (tag >= 0)
+        addChild(notice, kZNotice, tag);
+    else
+        addChild(notice, kZNotice);
+    if (seconds > 0)
+        notice->runAction(
+            engine::Sequence::create({engine::DelayTime::create(seconds), engine::RemoveSelf::create()}));
+}
+
+void BoardView::btDaojuCallBack(engine::Ref* sender, TouchEventType type) {
+    if (type != TouchEventType::ENDED || !mapBoard) return;
+    auto* button = dynamic_cast<Widget*>(sender);
+    if (!button) return;
+    if (mapBoard->isOpLocked() || isBonusTime) return;
+    GameEvent::dispatch(GameEventName::MapBoardAllActionFinished, nullptr);
+    if (mapBoard->getPropsStatus() == 0) isPropUsing = false;
+    if (isPropUsing) return;
+
+    const int n = button->getTag();
+    Widget* img = child(button, "img");
+    auto* count = dynamic_cast<engine::ui::TextAtlas*>(child(button, "aLabelCnt"));
+    const int p = img ? img->getTag() : 0;
+    UserData* user = UserData::getInstance();
+    const int owned = user->getPropsCnt(p);
+
+    if (owned > 0) {
+        const Vec2 centre = button->convertToWorldSpace(
+            Vec2(button->getContentSize().width / 2, button->getContentSize().height / 2));
+        mapBoard->setUsePropsPos(mapBoard->convertToNodeSpace(centre));
+        const int uses = count ? count->getTag() : 0;
+        if (uses >= kPropUsesPerLevel) {
+            showNotice("tip.png", kNoticeTag, 2.0f);
+            return;
+        }
+        auto spent = [&] {
+            JniUtil::stat(2, 4, p, 1);
+            if (count) {
+                count->setString(std::to_string(user->getPropsCnt(p)));
+                count->setTag(uses + 1);
+            }
+            isPropUsing = true;
+        };
+        switch (p) {
+        case 1:
+        case 2:
+        case 3:
+        case 6: {
+            if (!user->subProps(p, 1)) break;
+            const bool used = p == 1   ? mapBoard->usePropsBuffLine()
+                              : p == 2 ? mapBoard->usePropsBuffRange()
+                              : p == 3 ? mapBoard->usePropsBuffColor()
+                                       : mapBoard->usePropsShuffle();
+            if (!used) {
+                user->addProps(p, 1);
+                break;
+            }
+            spent();
+            if (p != 6) SoundMgr::getInstance()->playSound(SoundLaunchProp);
+            break;
+        }
+        case 4:
+        case 5: {
+            if (!user->subProps(p, 1)) break;
+            const bool waiting = p == 4 ? mapBoard->usePropsSwap() : mapBoard->usePropsClear();
+            if (!waiting) {
+                // The board refused (another prop waits, or the clear prop is used up): the piece
+                // goes back, as for the props that act at once.
+                user->addProps(p, 1);
+                break;
+            }
+            spent();
+            propUsing = n;
+            showNotice(p == 4 ? "propTip1.png" : "propTip2.png", kNoticeTag, 0);
+            setPropUsing(true, n);
+            break;
+        }
+        default:
+            break;
+        }
+    } else {
+        const SysProps* props = Sys::getInstance()->getPropsById(p);
+        const int cost = props ? props->price * kPropsBought : 0;
+        if (!props || user->getGold() < cost) return;
+        // Five pieces for gold, as the store sells them.
+        if (user->subGold(cost) <= 0 && cost > 0) return;
+        user->addProps(p, kPropsBought);
+        JniUtil::stat(1, 4, p, kPropsBought);
+        GameEvent::dispatch(GameEventName::OrderSuccess, nullptr);
+        if (count) count->setString(std::to_string(user->getPropsCnt(p)));
+        showNotice("buyPropSuccess.png", -1, 1.5f);
+    }
+    refreshPropButton(n);
+}
+
+void BoardView::setPropUsing(bool on, int n) {
+    Widget* pause = getWidgetByName("btPause");
+    if (on) {
+        if (pause) pause->setTouchEnabled(false);
+        for (int i = 1; i <= 4; ++i)
+            if (Widget* b = getWidgetByName("btDaoju" + std::to_string(i))) b->setTouchEnabled(false);
+        if (Widget* b = getWidgetByName("btDaoju" + std::to_string(n))) {
+            b->setBright(false);
+            if (Widget* img = child(b, "img"))
+                img->runAction(engine::RepeatForever::create(engine::Sequence::create(
+                    {engine::ScaleTo::create(0.5f, 0.7f), engine::ScaleBy::create(0.5f, 1.3f)})));
+        }
+        return;
+    }
+    if (engine::Node* notice = getChildByTag(kNoticeTag)) notice->removeFromParent();
+    if (pause) pause->setTouchEnabled(true);
+    for (int i = 1; i <= 4; ++i)
+        if (Widget* b = getWidgetByName("btDaoju" + std::to_string(i))) b->setTouchEnabled(true);
+    if (Widget* b = getWidgetByName("btDaoju" + std::to_string(propUsing))) {
+        b->setBright(true);
+        if (Widget* img = child(b, "img")) {
+            img->stopAllActions();
+            img->setScale(1.0f);
+        }
+    }
+}
+
+void BoardView::afterUseProps() {
+    if (Widget* b = getWidgetByName("btDaoju" + std::to_string(propUsing))) b->setBright(true);
+    isPropUsing = false;
+    setPropUsing(false, 0);
+}
+
+// --- a level that cannot be played ----------------------------------------------------------------
 
 void BoardView::onBoardUnplayable() {
-    engine::log("BoardView: the board is unplayable; the level scene will return to the map");
+    // During set-up the scene is not on screen yet: its entry shows the notice instead.
+    if (entered) leaveUnplayableLevel();
+}
+
+void BoardView::leaveUnplayableLevel() {
+    if (unplayableShown) return;
+    unplayableShown = true;
+    engine::log("BoardView: level %d cannot be played; back to the map", mapId);
+    if (heartSpent) {
+        UserData::getInstance()->addAP(1);
+        heartSpent = false;
+    }
+    isShowingTarget = false;
+    if (mapBoard) mapBoard->pauseLoop();
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    auto* shade = engine::LayerColor::create(engine::Color4B(0, 0, 0, 150), win.width, win.height);
+    addChild(shade, kZGuide);
+    // Swallows every touch while the notice is up: nothing is played any more.
+    auto* block = engine::EventListenerTouchOneByOne::create();
+    block->setSwallowTouches(true);
+    block->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    shade->getEventDispatcher()->addEventListenerWithSceneGraphPriority(block, shade);
+    if (engine::Label* text = engine::Label::createWithTTF(
+            "This level cannot be played.\nYour heart is given back.", "fonts/Quicksand-Bold.ttf", 34)) {
+        text->setName("labelUnplayable");
+        text->setPosition(bannerPoint());
+        text->setAlignment(engine::TextHAlignment::CENTER);
+        shade->addChild(text);
+    }
+    shade->runAction(
+        engine::Sequence::create({engine::DelayTime::create(kUnplayableNoticeTime),
+                                  engine::CallFunc::create([] { Global::changeScene(WOT_MAIN); })}));
 }

@@ -175,8 +175,9 @@ TEST_F(GlobalTest, BackKeyPolicy) {
         dialogs = 0;
         WallClock::advance(10);
         const int64_t before = Global::lastPressReturnTime;
-        engine::RefPtr<BoardView> level = c.screen == Level ? BoardView::create() : nullptr;
+        engine::RefPtr<BoardView> level = c.screen == Level ? BoardView::create(1) : nullptr;
         if (level) level->isShowingTarget = c.showingTarget;
+        std::filesystem::remove(h.dataDir() + "user.xml"); // the level scene saves as it is built
         Global::boardView = level.get();
         Global::mainView = c.screen == Map ? reinterpret_cast<MainView*>(&fakeMap) : nullptr;
         PublicPopWin::openWin = c.windowOpen ? window : nullptr;
@@ -194,7 +195,7 @@ TEST_F(GlobalTest, BackKeyPolicy) {
 }
 
 TEST_F(GlobalTest, PressAfterTheTargetWindowGoesCountsInTheSameSecond) {
-    engine::RefPtr<BoardView> level = BoardView::create();
+    engine::RefPtr<BoardView> level = BoardView::create(1);
     Global::boardView = level.get();
     Global::onPressReturn(); // the target window is up
     EXPECT_TRUE(PublicPopWin::getRequests().empty());

@@ -1,0 +1,89 @@
+// The new-player guide of the first levels: on a first play of a guided level it lays a dark
+// overlay with holes over the cells (or the HUD element) that a step is about, a pointing hand and
+// a talk bubble, restricts the board to the step's one swap, and moves on when the board has
+// settled ("MapBoardAllActionFinished"), after 3 s or a touch on a step without a swap, until the
+// level's steps are used up. Talks to the board through its swap restriction and to the level
+// scene for the positions of the score bar and the props buttons.
+#pragma once
+
+#include <vector>
+
+#include "board/MoveDirection.h"
+#include "engine/Scene.h"
+
+namespace engine {
+class Touch;
+class Sprite;
+class DrawNode;
+class ClippingNode;
+} // namespace engine
+
+class NewGuild : public engine::Layer {
+  public:
+    /// One step of a level's guide (cells are board indices, row × 9 + column).
+    struct Step {
+        std::vector<int> showGrids; ///< cells uncovered
+        std::vector<int> moveGrids; ///< the two cells of the allowed swap
+        int moveFrom = -1;          ///< cell the swap starts from; -1 when the step points at the HUD
+        MoveDirection moveDir = DirNone;
+    };
+
+    /// Seconds a step without a swap stays before the guide moves on by itself.
+    static constexpr float kWaitTime = 3.0f;
+    /// One way of the hand's gesture, seconds and points.
+    static constexpr float kGestureTime = 0.45f;
+    static constexpr float kGestureDistance = 70;
+    /// Opacity of the dark overlay.
+    static constexpr int kOverlayOpacity = 150;
+
+    /// Levels that have a guide: 1-6 and 10-13.
+    static const std::vector<int>& newGuildMapList();
+    static bool isExistsNewGuild(int mapId);
+    /// Steps of a level (0 for a level without a guide).
+    static int stepCount(int mapId);
+    /// The data of step `step` (from 1) of a level; an empty step for other values.
+    static Step stepData(int mapId, int step);
+
+    static NewGuild* create(int mapId);
+    bool init() override;
+    ~NewGuild() override;
+    void onEnter() override;
+
+    void initTotalStep();
+    /// Builds the current step: overlay with its holes, hand, bubble, the board's restriction.
+    void showGuild();
+    void showGuildTip();
+    void showTalk();
+    /// Removes the bubble, the hand and the overlay (a swap of the step was made).
+    void delShowInfo();
+    void bindGridMovePos();
+    /// Next step, or the end of the guide.
+    void MapBoardAllActionFinished();
+    void endGuild();
+    /// The overlay's touch-began handler: true swallows the touch, false lets it through.
+    bool GuildEvent(engine::Touch* touch);
+
+    int mapId = 0;
+    int step = 0;
+    int totalStep = 0;
+    std::vector<int> showGrids;
+    std::vector<int> moveGrids;
+    int moveFrom = -1;
+    MoveDirection moveDir = DirNone;
+    engine::Node* clipNode = nullptr;
+    engine::DrawNode* stencil = nullptr;
+    engine::Sprite* tipSprite = nullptr;
+    engine::Node* talkNode = nullptr;
+    engine::Vec2 visibleOrigin;
+
+  private:
+    void setOtherData();
+    /// Centre of a board cell in the guide's space ((0, 0) without a board).
+    engine::Vec2 cellCentre(int cell) const;
+    void addHole(const engine::Vec2& bottomLeft, const engine::Vec2& topRight);
+    void waitThenNext(float dt);
+    bool isHudStepLevel() const { return mapId == 11 || mapId == 12; }
+
+    bool waiting = false;
+    bool listening = false;
+};
