@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/GameApp.h"
+#include "app/ScriptCommands.h"
 #include "app/JniUtil.h"
 #include "board/Random.h"
 #include "engine/Director.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     } else {
         bool running = true;
         if (script) {
+            ScriptCommands::registerAll(); // tapcell, dragcell, state
             engine::sdl::ScriptPlayer player(platform);
             status = player.run(*script, opt.script == "-" ? "stdin" : opt.script);
             running = status == 0 && !player.isQuit() && !opt.offscreen;

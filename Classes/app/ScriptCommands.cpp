@@ -1,0 +1,152 @@
+#include "app/ScriptCommands.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "app/Global.h"
+#include "app/SoundMgr.h"
+#include "board/BoardState.h"
+#include "board/MapBoard.h"
+#include "engine/Director.h"
+#include "engine/Scene.h"
+#include "engine/ScriptCommands.h"
+#include "engine/Value.h"
+#include "level/BoardView.h"
+#include "player/UserData.h"
+#include "windows/BaseUI.h"
+
+namespace ScriptCommands {
+
+namespace {
+
+nlohmann::ordered_json valueJson(const engine::Value& v) {
+    using Type = engine::Value::Type;
+    switch (v.getType()) {
+    case Type::INTEGER:
+        return v.asInt();
+    case Type::REAL:
+        return v.asDouble();
+    case Type::BOOLEAN:
+        return v.asBool();
+    case Type::STRING:
+        return v.asString();
+    case Type::VECTOR: {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const engine::Value& item : v.asValueVector())
+            list.push_back(valueJson(item));
+        return list;
+    }
+    case Type::MAP: {
+        nlohmann::ordered_json map = nlohmann::ordered_json::object();
+        for (const auto& [key, item] : v.asValueMap())
+            map[key] = valueJson(item);
+        return map;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// Windows in drawing order: children behind (negative z), the node, children in front.
+void collectWindows(engine::Node* node, std::vector<BaseUI*>& out) {
+    std::vector<engine::Node*> children = node->getChildren();
+    std::stable_sort(children.begin(), children.end(), [](engine::Node* a, engine::Node* b) {
+        return a->getLocalZOrder() < b->getLocalZOrder();
+    });
+    auto it = children.begin();
+    for (; it != children.end() && (*it)->getLocalZOrder() < 0; ++it)
+        collectWindows(*it, out);
+    auto* window = dynamic_cast<BaseUI*>(node);
+    // The two main screens are BaseUIs too; they are the scene, not windows on it.
+    if (window && !window->getLayoutName().empty() && window->getLayoutName() != "MapView" &&
+        window->getLayoutName() != "BoardView")
+        out.push_back(window);
+    for (; it != children.end(); ++it)
+        collectWindows(*it, out);
+}
+
+MapBoard* runningBoard() {
+    return Global::boardView ? Global::boardView->getBoard() : nullptr;
+}
+
+bool cellNumber(const std::string& word, int& cell) {
+    char* end = nullptr;
+    const long n = std::strtol(word.c_str(), &end, 10);
+    if (!end || *end != '\0' || end == word.c_str() || n < 0 || n > 80) return false;
+    cell = int(n);
+    return true;
+}
+
+engine::Vec2 cellCentre(MapBoard* board, int cell) {
+    return board->gridLayer->convertToWorldSpace(MapGrid::positionOf(cell));
+}
+
+std::string tapCell(const std::vector<std::string>& args, engine::ScriptDriver& driver) {
+    int cell = 0;
+    if (args.size() != 1 || !cellNumber(args[0], cell)) return "takes one cell number 0-80";
+    MapBoard* board = runningBoard();
+    if (!board) return "no level is running";
+    driver.tap(cellCentre(board, cell));
+    return "";
+}
+
+std::string dragCell(const std::vector<std::string>& args, engine::ScriptDriver& driver) {
+    int cell = 0;
+    if (args.size() != 2 || !cellNumber(args[0], cell)) return "takes a cell number 0-80 and up, down, left or right";
+    engine::Vec2 step;
+    if (args[1] == "up")
+        step = {0, MapGrid::kSize};
+    else if (args[1] == "down")
+        step = {0, -MapGrid::kSize};
+    else if (args[1] == "left")
+        step = {-MapGrid::kSize, 0};
+    else if (args[1] == "right")
+        step = {MapGrid::kSize, 0};
+    else
+        return "unknown direction \"" + args[1] + "\" (up, down, left or right)";
+    MapBoard* board = runningBoard();
+    if (!board) return "no level is running";
+    const engine::Vec2 from = cellCentre(board, cell);
+    const engine::Vec2 to = board->gridLayer->convertToWorldSpace(MapGrid::positionOf(cell) + step);
+    driver.drag(from, to, 0.1);
+    return "";
+}
+
+std::string writeState(const std::vector<std::string>& args, engine::ScriptDriver&) {
+    if (args.size() != 1) return "takes one file name";
+    std::ofstream out(args[0]);
+    if (!out) return "cannot write " + args[0];
+    out << stateJson().dump(1) << "\n";
+    if (!out) return "cannot write " + args[0];
+    return "";
+}
+
+} // namespace
+
+nlohmann::ordered_json stateJson() {
+    nlohmann::ordered_json j;
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    j["scene"] = Global::boardView ? "level" : Global::mainView ? "map" : running ? "loading" : "";
+    std::vector<BaseUI*> windows;
+    if (running) collectWindows(running, windows);
+    nlohmann::ordered_json names = nlohmann::ordered_json::array();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        names.push_back((*it)->getLayoutName());
+    j["windows"] = names;
+    j["player"] = valueJson(engine::Value(UserData::getInstance()->toValueMap()));
+    j["musicOn"] = SoundMgr::getInstance()->isMusicOn;
+    j["soundOn"] = SoundMgr::getInstance()->isSoundOn;
+    if (MapBoard* board = runningBoard())
+        j["board"] = BoardState::toJson(*board, engine::Director::getInstance()->getTotalTime());
+    return j;
+}
+
+void registerAll() {
+    engine::registerScriptCommand("tapcell", tapCell);
+    engine::registerScriptCommand("dragcell", dragCell);
+    engine::registerScriptCommand("state", writeState);
+}
+
+} // namespace ScriptCommands
