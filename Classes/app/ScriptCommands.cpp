@@ -94,7 +94,8 @@ std::string tapCell(const std::vector<std::string>& args, engine::ScriptDriver& 
 
 std::string dragCell(const std::vector<std::string>& args, engine::ScriptDriver& driver) {
     int cell = 0;
-    if (args.size() != 2 || !cellNumber(args[0], cell)) return "takes a cell number 0-80 and up, down, left or right";
+    if (args.size() != 2 || !cellNumber(args[0], cell))
+        return "takes a cell number 0-80 and up, down, left or right";
     engine::Vec2 step;
     if (args[1] == "up")
         step = {0, MapGrid::kSize};
