@@ -1,6 +1,7 @@
 // The simulator's bots on shipped levels: games played to their end through the touch handlers
-// with drawing off, the bot's choices included. Reported as virtual seconds of play per wall
-// second and games per second.
+// with drawing off, the bot's choices included, one game after another in this process (one
+// core; the search bot's look-ahead copies run one at a time too). Reported as virtual seconds
+// of play per wall second and games per second per core.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -29,9 +30,15 @@ void BM_BotLevel(benchmark::State& state, const char* bot) {
         games += options.runs;
     }
     state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
-    state.counters["games_per_s"] = benchmark::Counter(double(games), benchmark::Counter::kIsRate);
+    state.counters["games_per_s_per_core"] = benchmark::Counter(double(games), benchmark::Counter::kIsRate);
 }
 BENCHMARK_CAPTURE(BM_BotLevel, greedy, "greedy")
+    ->Arg(3)
+    ->Arg(23)
+    ->Arg(58)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_BotLevel, search, "search")
     ->Arg(3)
     ->Arg(23)
     ->Arg(58)

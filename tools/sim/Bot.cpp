@@ -6,15 +6,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "BotProgress.h"
+#include "Processes.h"
 #include "SimHost.h"
 #include "board/MapBoard.h"
 #include "board/Random.h"
@@ -35,6 +40,11 @@ constexpr double kSettleLimit = 120.0;    ///< seconds a board may take to come 
 constexpr double kNoSwapLimit = 30.0;     ///< seconds at rest with no swap the bot can make
 constexpr double kGameLimit = 4 * 3600.0; ///< virtual seconds of one game at most
 constexpr int kMaxSwaps = 2000;
+/// The search bot plays out this many of the greedy bot's best swaps before each move, each
+/// until the board is at rest again, for at most kLookaheadLimit virtual seconds.
+constexpr int kSearchBudget = 6;
+constexpr double kLookaheadLimit = 20.0;
+constexpr int kLookaheadCalmTicks = 4;
 /// Verdicts: below kTooHard wins a level is too hard; above kTooEasy, past level kEasyFrom, too easy.
 constexpr double kTooHard = 0.3;
 constexpr double kTooEasy = 0.95;
@@ -185,21 +195,20 @@ std::vector<Candidate> listSwaps(MapBoard* b) {
     return out;
 }
 
-struct GameResult {
-    bool won = false;
-    bool stuck = false; ///< the game had to be given up: no swap, or no rest, for too long
-    int stars = 0;      ///< of a win; a lost game counts as no star
-    unsigned score = 0;
-    int limitLeft = -1; ///< moves or seconds left when the goal was reached
-    int swaps = 0;
-    double seconds = 0; ///< virtual seconds from the start to the window
-};
+// The seed of the search bot's look-ahead before swap `swap` of the game with seed `seed`: every
+// candidate of one move sees the same new pieces, none of them the ones that will really come.
+unsigned long lookaheadSeed(unsigned long seed, int swap) {
+    uint64_t z = (uint64_t(seed) << 20) ^ uint64_t(swap) ^ 0x9e3779b97f4a7c15ULL;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return static_cast<unsigned long>((z ^ (z >> 31)) & 0x7fffffffULL);
+}
 
 // One game of one level with one seed.
 class Game {
   public:
     Game(const BotOptions& options, Harness& engine, MapBoard* board, const SimHost& host, unsigned long seed)
-        : options(options), engine(engine), board(board), host(host),
+        : options(options), engine(engine), board(board), host(host), seed(seed),
           rng(static_cast<std::mt19937::result_type>(seed)) {}
 
     // Plays to the end; the status: 0, or 3 when an invariant broke.
@@ -219,7 +228,7 @@ class Game {
             std::vector<Candidate> swaps = listSwaps(board);
             bool moved = false;
             while (!swaps.empty() && !moved) {
-                const size_t pick = choose(swaps);
+                const size_t pick = choose(swaps, result.swaps);
                 const Candidate c = swaps[pick];
                 swaps.erase(swaps.begin() + long(pick));
                 const int before = board->dropMoveCnt;
@@ -261,18 +270,65 @@ class Game {
         return false;
     }
 
-    size_t choose(const std::vector<Candidate>& swaps) {
+    size_t choose(const std::vector<Candidate>& swaps, int swapNo) {
         if (options.bot == "random") return size_t(rng() % swaps.size());
-        size_t best = 0;
-        for (size_t i = 1; i < swaps.size(); ++i)
-            if (better(swaps[i], swaps[best])) best = i;
+        std::vector<size_t> order(swaps.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return better(swaps[a], swaps[b]); });
+        if (options.bot != "search" || swaps.size() == 1) return order[0];
+        // The search bot plays the greedy bot's first few choices out on copies of the game
+        // and takes the one that came furthest; on a tie, the greedy bot's order decides.
+        const unsigned long look = lookaheadSeed(seed, swapNo);
+        size_t best = order[0];
+        double bestValue = -std::numeric_limits<double>::infinity();
+        for (size_t k = 0; k < order.size() && k < size_t(kSearchBudget); ++k) {
+            const double value = lookahead(swaps[order[k]], look);
+            if (value > bestValue) {
+                bestValue = value;
+                best = order[k];
+            }
+        }
         return best;
+    }
+
+    // What swap c leads to once its cascade has played out, measured on a copy of the whole game
+    // (a forked process) whose random generators start from `look`; this game is not changed.
+    double lookahead(const Candidate& c, unsigned long look) {
+        std::string answer;
+        const bool ok = sim::runInChild(
+            [&]() -> std::string {
+                engine::setLogSink(quiet);
+                lookingAhead = true;
+                seedGameRandom(look);
+                const BoardProgress before = measureProgress(board);
+                const int moves = board->dropMoveCnt;
+                drag(c.from, c.to);
+                if (board->dropMoveCnt == moves) return "refused";
+                // The cascade is over once nothing has changed for a few ticks and no lock is
+                // held; the second of calm a player's move waits for is not needed to judge it.
+                for (double t = 0; t < kLookaheadLimit && !ended() && !host.unplayable; t += kFrame) {
+                    step();
+                    if (board->opLockCnt == 0 && board->loopLockCnt == 0 &&
+                        board->nochangeCnt >= kLookaheadCalmTicks)
+                        break;
+                }
+                char text[64];
+                std::snprintf(text, sizeof text, "%a", progressValue(before, measureProgress(board)));
+                return text;
+            },
+            answer);
+        char* end = nullptr;
+        const double value = ok ? std::strtod(answer.c_str(), &end) : 0;
+        if (!ok || end == answer.c_str()) return -std::numeric_limits<double>::infinity();
+        return value;
     }
 
     int step() {
         engine.step();
         if (goalLeft < 0 && board->isTargetDone()) goalLeft = board->limitValue;
-        if (!options.check) return 0;
+        if (!options.check || lookingAhead) return 0;
         const std::string problem = board->checkInvariants();
         if (problem.empty()) return 0;
         std::fprintf(stderr, "merryden-sim: level %d, invariant broken at %.4f s: %s\n", board->mapId, time(),
@@ -310,30 +366,30 @@ class Game {
     Harness& engine;
     MapBoard* board;
     const SimHost& host;
+    unsigned long seed;
     std::mt19937 rng;
     int goalLeft = -1;
+    bool lookingAhead = false; ///< in a look-ahead copy: no invariant checks, nothing reported
 };
 
-// The level record, or null with a message on standard error.
-engine::RefPtr<SysMap> loadRecord(const BotOptions& options, int level) {
+// The level record, or null with the reason in `message`.
+engine::RefPtr<SysMap> loadRecord(const BotOptions& options, int level, std::string& message) {
     engine::RefPtr<SysMap> record;
     if (options.file.empty()) {
         record = SysMap::create(level);
         if (!record)
-            std::fprintf(stderr, "merryden-sim: cannot read %s from the assets folder\n",
-                         SysMap::getFilePath(level).c_str());
+            message = "merryden-sim: cannot read " + SysMap::getFilePath(level) + " from the assets folder";
         return record;
     }
     std::vector<uint8_t> bytes;
     std::string error;
     long long fileBytes = -1;
     if (!SysMap::readFile(options.file, bytes, error, &fileBytes)) {
-        std::fprintf(stderr, "merryden-sim: %s: cannot open the file: %s\n", options.file.c_str(),
-                     error.c_str());
+        message = "merryden-sim: " + options.file + ": cannot open the file: " + error;
         return record;
     }
     record = SysMap::createFromData(mapIdFromPath(options.file), bytes, options.file, &error, fileBytes);
-    if (!record) std::fprintf(stderr, "merryden-sim: %s: %s\n", options.file.c_str(), error.c_str());
+    if (!record) message = "merryden-sim: " + options.file + ": " + error;
     return record;
 }
 
@@ -351,24 +407,115 @@ double rounded(double v, int decimals) {
     return std::round(v * scale) / scale;
 }
 
+// The games of a sweep, numbered level by level and run by run.
+struct GameIndex {
+    int first = 0, levels = 0, runs = 0;
+    int count() const { return levels * runs; }
+    int level(int i) const { return first + i / runs; }
+    int run(int i) const { return i % runs; }
+};
+
+GameIndex sweepOf(const BotOptions& options) {
+    GameIndex g;
+    g.first = options.file.empty() ? options.firstLevel : 0;
+    g.levels = options.file.empty() ? options.lastLevel - options.firstLevel + 1 : 1;
+    g.runs = options.runs;
+    return g;
+}
+
+// One outcome as a line for the parent: the numbers, then the message (to the line's end).
+std::string encode(int game, const GameOutcome& o) {
+    const GameResult& r = o.result;
+    char text[256];
+    std::snprintf(text, sizeof text, "%d %d %d %d %d %d %d %u %d %d %a ", game, o.status, o.mapId,
+                  o.limitType, r.won ? 1 : 0, r.stuck ? 1 : 0, r.stars, r.score, r.limitLeft, r.swaps,
+                  r.seconds);
+    std::string line = text;
+    for (char c : o.message)
+        line += c == '\n' ? ' ' : c;
+    return line;
+}
+
+bool decode(const std::string& line, int& game, GameOutcome& o) {
+    GameResult& r = o.result;
+    int won = 0, stuck = 0, consumed = 0;
+    char seconds[64] = {};
+    if (std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %u %d %d %63s %n", &game, &o.status, &o.mapId,
+                    &o.limitType, &won, &stuck, &r.stars, &r.score, &r.limitLeft, &r.swaps, seconds,
+                    &consumed) < 11)
+        return false;
+    r.won = won != 0;
+    r.stuck = stuck != 0;
+    r.seconds = std::strtod(seconds, nullptr);
+    o.message = line.substr(size_t(consumed));
+    return true;
+}
+
+// Plays the sweep's games in `options.jobs` worker processes, worker w taking games w, w + jobs,
+// ...; the levels are reported in order as soon as all their games are in.
+int runInWorkers(const BotOptions& options, const engine::testing::HarnessOptions& engineOptions) {
+    const GameIndex sweep = sweepOf(options);
+    const int workers = std::clamp(options.jobs, 1, std::max(1, sweep.count()));
+    std::vector<std::vector<GameOutcome>> outcomes(size_t(sweep.levels),
+                                                   std::vector<GameOutcome>(size_t(sweep.runs)));
+    std::vector<int> received(size_t(sweep.levels), 0);
+    int next = 0, status = 0;
+    std::string error;
+    const bool ok = sim::runWorkers(
+        workers,
+        [&](int worker, sim::LineWriter& out) {
+            for (int i = worker; i < sweep.count(); i += workers)
+                if (!out.write(encode(i, playGame(options, engineOptions, sweep.level(i), sweep.run(i)))))
+                    return;
+        },
+        [&](int, const std::string& line) {
+            int game = 0;
+            GameOutcome o;
+            if (!decode(line, game, o) || game < 0 || game >= sweep.count()) return true;
+            const size_t level = size_t(game / sweep.runs);
+            outcomes[level][size_t(sweep.run(game))] = o;
+            ++received[level];
+            while (next < sweep.levels && received[size_t(next)] == sweep.runs) {
+                const LevelReport report = summarize(options, outcomes[size_t(next)]);
+                ++next;
+                if (report.status == 0) {
+                    std::printf("%s\n", report.json.c_str());
+                    std::fflush(stdout);
+                }
+                if (report.status == 3) {
+                    status = 3;
+                    return false;
+                }
+                if (report.status != 0) status = 1;
+            }
+            return true;
+        },
+        error);
+    if (!ok) {
+        std::fprintf(stderr, "merryden-sim: %s\n", error.c_str());
+        return status == 3 ? 3 : 1;
+    }
+    return status;
+}
+
 } // namespace
 
-LevelReport playLevel(const BotOptions& options, const engine::testing::HarnessOptions& given, int level) {
+GameOutcome playGame(const BotOptions& options, const engine::testing::HarnessOptions& given, int level,
+                     int run) {
     // Every game gets a fresh player's folder: a save left by one game must not change the next.
     engine::testing::HarnessOptions engineOptions = given;
     engineOptions.dataDir.clear();
-    LevelReport report;
-    std::vector<GameResult> results;
-    int mapId = 0, limitType = 0;
-    for (int run = 0; run < options.runs; ++run) {
-        const unsigned long seed = options.seed + static_cast<unsigned long>(run);
-        // The first run logs as the game does; the others would only repeat its lines.
-        engine::setLogSink(run == 0 ? nullptr : quiet);
+    GameOutcome outcome;
+    const unsigned long seed = options.seed + static_cast<unsigned long>(run);
+    // The first run logs as the game does; the others would only repeat its lines.
+    engine::setLogSink(run == 0 ? nullptr : quiet);
+    {
         Harness engine(engineOptions);
-        engine::RefPtr<SysMap> record = loadRecord(options, level);
+        engine::RefPtr<SysMap> record = loadRecord(options, level, outcome.message);
         if (!record) {
-            report.status = 1;
-            return report;
+            engine::setLogSink(nullptr);
+            outcome.status = 1;
+            return outcome;
         }
         MapBoard::setDrawingEnabled(false);
         UserData::destroyInstance();
@@ -381,19 +528,14 @@ LevelReport playLevel(const BotOptions& options, const engine::testing::HarnessO
         SimHost host;
         board->setHost(&host);
         scene->addChild(board.get());
-        GameResult result;
-        int status = 0;
+        outcome.mapId = board->mapId;
+        outcome.limitType = board->limitType;
         if (board->isUnplayable()) {
-            engine::setLogSink(nullptr);
-            std::fprintf(
-                stderr,
-                "merryden-sim: level %d (seed %lu): the level is unplayable: no first board with a move\n",
-                board->mapId, seed);
-            status = 1;
+            outcome.message = "merryden-sim: level " + std::to_string(board->mapId) + " (seed " +
+                              std::to_string(seed) + "): the level is unplayable: no first board with a move";
+            outcome.status = 1;
         } else {
-            mapId = board->mapId;
-            limitType = board->limitType;
-            status = Game(options, engine, board.get(), host, seed).play(result);
+            outcome.status = Game(options, engine, board.get(), host, seed).play(outcome.result);
         }
         engine::setLogSink(nullptr);
         board->setHost(nullptr);
@@ -401,14 +543,20 @@ LevelReport playLevel(const BotOptions& options, const engine::testing::HarnessO
         scene = nullptr;
         engine::Director::getInstance()->reset();
         UserData::destroyInstance();
-        if (status != 0) {
-            report.status = status;
-            return report;
-        }
-        report.virtualSeconds += result.seconds;
-        results.push_back(result);
     }
+    return outcome;
+}
 
+LevelReport summarize(const BotOptions& options, const std::vector<GameOutcome>& outcomes) {
+    LevelReport report;
+    for (const GameOutcome& o : outcomes) {
+        if (o.status == 0) continue;
+        if (!o.message.empty()) std::fprintf(stderr, "%s\n", o.message.c_str());
+        report.status = o.status;
+        return report;
+    }
+    const int mapId = outcomes.empty() ? 0 : outcomes.front().mapId;
+    const int limitType = outcomes.empty() ? 0 : outcomes.front().limitType;
     nlohmann::ordered_json j;
     j["mapId"] = mapId;
     j["bot"] = options.bot;
@@ -416,20 +564,28 @@ LevelReport playLevel(const BotOptions& options, const engine::testing::HarnessO
     j["runs"] = options.runs;
     int wins = 0, stuck = 0;
     int stars[4] = {};
-    double swaps = 0, seconds = 0;
+    double swaps = 0, seconds = 0, leftOfWins = 0;
     std::vector<long long> scores, left;
-    for (const GameResult& r : results) {
+    std::vector<int> leftOfAll; // a lost game has nothing left
+    for (const GameOutcome& o : outcomes) {
+        const GameResult& r = o.result;
         wins += r.won ? 1 : 0;
         stuck += r.stuck ? 1 : 0;
         ++stars[std::clamp(r.stars, 0, 3)];
         swaps += r.swaps;
         seconds += r.seconds;
+        report.virtualSeconds += r.seconds;
+        leftOfAll.push_back(r.won ? std::max(0, r.limitLeft) : 0);
         if (r.won) {
             scores.push_back(r.score);
-            if (r.limitLeft >= 0) left.push_back(r.limitLeft);
+            if (r.limitLeft >= 0) {
+                left.push_back(r.limitLeft);
+                leftOfWins += r.limitLeft;
+            }
         }
     }
-    const double passRate = results.empty() ? 0 : double(wins) / double(results.size());
+    const double games = double(outcomes.size());
+    const double passRate = outcomes.empty() ? 0 : double(wins) / games;
     j["wins"] = wins;
     j["passRate"] = rounded(passRate, 4);
     j["stars"] = std::vector<int>(stars, stars + 4);
@@ -440,9 +596,20 @@ LevelReport playLevel(const BotOptions& options, const engine::testing::HarnessO
     j["scoreP50"] = orNull(scores, 0.5);
     j["scoreP90"] = orNull(scores, 0.9);
     j["limitType"] = limitType;
-    j[limitType == MapLimitTime ? "secondsLeftP50" : "movesLeftP50"] = orNull(left, 0.5);
-    j["avgSwaps"] = rounded(results.empty() ? 0 : swaps / double(results.size()), 2);
-    j["avgSeconds"] = rounded(results.empty() ? 0 : seconds / double(results.size()), 2);
+    const std::string unit = limitType == MapLimitTime ? "secondsLeft" : "movesLeft";
+    j[unit + "P50"] = orNull(left, 0.5);
+    j[unit + "Avg"] = left.empty() ? nlohmann::ordered_json(nullptr)
+                                   : nlohmann::ordered_json(rounded(leftOfWins / double(left.size()), 2));
+    // The best 5 % of all games (at least one) by what they had left.
+    std::sort(leftOfAll.begin(), leftOfAll.end(), std::greater<>());
+    const size_t best = std::max<size_t>(1, size_t(std::ceil(0.05 * games)));
+    double bestSum = 0;
+    for (size_t i = 0; i < best && i < leftOfAll.size(); ++i)
+        bestSum += leftOfAll[i];
+    j[unit + "Best5"] = leftOfAll.empty() ? nlohmann::ordered_json(nullptr)
+                                          : nlohmann::ordered_json(rounded(bestSum / double(best), 2));
+    j["avgSwaps"] = rounded(outcomes.empty() ? 0 : swaps / games, 2);
+    j["avgSeconds"] = rounded(outcomes.empty() ? 0 : seconds / games, 2);
     j["stuck"] = stuck;
     const char* verdict = passRate < kTooHard                        ? "too hard"
                           : passRate > kTooEasy && mapId > kEasyFrom ? "too easy"
@@ -452,15 +619,25 @@ LevelReport playLevel(const BotOptions& options, const engine::testing::HarnessO
     return report;
 }
 
+LevelReport playLevel(const BotOptions& options, const engine::testing::HarnessOptions& engineOptions,
+                      int level) {
+    std::vector<GameOutcome> outcomes;
+    for (int run = 0; run < options.runs; ++run) {
+        outcomes.push_back(playGame(options, engineOptions, level, run));
+        if (outcomes.back().status != 0) break;
+    }
+    return summarize(options, outcomes);
+}
+
 bool isBotName(const std::string& name) {
-    return name == "random" || name == "greedy";
+    return name == "random" || name == "greedy" || (name == "search" && sim::canFork());
 }
 
 int runBots(const BotOptions& options, const engine::testing::HarnessOptions& engineOptions) {
+    if (options.jobs > 1 && sim::canFork()) return runInWorkers(options, engineOptions);
     int status = 0;
-    const int first = options.file.empty() ? options.firstLevel : 0;
-    const int last = options.file.empty() ? options.lastLevel : 0;
-    for (int level = first; level <= last; ++level) {
+    const GameIndex sweep = sweepOf(options);
+    for (int level = sweep.first; level < sweep.first + sweep.levels; ++level) {
         const LevelReport report = playLevel(options, engineOptions, level);
         if (report.status == 0) {
             std::printf("%s\n", report.json.c_str());

@@ -2,12 +2,14 @@
 // read from standard input, and prints the board's state as JSON. For level makers and tests.
 //
 //   merryden-sim [--assets DIR] [--data-dir DIR] [--seed N] [--check] (--level N | --file PATH)
-//   merryden-sim --bot random|greedy --runs N [--seed S] [--check] (--level N | --file PATH | --levels A-B)
+//   merryden-sim --bot random|greedy|search --runs N [--seed S] [--jobs N] [--check]
+//                (--level N | --file PATH | --levels A-B)
 //
 // Commands, one per line ('#' starts a comment): drag A DIR, tap A, prop P, wait S, settle, dump.
 // Exit status: 0 done, 1 the level cannot be read or played, 2 a bad argument or command,
 // 3 an invariant of the board broke (--check). With --bot no commands are read: the bot plays
 // each level N times and prints one JSON line per level. See docs/simulator.md.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -50,17 +53,18 @@ struct Options {
     std::string bot;     ///< --bot: play with this bot instead of reading commands
     long long runs = -1; ///< --runs
     int lastLevel = -1;  ///< --levels A-B: level is A, lastLevel B
+    int jobs = -1;       ///< --jobs: games played at once; default the cores
 };
 
 int usage(const char* why) {
-    std::fprintf(
-        stderr,
-        "merryden-sim: %s\n"
-        "usage: merryden-sim [--assets DIR] [--data-dir DIR] [--seed N] [--check] (--level N | "
-        "--file PATH)\n"
-        "       merryden-sim --bot random|greedy --runs N [--seed S] [--check] (--level N | --file PATH | "
-        "--levels A-B)\n",
-        why);
+    std::fprintf(stderr,
+                 "merryden-sim: %s\n"
+                 "usage: merryden-sim [--assets DIR] [--data-dir DIR] [--seed N] [--check] (--level N | "
+                 "--file PATH)\n"
+                 "       merryden-sim --bot random|greedy|search --runs N [--seed S] [--jobs N] [--check] "
+                 "(--level N | "
+                 "--file PATH | --levels A-B)\n",
+                 why);
     return 2;
 }
 
@@ -296,11 +300,15 @@ int main(int argc, char** argv) {
         } else if (arg == "--file") {
             if (!value(options.file)) return usage("--file needs a path");
         } else if (arg == "--bot") {
-            if (!value(options.bot) || !isBotName(options.bot)) return usage("--bot needs random or greedy");
+            if (!value(options.bot) || !isBotName(options.bot))
+                return usage("--bot needs random or greedy, or search for the look-ahead bot");
         } else if (arg == "--runs") {
             if (!value(v) || !parseInt(v, n) || n < 1 || n > 100000)
                 return usage("--runs needs a number 1-100000");
             options.runs = n;
+        } else if (arg == "--jobs") {
+            if (!value(v) || !parseInt(v, n) || n < 1 || n > 256) return usage("--jobs needs a number 1-256");
+            options.jobs = int(n);
         } else if (arg == "--levels") {
             long long a = 0, b = 0;
             const size_t dash = value(v) ? v.find('-') : std::string::npos;
@@ -314,8 +322,8 @@ int main(int argc, char** argv) {
         }
     }
     if ((options.level >= 0) == !options.file.empty()) return usage("give one of --level N or --file PATH");
-    if (options.bot.empty() && (options.runs >= 0 || options.lastLevel >= 0))
-        return usage("--runs and --levels go with --bot");
+    if (options.bot.empty() && (options.runs >= 0 || options.lastLevel >= 0 || options.jobs >= 0))
+        return usage("--runs, --levels and --jobs go with --bot");
     if (!options.bot.empty() && options.runs < 0) return usage("--bot needs --runs N");
 
     engine::testing::HarnessOptions engineOptions;
@@ -340,6 +348,7 @@ int main(int argc, char** argv) {
         bot.firstLevel = options.level;
         bot.lastLevel = options.lastLevel >= 0 ? options.lastLevel : options.level;
         bot.check = options.check;
+        bot.jobs = options.jobs >= 1 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
         return runBots(bot, engineOptions);
     }
 

@@ -76,9 +76,9 @@ class BotTest : public ::testing::Test {
 
 } // namespace
 
-TEST_F(BotTest, BothBotsWinAnEasyLevelAndTheReportSaysSo) {
+TEST_F(BotTest, EveryBotWinsAnEasyLevelAndTheReportSaysSo) {
     const std::string level = writeLevel("map_12.dat", {});
-    for (const char* bot : {"greedy", "random"}) {
+    for (const char* bot : {"greedy", "random", "search"}) {
         SCOPED_TRACE(bot);
         const SimRun r = run(std::string("--bot ") + bot + " --runs 4 --seed 5 --check --file " + level);
         ASSERT_EQ(r.status, 0) << r.err;
@@ -94,6 +94,8 @@ TEST_F(BotTest, BothBotsWinAnEasyLevelAndTheReportSaysSo) {
         // Any line of three reaches the 60 points, so the first swap wins, with four moves left.
         EXPECT_EQ(j["avgSwaps"], 1.0);
         EXPECT_EQ(j["movesLeftP50"], 4);
+        EXPECT_EQ(j["movesLeftAvg"], 4.0);
+        EXPECT_EQ(j["movesLeftBest5"], 4.0);
         EXPECT_GE(j["scoreP10"].get<int>(), 60);
         EXPECT_LE(j["scoreP10"].get<int>(), j["scoreP50"].get<int>());
         EXPECT_LE(j["scoreP50"].get<int>(), j["scoreP90"].get<int>());
@@ -117,6 +119,8 @@ TEST_F(BotTest, ALevelThatCannotBeWonHasNoPass) {
     EXPECT_EQ(j["stars"], nlohmann::json::array({3, 0, 0, 0}));
     EXPECT_TRUE(j["scoreP50"].is_null());
     EXPECT_TRUE(j["movesLeftP50"].is_null());
+    EXPECT_TRUE(j["movesLeftAvg"].is_null());
+    EXPECT_EQ(j["movesLeftBest5"], 0.0) << "a lost game has nothing left";
     EXPECT_EQ(j["avgSwaps"], 3.0) << "every move was played";
     EXPECT_EQ(j["stuck"], 0) << "the games ended with the failure window";
     EXPECT_EQ(j["verdict"], "too hard");
@@ -131,15 +135,16 @@ TEST_F(BotTest, TheSameSeedGivesTheSameReport) {
     shape.moves = 8;
     shape.stars = {100000000, 100000001, 100000002};
     const std::string level = writeLevel("map_20.dat", shape);
-    for (const char* bot : {"greedy", "random"}) {
+    for (const char* bot : {"greedy", "random", "search"}) {
         SCOPED_TRACE(bot);
-        const std::string args = std::string("--bot ") + bot + " --runs 2 --file " + level;
+        const std::string args = std::string("--bot ") + bot + " --runs 2 --jobs 1 --file " + level;
         const SimRun a = run(args + " --seed 7");
         const SimRun b = run(args + " --seed 7");
         ASSERT_EQ(a.status, 0) << a.err;
         ASSERT_EQ(a.out.size(), 1u);
         EXPECT_EQ(a.out, b.out);
-        EXPECT_EQ(run(args).out, run(args + " --seed 1").out) << "seed 1 without --seed";
+        if (std::string(bot) != "search") // slow under the sanitizers, and the same code path
+            EXPECT_EQ(run(args).out, run(args + " --seed 1").out) << "seed 1 without --seed";
     }
 }
 
@@ -170,6 +175,44 @@ TEST_F(BotTest, LevelRangesAndLevelsThatCannotBePlayed) {
     EXPECT_TRUE(r.out.empty());
 }
 
+// Games played side by side in worker processes give the lines one process gives, in level
+// order, with the same messages and exit status for the levels that cannot be played.
+TEST_F(BotTest, AnyNumberOfJobsGivesTheSameReport) {
+    LevelShape busy;
+    busy.width = 6;
+    busy.height = 5;
+    busy.goal = 900;
+    busy.moves = 6;
+    busy.stars = {900, 2000, 4000};
+    writeLevel("data/map_1.dat", busy);
+    writeLevel("data/map_2.dat", {});
+    LevelShape single;
+    single.width = 1;
+    single.height = 1;
+    writeLevel("data/map_4.dat", single); // unplayable; map_3 is missing
+    writeLevel("data/map_5.dat", busy);
+    const struct {
+        const char* bot;
+        std::vector<const char*> jobs;
+    } cases[] = {{"greedy", {"2", "7"}}, {"search", {"3"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bot);
+        const std::string args =
+            "--assets " + dir.string() + " --bot " + c.bot + " --runs 4 --levels 1-5 --jobs ";
+        const SimRun one = run(args + "1");
+        EXPECT_EQ(one.status, 1);
+        ASSERT_EQ(one.out.size(), 3u) << one.err;
+        for (const char* jobs : c.jobs) {
+            SCOPED_TRACE(jobs);
+            const SimRun many = run(args + jobs);
+            EXPECT_EQ(many.status, 1);
+            EXPECT_EQ(many.out, one.out);
+            EXPECT_NE(many.err.find("data/map_3.dat"), std::string::npos) << many.err;
+            EXPECT_NE(many.err.find("unplayable"), std::string::npos) << many.err;
+        }
+    }
+}
+
 TEST_F(BotTest, BadArgumentsExitWithStatus2) {
     const std::string level = writeLevel("map_5.dat", {});
     const struct {
@@ -177,6 +220,9 @@ TEST_F(BotTest, BadArgumentsExitWithStatus2) {
         const char* message;
     } cases[] = {
         {"--bot --runs 2 --file " + level, "--bot needs random or greedy"},
+        {"--bot greedy --runs 2 --jobs 0 --file " + level, "--jobs needs a number"},
+        {"--bot greedy --runs 2 --jobs --file " + level, "--jobs needs a number"},
+        {"--jobs 2 --file " + level, "go with --bot"},
         {"--bot clever --runs 2 --file " + level, "--bot needs random or greedy"},
         {"--bot greedy --file " + level, "--bot needs --runs N"},
         {"--bot greedy --runs 0 --file " + level, "--runs needs a number"},
@@ -186,8 +232,8 @@ TEST_F(BotTest, BadArgumentsExitWithStatus2) {
         {"--bot greedy --runs 2 --levels 0-3", "--levels needs a range"},
         {"--bot greedy --runs 2", "give one of"},
         {"--bot greedy --runs 2 --level 1 --file " + level, "give one of"},
-        {"--runs 2 --file " + level, "--runs and --levels go with --bot"},
-        {"--levels 1-3", "--runs and --levels go with --bot"},
+        {"--runs 2 --file " + level, "go with --bot"},
+        {"--levels 1-3", "go with --bot"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
