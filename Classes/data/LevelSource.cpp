@@ -8,6 +8,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 
 #include "data/SysMapGrid.h"
@@ -441,6 +442,13 @@ bool LevelSource::compile(const std::string& text, LevelWords& words, std::vecto
                 else
                     words[i] = static_cast<int32_t>(v);
             }
+        } else if (key == "difficulty") {
+            // Descriptive: the level's place on the difficulty curve (docs/levels.md).
+            static const char* const kDifficulties[] = {"tutorial", "easy",  "medium",
+                                                        "hard",     "pinch", "breather"};
+            if (t.size() != 2 || std::find(std::begin(kDifficulties), std::end(kDifficulties), t[1]) ==
+                                     std::end(kDifficulties))
+                fail(line.number, "difficulty is one of tutorial, easy, medium, hard, pinch, breather");
         } else if (key == "title" || key == "level") {
             // Descriptive only.
         } else {
