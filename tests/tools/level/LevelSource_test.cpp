@@ -162,6 +162,18 @@ TEST(LevelSource, WithoutAPiecesLayerCoveredCellsStartEmpty) {
     EXPECT_EQ(cell(w, 63).itemId, SysMapGrid::kItemEmpty) << "road ends start empty";
 }
 
+TEST(LevelSource, TheDifficultyLineIsDescriptive) {
+    LevelWords plain, marked;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(LevelSource::compile(level(kHeader), plain, errors));
+    for (const char* d : {"tutorial", "easy", "medium", "hard", "pinch", "breather"}) {
+        SCOPED_TRACE(d);
+        ASSERT_TRUE(
+            LevelSource::compile(level(std::string("difficulty ") + d + "\n" + kHeader), marked, errors));
+        EXPECT_EQ(marked, plain);
+    }
+}
+
 TEST(LevelSource, BrokenSourcesNameTheLineAndTheProblem) {
     struct Case {
         const char* why;
@@ -201,6 +213,8 @@ TEST(LevelSource, BrokenSourcesNameTheLineAndTheProblem) {
         {"portal cell out of range", level(h, "portal r9c0 r6c0\n"), "portal takes two cells"},
         {"two portals from one cell", level(h, "portal r0c0 r1c1\nportal r0c0 r2c2\n"), "second portal"},
         {"layer twice", level(h) + kBoard, "given twice"},
+        {"unknown difficulty", level("difficulty brutal\n" + h), "line 1: difficulty is one of"},
+        {"difficulty without a word", level("difficulty\n" + h), "line 1: difficulty is one of"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
