@@ -143,8 +143,9 @@ TEST_F(BotTest, TheSameSeedGivesTheSameReport) {
         ASSERT_EQ(a.status, 0) << a.err;
         ASSERT_EQ(a.out.size(), 1u);
         EXPECT_EQ(a.out, b.out);
-        if (std::string(bot) != "search") // slow under the sanitizers, and the same code path
+        if (std::string(bot) != "search") { // slow under the sanitizers, and the same code path
             EXPECT_EQ(run(args).out, run(args + " --seed 1").out) << "seed 1 without --seed";
+        }
     }
 }
 
