@@ -6,7 +6,8 @@ MERRYDEN_PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-mixer-dev libstb-dev libpugixml-dev nlohmann-json3-dev
 )
-MERRYDEN_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev)
+# The install test checks the desktop entry and the AppStream metainfo with their validators.
+MERRYDEN_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream)
 
 merryden_missing_packages() {
   local pkg missing=()

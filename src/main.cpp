@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "app/GameApp.h"
 #include "app/ScriptCommands.h"
@@ -16,6 +17,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "player/UserData.h"
 #include "sdl/CommandLine.h"
 #include "sdl/DemoScene.h"
 #include "sdl/ScriptPlayer.h"
@@ -31,6 +33,21 @@
 using engine::sdl::LaunchOptions;
 using engine::sdl::Platform;
 
+namespace {
+
+/// The usage text, and where this run would keep the player's progress.
+std::string helpText(const LaunchOptions& opt) {
+    std::string dir = opt.dataDir.empty() ? engine::FileUtils::defaultWritablePath() : opt.dataDir;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return engine::sdl::usageText("merryden") + "\nThe player's progress is saved in " + dir +
+           UserData::kFileName +
+           "\n(the folder: --data-dir, else $MERRYDEN_DATA_DIR, else $XDG_DATA_HOME/merryden/,\n"
+           "else ~/.local/share/merryden/). Apart from a script's screenshots, nothing is written "
+           "elsewhere.\n";
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     LaunchOptions opt;
     std::string error;
@@ -39,7 +56,7 @@ int main(int argc, char** argv) {
         return engine::sdl::USAGE_ERROR;
     }
     if (opt.help) {
-        std::fputs(engine::sdl::usageText("merryden").c_str(), stdout);
+        std::fputs(helpText(opt).c_str(), stdout);
         return 0;
     }
     if (opt.version) {

@@ -133,19 +133,23 @@ std::string FileUtils::getStringFromFile(const std::string& name) const {
     return std::string(data.begin(), data.end());
 }
 
+std::string FileUtils::defaultWritablePath() {
+    std::string p;
+    if (const char* env = std::getenv("MERRYDEN_DATA_DIR"); env && *env) {
+        p = env;
+    } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        p = std::string(xdg) + "/merryden";
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        p = std::string(home) + "/.local/share/merryden";
+    } else {
+        p = "./merryden-data";
+    }
+    return withSlash(p);
+}
+
 std::string FileUtils::getWritablePath() const {
     if (writablePath_.empty()) {
-        std::string p;
-        if (const char* env = std::getenv("MERRYDEN_DATA_DIR"); env && *env) {
-            p = env;
-        } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-            p = std::string(xdg) + "/merryden";
-        } else if (const char* home = std::getenv("HOME"); home && *home) {
-            p = std::string(home) + "/.local/share/merryden";
-        } else {
-            p = "./merryden-data";
-        }
-        writablePath_ = withSlash(p);
+        writablePath_ = defaultWritablePath();
         std::error_code ec;
         fs::create_directories(writablePath_, ec);
         if (ec)

@@ -94,7 +94,9 @@ TEST(CommandLine, AssetsAreLookedForInOrder) {
     EXPECT_EQ(findAssetsDir("", bin, "/env", "/src"), "/env/"); // nothing next to the program
     EXPECT_EQ(findAssetsDir("", bin, nullptr, "/src/assets"), "/src/assets/");
     EXPECT_EQ(findAssetsDir("", bin, "", "/src"), "/src/"); // an empty variable is unset
-    fs::create_directories(exe / "bin" / "assets");
+    fs::create_directories(exe / "share" / "merryden");     // an installed copy: PREFIX/bin, PREFIX/share
+    EXPECT_EQ(findAssetsDir("", bin, "/env", "/src"), (exe / "share" / "merryden").string() + "/");
+    fs::create_directories(exe / "bin" / "assets"); // assets beside the program come first
     EXPECT_EQ(findAssetsDir("", bin, "/env", "/src"), bin + "assets/");
     fs::remove_all(exe);
 }

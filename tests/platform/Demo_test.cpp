@@ -101,7 +101,7 @@ TEST_F(DemoTest, ShotWritesTheFrameAsAnOpaquePng) {
 }
 
 TEST_F(DemoTest, MerrydenRunsAScriptOffscreenAndRefusesMistakes) {
-    const std::string exe = std::string(MERRYDEN_BINARY_DIR) + "/src/merryden";
+    const std::string exe = std::string(MERRYDEN_BINARY_DIR) + "/merryden";
     if (!std::filesystem::exists(exe)) GTEST_SKIP() << exe << " is not built";
     auto run = [&](const std::string& args, const std::string& script) {
         std::ofstream(tmp + "s.txt") << script;

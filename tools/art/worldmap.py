@@ -370,6 +370,42 @@ def digit_strip_map():
 
 # ---------------------------------------------------------------- loading screen
 
+def studio_mark(s=1.0):
+    """The studio's fox-eared heart with its face, 140 x 140 at s = 1 (the desktop icons scale it)."""
+    n = int(round(140 * s))
+    mark = glossy(n, n, shapes.heart(70 * s, 74 * s, 112 * s), hexrgb("#ff8a3d"), outline=(0.6, 0.25, 0.05),
+                  outline_w=3.5 * s)
+    ears = Canvas(n, n)
+    c = ears.ctx
+    for sx in (-1, 1):
+        c.move_to((70 + sx * 18) * s, 40 * s)
+        c.line_to((70 + sx * 46) * s, 8 * s)
+        c.line_to((70 + sx * 50) * s, 46 * s)
+        c.close_path()
+    c.set_source_rgb(1, 0.55, 0.24)
+    c.fill_preserve()
+    c.set_source_rgb(0.6, 0.25, 0.05)
+    c.set_line_width(3 * s)
+    c.stroke()
+    full = blank(n, n)
+    full.alpha_composite(drop_shadow(ears.image(), 1 * s, 2 * s, 2 * s, 0.3))
+    full.alpha_composite(mark)
+    face = Canvas(n, n)
+    c = face.ctx
+    for ex in (52, 88):
+        c.new_sub_path()
+        c.arc(ex * s, 66 * s, 6 * s, 0, 2 * math.pi)
+    c.set_source_rgb(0.2, 0.1, 0.05)
+    c.fill()
+    c.move_to(58 * s, 88 * s)
+    c.curve_to(64 * s, 96 * s, 76 * s, 96 * s, 82 * s, 88 * s)
+    c.set_line_width(3.5 * s)
+    c.set_line_cap(cairo.LINE_CAP_ROUND)
+    c.stroke()
+    full.alpha_composite(face.image())
+    return full
+
+
 def logo(bg=False):
     w, h = 520, 300
     img = Image.new("RGBA", (w, h), (255, 255, 255, 255 if bg else 0))
@@ -382,35 +418,7 @@ def logo(bg=False):
         cv.ctx.paint()
         img = cv.image()
     # the studio mark: a fox-eared heart with the studio's name
-    mark = glossy(140, 140, shapes.heart(70, 74, 112), hexrgb("#ff8a3d"), outline=(0.6, 0.25, 0.05), outline_w=3.5)
-    ears = Canvas(140, 140)
-    c = ears.ctx
-    for sx in (-1, 1):
-        c.move_to(70 + sx * 18, 40)
-        c.line_to(70 + sx * 46, 8)
-        c.line_to(70 + sx * 50, 46)
-        c.close_path()
-    c.set_source_rgb(1, 0.55, 0.24)
-    c.fill_preserve()
-    c.set_source_rgb(0.6, 0.25, 0.05)
-    c.set_line_width(3)
-    c.stroke()
-    full = blank(140, 140)
-    full.alpha_composite(drop_shadow(ears.image(), 1, 2, 2, 0.3))
-    full.alpha_composite(mark)
-    face = Canvas(140, 140)
-    c = face.ctx
-    for ex in (52, 88):
-        c.new_sub_path()
-        c.arc(ex, 66, 6, 0, 2 * math.pi)
-    c.set_source_rgb(0.2, 0.1, 0.05)
-    c.fill()
-    c.move_to(58, 88)
-    c.curve_to(64, 96, 76, 96, 82, 88)
-    c.set_line_width(3.5)
-    c.set_line_cap(cairo.LINE_CAP_ROUND)
-    c.stroke()
-    full.alpha_composite(face.image())
+    full = studio_mark()
     paste_center(img, full, w / 2, 100)
     t = text_image("Merry Den Studio", 44, fill=(0.45, 0.22, 0.6), outline=(1, 1, 1), outline_w=4)
     paste_center(img, t, w / 2, 225)

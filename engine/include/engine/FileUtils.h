@@ -38,6 +38,9 @@ class FileUtils {
     /// The player's folder, ending with '/': --data-dir or $MERRYDEN_DATA_DIR, else
     /// $XDG_DATA_HOME/merryden/, else ~/.local/share/merryden/. Created on first use.
     std::string getWritablePath() const;
+    /// Where the player's folder is when neither --data-dir nor setWritablePath names one, read
+    /// from the environment as getWritablePath does; ends with '/'. Creates nothing.
+    static std::string defaultWritablePath();
     void setWritablePath(const std::string& path);
 
     /// A property-list dictionary; empty (and a log line with the path and reason) when the file

@@ -131,8 +131,9 @@ std::string usageText(const std::string& program) {
            "  --help              this text\n"
            "  --version           the version\n"
            "  --assets DIR        the game's files (default: assets/ next to the program,\n"
+           "                      else ../share/merryden/ from it as installed,\n"
            "                      else $MERRYDEN_ASSETS, else the source tree's assets/)\n"
-           "  --data-dir DIR      where the player's progress is kept\n"
+           "  --data-dir DIR      where the player's progress is kept (default below)\n"
            "  --window WxH        window size (default 540x960)\n"
            "  --fullscreen        start in full screen (F11 toggles it)\n"
            "  --mute              start with music and sound effects off\n"
@@ -147,7 +148,13 @@ std::string findAssetsDir(const std::string& given, const std::string& exeDir, c
                           const std::string& fallback) {
     if (!given.empty()) return withSlash(given);
     std::error_code ec;
-    if (!exeDir.empty() && std::filesystem::is_directory(exeDir + "assets", ec)) return exeDir + "assets/";
+    if (!exeDir.empty()) {
+        if (std::filesystem::is_directory(exeDir + "assets", ec)) return exeDir + "assets/";
+        // Installed: PREFIX/bin/merryden reads PREFIX/share/merryden/.
+        const std::filesystem::path installed = std::filesystem::path(exeDir) / ".." / kInstalledAssets;
+        if (std::filesystem::is_directory(installed, ec))
+            return withSlash(installed.lexically_normal().string());
+    }
     if (env && *env) return withSlash(env);
     return withSlash(fallback);
 }

@@ -29,9 +29,12 @@ constexpr int USAGE_ERROR = 2;
 bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std::string& error);
 std::string usageText(const std::string& program);
 
+/// Where an installed copy keeps its assets, relative to the prefix (PREFIX/bin/merryden).
+constexpr const char* kInstalledAssets = "share/merryden";
+
 /// The assets folder: `given` if not empty, else "assets" next to the executable (`exeDir`
-/// ends with '/'), else `env` ($MERRYDEN_ASSETS) if set, else `fallback` (the source tree's).
-/// Ends with '/'.
+/// ends with '/'), else ../share/merryden from it (an installed copy), else `env`
+/// ($MERRYDEN_ASSETS) if set, else `fallback` (the source tree's). Ends with '/'.
 std::string findAssetsDir(const std::string& given, const std::string& exeDir, const char* env,
                           const std::string& fallback);
 
