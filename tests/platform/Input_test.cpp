@@ -273,20 +273,34 @@ TEST_F(PlatformTest, ResizingTheWindowRecomputesTheVisibleArea) {
     EXPECT_EQ(view->getViewName(), "MerryDen");
     EXPECT_EQ(view->getFrameSize(), Size(180, 320));
 
+    // Wider than 3:4: the game shows what a 3:4 screen shows, with bands beside it.
     platform->resizeWindow(320, 320);
     EXPECT_TRUE(platform->stepFrame());
     EXPECT_EQ(view->getFrameSize(), Size(320, 320));
-    EXPECT_EQ(Director::getInstance()->getVisibleSize(), Size(640, 640));
-    EXPECT_EQ(Director::getInstance()->getVisibleOrigin(), Vec2(0, 248));
+    EXPECT_EQ(view->getGameArea(), Rect(40, 0, 240, 320));
+    EXPECT_NEAR(Director::getInstance()->getVisibleSize().width, 640, 0.01);
+    EXPECT_NEAR(Director::getInstance()->getVisibleSize().height, 1136 - 2 * 141.333f, 0.01);
+    EXPECT_TRUE(Director::getInstance()->getVisibleOrigin().fuzzyEquals(Vec2(0, 141.333f), 0.01f));
 
-    // A tap in the middle of the square window is the middle of the design.
+    // A tap in the middle of the square window is the middle of the design; one in a band
+    // reaches nothing.
     Recorder rec;
     Director::getInstance()->replaceScene(recordingScene(rec));
     EXPECT_TRUE(platform->stepFrame());
     platform->pushMouseButton(Vec2(320, 568), true);
+    platform->pushMouseButton(Vec2(320, 568), false);
+    platform->pushMouseButton(Vec2(-40, 568), true);
+    platform->pushMouseButton(Vec2(-40, 568), false);
     platform->processEvents();
     ASSERT_EQ(rec.count('b'), 1);
     EXPECT_TRUE(rec.touches[0].at.fuzzyEquals(Vec2(320, 568), 2));
+    EXPECT_EQ(rec.count('e'), 1);
+
+    // Back to a phone shape: crop-to-fill over the whole window again.
+    platform->resizeWindow(180, 320);
+    EXPECT_TRUE(platform->stepFrame());
+    EXPECT_EQ(view->getGameArea(), Rect(0, 0, 180, 320));
+    EXPECT_NEAR(Director::getInstance()->getVisibleOrigin().x, (640 - 180 / (320 / 1136.0f)) / 2, 0.01);
 }
 
 TEST_F(PlatformTest, RealTimeFramesAreClampedAndPacedToTheAnimationInterval) {

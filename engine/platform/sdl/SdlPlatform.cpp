@@ -300,6 +300,12 @@ Vec2 Platform::eventToDesign(float windowX, float windowY) const {
     return v ? v->frameToDesign(pixel) : pixel;
 }
 
+bool Platform::inGameArea(float windowX, float windowY) const {
+    const float r = pixelRatio();
+    GLView* v = Director::getInstance()->getOpenGLView();
+    return !v || v->isInGameArea(Vec2(windowX * r, windowY * r));
+}
+
 Vec2 Platform::designToWindow(const Vec2& p) const {
     GLView* v = Director::getInstance()->getOpenGLView();
     const Vec2 pixel = v ? v->designToFrame(p) : p;
@@ -399,6 +405,7 @@ void Platform::handleEvent(const SDL_Event& e) {
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
+        if (!inGameArea(float(e.button.x), float(e.button.y))) break; // a press in a band goes nowhere
         mouseDown_ = true;
         input->touchBegan(kMouseTouchId, eventToDesign(float(e.button.x), float(e.button.y)));
         break;
@@ -420,8 +427,11 @@ void Platform::handleEvent(const SDL_Event& e) {
             SDL_GetWindowSize(window_, &ww, &wh);
         else if (surface_)
             ww = surface_->w, wh = surface_->h;
-        const Vec2 p = eventToDesign(e.tfinger.x * float(ww), e.tfinger.y * float(wh));
-        const int id = fingerSlot(int64_t(e.tfinger.fingerId), e.type == SDL_FINGERDOWN);
+        const float wx = e.tfinger.x * float(ww), wy = e.tfinger.y * float(wh);
+        const Vec2 p = eventToDesign(wx, wy);
+        // A finger that lands in a band goes nowhere, and neither do its moves and lift.
+        const bool lands = e.type == SDL_FINGERDOWN && inGameArea(wx, wy);
+        const int id = fingerSlot(int64_t(e.tfinger.fingerId), lands);
         if (id < 0) break; // a move or lift of a finger we never saw go down
         if (e.type == SDL_FINGERDOWN)
             input->touchBegan(id, p);

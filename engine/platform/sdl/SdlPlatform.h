@@ -150,6 +150,8 @@ class Platform {
     void enterForeground();
     void pace(double frameStart, bool presented);
     Vec2 eventToDesign(float windowX, float windowY) const;
+    /// Whether a window point lies in the game area (not in a band beside it).
+    bool inGameArea(float windowX, float windowY) const;
     Vec2 designToWindow(const Vec2& designPoint) const;
     int fingerSlot(int64_t fingerId, bool create);
 

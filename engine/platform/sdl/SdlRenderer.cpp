@@ -41,8 +41,10 @@ SdlRenderer::~SdlRenderer() {
     }
     for (SDL_Texture* t : layerPool_)
         SDL_DestroyTexture(t);
-    if (scratch_) SDL_DestroyTexture(scratch_);
-    if (eraser_) SDL_DestroyTexture(eraser_);
+    for (SDL_Texture* t : {scratch_, stage_, eraser_})
+        if (t) SDL_DestroyTexture(t);
+    for (SDL_Texture* t : blur_)
+        if (t) SDL_DestroyTexture(t);
 }
 
 void SdlRenderer::freeHandle(void* p) {
@@ -103,26 +105,96 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
+    if (targetW_ != outW_ || targetH_ != outH_) dropTargets(); // the window was resized
+    gameArea_ = {0, 0, outW_, outH_};
     if (view_) {
         const Vec2 o = view_->designToFrame(Vec2(0, 0));
         scaleX_ = view_->getScaleX();
         scaleY_ = -view_->getScaleY();
         offsetX_ = o.x;
         offsetY_ = o.y;
+        if (view_->hasBands()) {
+            const Rect& a = view_->getGameArea();
+            gameArea_ = {int(a.origin.x), int(a.origin.y), int(a.size.width), int(a.size.height)};
+        }
     } else {
         scaleX_ = 1;
         scaleY_ = -1;
         offsetX_ = 0;
         offsetY_ = float(outH_);
     }
+    const bool bands = gameArea_.w < outW_ || gameArea_.h < outH_;
+    staged_ = false;
+    if (bands) {
+        if (!stage_) stage_ = makeTarget();
+        staged_ = stage_ != nullptr; // without a stage the bands stay plain
+    }
+    SDL_SetRenderTarget(renderer_, frameTarget());
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(renderer_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
+SDL_Texture* SdlRenderer::frameTarget() {
+    return staged_ ? stage_ : nullptr;
+}
+
 void SdlRenderer::endFrame() {
     flush();
+    if (!staged_) return;
+    if (!layers_.empty()) return; // unbalanced inverted clips: beginFrame reports them
+    drawBackdrop();
+    staged_ = false;
+}
+
+// The bands show the game area's own picture, scaled to cover the whole frame, darkened and
+// blurred: reduced in linear steps and stretched back with linear filtering.
+void SdlRenderer::drawBackdrop() {
+    const SDL_Rect area{gameArea_.x, gameArea_.y, gameArea_.w, gameArea_.h};
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    int w = std::max(1, area.w), h = std::max(1, area.h);
+    SDL_Texture* from = stage_;
+    const SDL_Rect* fromRect = &area;
+    SDL_Texture* blurred = nullptr;
+    for (int i = 0; i < kBackdropSteps; ++i) {
+        w = std::max(1, w / 4);
+        h = std::max(1, h / 4);
+        if (!blur_[i] || blurW_[i] != w || blurH_[i] != h) {
+            if (blur_[i]) SDL_DestroyTexture(blur_[i]);
+            blur_[i] = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+            blurW_[i] = w;
+            blurH_[i] = h;
+        }
+        if (!blur_[i]) break;
+        SDL_SetRenderTarget(renderer_, blur_[i]);
+        SDL_SetTextureScaleMode(from, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(renderer_, from, fromRect, nullptr);
+        from = blurred = blur_[i];
+        fromRect = nullptr;
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (blurred) {
+        // Cover the frame, keeping the game area's shape and centre.
+        const float cover = std::max(float(outW_) / float(area.w), float(outH_) / float(area.h));
+        const int cw = int(std::ceil(float(area.w) * cover)), ch = int(std::ceil(float(area.h) * cover));
+        const SDL_Rect dst{(outW_ - cw) / 2, (outH_ - ch) / 2, cw, ch};
+        SDL_SetTextureScaleMode(blurred, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(blurred, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(blurred, kBackdropBrightness, kBackdropBrightness, kBackdropBrightness);
+        SDL_RenderCopy(renderer_, blurred, nullptr, &dst);
+        drawCalls_ += kBackdropSteps + 1;
+    }
+    SDL_SetTextureScaleMode(stage_, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(stage_, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, stage_, &area, &area);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    ++drawCalls_;
 }
 
 bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
@@ -336,16 +408,23 @@ SDL_Texture* SdlRenderer::makeTarget() {
     return t;
 }
 
-SDL_Texture* SdlRenderer::layerTexture(size_t depth) {
-    if (targetW_ != outW_ || targetH_ != outH_) { // the window was resized: remake the targets
-        for (SDL_Texture* t : layerPool_)
-            SDL_DestroyTexture(t);
-        layerPool_.clear();
-        if (scratch_) SDL_DestroyTexture(scratch_);
-        scratch_ = nullptr;
-        targetW_ = outW_;
-        targetH_ = outH_;
+void SdlRenderer::dropTargets() {
+    for (SDL_Texture* t : layerPool_)
+        SDL_DestroyTexture(t);
+    layerPool_.clear();
+    for (SDL_Texture** t : {&scratch_, &stage_}) {
+        if (*t) SDL_DestroyTexture(*t);
+        *t = nullptr;
     }
+    for (SDL_Texture*& t : blur_) {
+        if (t) SDL_DestroyTexture(t);
+        t = nullptr;
+    }
+    targetW_ = outW_;
+    targetH_ = outH_;
+}
+
+SDL_Texture* SdlRenderer::layerTexture(size_t depth) {
     while (layerPool_.size() <= depth) {
         SDL_Texture* t = makeTarget();
         if (!t) return nullptr;
@@ -362,7 +441,7 @@ SDL_Texture* SdlRenderer::scratchTexture() {
 void SdlRenderer::pushInvertedClip() {
     flush();
     Layer l;
-    l.below = layers_.empty() ? nullptr : layers_.back().target;
+    l.below = layers_.empty() ? frameTarget() : layers_.back().target;
     l.target = layerTexture(layers_.size());
     l.minX = l.minY = 1e30f;
     l.maxX = l.maxY = -1e30f;

@@ -1,7 +1,9 @@
 // The engine's Renderer on SDL_Renderer: triangles through SDL_RenderGeometry (batched while
 // the texture stays the same), textures uploaded lazily from Texture2D pixels, clip rectangles,
 // and inverted clipping through an offscreen layer. It looks the same on a GPU renderer and on
-// SDL's software renderer, which offscreen mode and the screenshot tests use.
+// SDL's software renderer, which offscreen mode and the screenshot tests use. When the view has
+// bands beside its game area (a frame wider than the game shows), the frame is drawn into a stage
+// texture and the bands get a backdrop: the game area's own picture, darkened and blurred.
 // Depends on SDL2 only through SdlRenderer.cpp; this header forward-declares the SDL types.
 #pragma once
 
@@ -32,8 +34,13 @@ class SdlRenderer : public Renderer {
     void setView(GLView* view) { view_ = view; }
     /// Starts a frame: takes the view's mapping and clears the target to `clear`.
     void beginFrame(const Color4B& clear = Color4B(0, 0, 0, 255));
-    /// Sends everything still batched to SDL. Call before presenting or reading pixels.
+    /// Sends everything still batched to SDL and draws the bands' backdrop. Call before
+    /// presenting or reading pixels.
     void endFrame();
+    /// How much of the game area's brightness the backdrop keeps (0-255).
+    static constexpr int kBackdropBrightness = 96;
+    /// The backdrop's blur: the game area's picture is reduced this many times, by a quarter each.
+    static constexpr int kBackdropSteps = 3;
     /// The current output in RGBA rows from the top (after endFrame). False when SDL refuses.
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
     /// Output size in pixels.
@@ -84,6 +91,11 @@ class SdlRenderer : public Renderer {
     SDL_Texture* layerTexture(size_t depth);
     SDL_Texture* scratchTexture();
     SDL_Texture* makeTarget();
+    /// The target the scene draws into this frame: the stage when there are bands, else the screen.
+    SDL_Texture* frameTarget();
+    /// Frees every target texture (their size follows the output's).
+    void dropTargets();
+    void drawBackdrop();
 
     SDL_Renderer* renderer_;
     GLView* view_ = nullptr;
@@ -96,10 +108,15 @@ class SdlRenderer : public Renderer {
 
     std::vector<PixelRect> clips_;
     std::vector<Layer> layers_;
-    std::vector<SDL_Texture*> layerPool_; // one target per nesting depth
-    SDL_Texture* scratch_ = nullptr;      // used while compositing a layer
-    int targetW_ = 0, targetH_ = 0;       // size of the pooled targets
-    SDL_Texture* eraser_ = nullptr;       // 1 × 1 transparent, blend NONE: punches holes
+    std::vector<SDL_Texture*> layerPool_;    // one target per nesting depth
+    SDL_Texture* scratch_ = nullptr;         // used while compositing a layer
+    int targetW_ = 0, targetH_ = 0;          // size of the pooled targets
+    SDL_Texture* eraser_ = nullptr;          // 1 × 1 transparent, blend NONE: punches holes
+    SDL_Texture* stage_ = nullptr;           // the frame of a view with bands, before the backdrop
+    SDL_Texture* blur_[kBackdropSteps] = {}; // the backdrop's picture, reduced step by step
+    int blurW_[kBackdropSteps] = {}, blurH_[kBackdropSteps] = {};
+    bool staged_ = false; // this frame draws into stage_
+    PixelRect gameArea_;  // in output pixels
 
     std::unordered_set<TextureHandle*> handles_;
     int drawCalls_ = 0;
