@@ -95,9 +95,11 @@ TEST(GLView, GameAreaAndPixelToDesignMappingOverWindowShapes) {
             const Vec2 back = view->designToFrame(m.point);
             EXPECT_TRUE(back.fuzzyEquals(m.pixel, 0.02f)) << "back to " << back.x << ", " << back.y;
         }
-        for (const PixelToPoint& m : c.mapping)
-            if (m.pixel.x < c.frame.width && m.pixel.y < c.frame.height)
+        for (const PixelToPoint& m : c.mapping) {
+            if (m.pixel.x < c.frame.width && m.pixel.y < c.frame.height) {
                 EXPECT_TRUE(view->isInGameArea(m.pixel)) << m.pixel.x << ", " << m.pixel.y;
+            }
+        }
         for (const Vec2& p : c.bandPixels)
             EXPECT_FALSE(view->isInGameArea(p)) << "band pixel " << p.x << ", " << p.y;
     }
