@@ -5,6 +5,7 @@
 #include "PlatformFixture.h"
 #include "app/GameApp.h"
 #include "app/Global.h"
+#include "map/MainView.h"
 #include "player/UserData.h"
 #include "sdl/Png.h"
 
@@ -18,16 +19,8 @@ const Vec2 kPlayButton(320, 205);
 
 class WideScreenTest : public PlatformTest {
   protected:
-    void SetUp() override {
-        PlatformTest::SetUp();
-        Global::setSceneFactory(WOT_MAIN, [this] {
-            ++mapScenes;
-            return Scene::create();
-        });
-    }
     void TearDown() override {
         game.reset(); // saves the record into the test's folder
-        Global::setSceneFactory(WOT_MAIN, nullptr);
         PlatformTest::TearDown();
         UserData::destroyInstance();
     }
@@ -47,8 +40,8 @@ class WideScreenTest : public PlatformTest {
         ASSERT_TRUE(platform->advance(kTitleSeconds));
         d->setRenderer(platform->renderer());
         capture();
-        sdl::writePng(std::string(MERRYDEN_BINARY_DIR) + "/title-" + std::to_string(w) + "x" + std::to_string(h) +
-                          ".png",
+        sdl::writePng(std::string(MERRYDEN_BINARY_DIR) + "/title-" + std::to_string(w) + "x" +
+                          std::to_string(h) + ".png",
                       frameW, frameH, opaque(frame));
     }
     static std::vector<uint8_t> opaque(std::vector<uint8_t> rgba) {
@@ -74,7 +67,6 @@ class WideScreenTest : public PlatformTest {
     }
 
     std::unique_ptr<GameApp> game;
-    int mapScenes = 0;
 };
 
 struct Shape {
@@ -96,8 +88,11 @@ TEST_P(TallShapes, FillTheFrameAndShowThePlayButton) {
         EXPECT_GT(brightness(int(corner.x), int(corner.y), int(corner.x) + 1, int(corner.y) + 1), 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, TallShapes, ::testing::Values(Shape{640, 1136}, Shape{1080, 2340}, Shape{1536, 2048}),
-                         [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
+INSTANTIATE_TEST_SUITE_P(Shapes, TallShapes,
+                         ::testing::Values(Shape{640, 1136}, Shape{1080, 2340}, Shape{1536, 2048}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
 
 struct WideCase {
     Shape wide;
@@ -140,9 +135,11 @@ TEST_P(WideShapes, ShowTheThreeByFourPictureInTheMiddleWithABackdropBeside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WideShapes,
-                         ::testing::Values(WideCase{{1280, 720}, {540, 720}}, WideCase{{1920, 1080}, {810, 1080}}),
+                         ::testing::Values(WideCase{{1280, 720}, {540, 720}},
+                                           WideCase{{1920, 1080}, {810, 1080}}),
                          [](const auto& info) {
-                             return std::to_string(info.param.wide.w) + "x" + std::to_string(info.param.wide.h);
+                             return std::to_string(info.param.wide.w) + "x" +
+                                    std::to_string(info.param.wide.h);
                          });
 
 TEST_F(WideScreenTest, PlayAtFullHdReachesTheMapAndABandTakesNoTap) {
@@ -155,10 +152,13 @@ TEST_F(WideScreenTest, PlayAtFullHdReachesTheMapAndABandTakesNoTap) {
     platform->pushFinger(3, view->frameToDesign(Vec2(300, play.y)), 0);
     platform->pushFinger(3, view->frameToDesign(Vec2(300, play.y)), 2);
     ASSERT_TRUE(platform->advance(0.1));
-    EXPECT_EQ(mapScenes, 0);
+    EXPECT_EQ(Global::mainView, nullptr);
     EXPECT_EQ(Director::getInstance()->getEventDispatcher()->activeTouchCount(), 0u);
     clickPixel(play);
-    EXPECT_EQ(mapScenes, 1);
+    ASSERT_TRUE(platform->advance(1.0));
+    EXPECT_NE(Global::mainView, nullptr) << "the world map is not running";
+    capture();
+    sdl::writePng(std::string(MERRYDEN_BINARY_DIR) + "/map-1920x1080.png", frameW, frameH, opaque(frame));
 }
 
 } // namespace

@@ -54,7 +54,8 @@ TEST_F(MapTest, FreshRecordShowsLevelOneCurrentAndTheRegionsLocked) {
         EXPECT_EQ(map->getCheckPoint(id)->isLocked(), regionStart) << "16..76 and 91 carry a lock";
         EXPECT_EQ(map->getCheckPoint(id)->getChildByTag(CheckPoint::kLockTag) != nullptr, regionStart);
     }
-    EXPECT_FALSE(map->getCheckPoint(91)->isTouchEnabled()) << "the end node is not tappable before it is current";
+    EXPECT_FALSE(map->getCheckPoint(91)->isTouchEnabled())
+        << "the end node is not tappable before it is current";
     ASSERT_NE(map->getFocusMarker(), nullptr);
     EXPECT_EQ(map->getFocusMarker()->getPosition(), map->getCheckPoint(1)->getPosition() + Vec2(5, 70));
     ASSERT_NE(map->getGuideTip(), nullptr);
