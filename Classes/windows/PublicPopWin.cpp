@@ -4,13 +4,8 @@
 #include "app/Global.h"
 #include "engine/Log.h"
 #include "level/BoardView.h"
-#include "windows/BaseUI.h"
-
-// The world map arrives with its own screen; until then windows open on the level scene only.
-#if __has_include("map/MainView.h")
 #include "map/MainView.h"
-#define MERRYDEN_HAVE_MAIN_VIEW 1
-#endif
+#include "windows/BaseUI.h"
 
 namespace {
 
@@ -29,9 +24,7 @@ void record(const std::string& what) {
 engine::Node* PublicPopWin::openWin = nullptr;
 
 engine::Node* PublicPopWin::getHost() {
-#ifdef MERRYDEN_HAVE_MAIN_VIEW
     if (Global::mainView) return Global::mainView;
-#endif
     if (Global::boardView) return Global::boardView;
     return nullptr;
 }
