@@ -13,7 +13,6 @@
 #include "app/GameApp.h"
 #include "app/ScriptCommands.h"
 #include "app/JniUtil.h"
-#include "board/Random.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -119,9 +118,7 @@ int main(int argc, char** argv) {
     if (opt.demo)
         app = std::make_unique<engine::sdl::DemoApp>();
     else
-        app = std::make_unique<GameApp>();
-    // After the application object, whose constructor seeds from the clock.
-    if (opt.hasSeed) seedGameRandom(opt.seed);
+        app = std::make_unique<GameApp>(opt.hasSeed ? std::optional<unsigned long>(opt.seed) : std::nullopt);
 
     int status = 0;
     if (!platform.launch(*app)) {

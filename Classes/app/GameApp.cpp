@@ -6,6 +6,7 @@
 #include "app/ChannelMsgDispatcher.h"
 #include "app/Global.h"
 #include "app/Loading.h"
+#include "board/Random.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/Scheduler.h"
@@ -20,8 +21,11 @@ constexpr const char* kUserTimerKey = "UserData::timer";
 constexpr const char* kChannelKey = "ChannelMsgDispatcher::loop";
 } // namespace
 
-GameApp::GameApp() {
-    srand48(static_cast<long>(std::time(nullptr)));
+GameApp::GameApp(std::optional<unsigned long> seed) {
+    if (seed)
+        seedGameRandom(*seed);
+    else
+        seedRand48(static_cast<long>(std::time(nullptr)));
 }
 
 GameApp::~GameApp() {

@@ -2,6 +2,8 @@
 // timers), background / foreground, and the save when it is destroyed.
 #pragma once
 
+#include <optional>
+
 #include "engine/Application.h"
 
 class GameApp : public engine::Application {
@@ -17,8 +19,9 @@ class GameApp : public engine::Application {
     static constexpr float kUserTimerInterval = 1.0f;
     static constexpr float kChannelInterval = 0.1f;
 
-    /// Seeds the 48-bit generator with the time.
-    GameApp();
+    /// Seeds the game's generators: both with `seed` when one is given (the command line's
+    /// --seed), else the 48-bit one with the time (the other seeds itself on first use).
+    explicit GameApp(std::optional<unsigned long> seed = std::nullopt);
     /// Saves the player record.
     ~GameApp() override;
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "board/Random.h"
 #include "engine/Node.h"
 
 Shake* Shake::create(float duration, float strength) {
@@ -28,9 +29,9 @@ void Shake::startWithTarget(engine::Node* target) {
     initialY = target->getPositionY();
 }
 
-// lrand48 gives 31 bits; scaled in double so the result stays below 1.
+// rand48 gives 31 bits; scaled in double so the result stays below 1.
 static float unitRandom() {
-    return static_cast<float>(static_cast<double>(lrand48()) / 2147483648.0);
+    return static_cast<float>(static_cast<double>(rand48()) / 2147483648.0);
 }
 
 void Shake::update(float t) {

@@ -1,6 +1,6 @@
 // Reads and decodes level files. The words are assembled byte by byte so the result does not
-// depend on the host's byte order. The colour permutation draws from lrand48(), which the
-// application seeds with the time (tests seed it themselves).
+// depend on the host's byte order. The colour permutation draws from the 48-bit generator,
+// which the application seeds with the time (tests seed it themselves).
 #include "data/SysMap.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "board/Random.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -93,7 +94,7 @@ void SysMap::decodeWords(const int32_t* w) {
     for (int k = 0; k < 6; ++k)
         realItemId[k] = k + 1;
     for (int k = 1; k < 6; ++k) {
-        int j = static_cast<int>(lrand48() % (k + 1));
+        int j = lrand48Below(k + 1);
         std::swap(realItemId[k], realItemId[j]);
     }
 

@@ -5,8 +5,10 @@
 
 namespace {
 // Where the 15 animals of a page stand beside the path (container space).
-constexpr float kAnimalX[MainView::kPageSize] = {437, 294, 146, 566, 275, 207, 428, 400, 142, 373, 271, 189, 335, 464, 570};
-constexpr float kAnimalY[MainView::kPageSize] = {86, 127, 79, 351, 347, 416, 431, 700, 655, 596, 904, 991, 982, 942, 865};
+constexpr float kAnimalX[MainView::kPageSize] = {437, 294, 146, 566, 275, 207, 428, 400,
+                                                 142, 373, 271, 189, 335, 464, 570};
+constexpr float kAnimalY[MainView::kPageSize] = {86,  127, 79,  351, 347, 416, 431, 700,
+                                                 655, 596, 904, 991, 982, 942, 865};
 } // namespace
 
 Animal* Animal::createWithSpriteFrame(engine::SpriteFrame* frame, int i) {

@@ -191,7 +191,8 @@ void CheckPoint::ShiningStar(int first, int last, bool firstPass) {
                                         engine::CallFunc::create([this, first, last, firstPass] {
                                             ShiningDone(first, last, firstPass);
                                         })})}),
-         engine::CallFuncN::create([this, first, firstPass](engine::Node* p) { shiningCall(p, first, firstPass); })}));
+         engine::CallFuncN::create(
+             [this, first, firstPass](engine::Node* p) { shiningCall(p, first, firstPass); })}));
 }
 
 void CheckPoint::ShiningDone(int first, int last, bool firstPass) {
@@ -200,7 +201,8 @@ void CheckPoint::ShiningDone(int first, int last, bool firstPass) {
 
 void CheckPoint::shiningCall(engine::Node* pop, int star, bool firstPass) {
     if (engine::Sprite* s = getStar(star)) {
-        if (engine::SpriteFrame* gold = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(kStarGold))
+        if (engine::SpriteFrame* gold =
+                engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(kStarGold))
             s->setSpriteFrame(gold);
         s->removeChildByTag(kGlowTag);
     }
@@ -213,11 +215,11 @@ void CheckPoint::SmashEgg() {
         eggEffect->removeFromParent();
         eggEffect = nullptr;
     }
-    eggButton->runAction(engine::Sequence::create({Shake::create(kShakeTime, kShakeStrength),
-                                                   engine::CallFunc::create([this] {
-                                                       setEggImage(kEggPass);
-                                                       eggButton->setBright(true);
-                                                       setTouchEnabled(true);
-                                                       if (Global::mainView) Global::mainView->ScrollAction(getTag());
-                                                   })}));
+    eggButton->runAction(
+        engine::Sequence::create({Shake::create(kShakeTime, kShakeStrength), engine::CallFunc::create([this] {
+                                      setEggImage(kEggPass);
+                                      eggButton->setBright(true);
+                                      setTouchEnabled(true);
+                                      if (Global::mainView) Global::mainView->ScrollAction(getTag());
+                                  })}));
 }

@@ -30,8 +30,9 @@ using engine::ui::Widget;
 namespace {
 
 // Node centres of the 15 slots of a page (container space, before the drop).
-constexpr float kSlotX[MainView::kPageSize] = {533, 375, 171, 75, 165, 346, 500, 547, 481, 290, 114, 85, 201, 338, 524};
-constexpr float kSlotY[MainView::kPageSize] = {194, 265, 254, 375, 532, 510, 534, 680,
+constexpr float kSlotX[MainView::kPageSize] = {533, 375, 171, 75, 165, 346, 500, 547,
+                                               481, 290, 114, 85, 201, 338, 524};
+constexpr float kSlotY[MainView::kPageSize] = {194, 265, 254, 375,  532,  510,  534, 680,
                                                826, 827, 857, 1007, 1110, 1086, 1138};
 
 constexpr float kDesignHeight = 1136;
@@ -94,7 +95,8 @@ bool MainView::init() {
         // Page keys scroll while no window lies over the map.
         if (PublicPopWin::openWin) return;
         if (key == engine::KeyCode::KEY_PAGE_UP) scrollBy(kDesignHeight * kPageKeyFraction, kKeyScrollTime);
-        if (key == engine::KeyCode::KEY_PAGE_DOWN) scrollBy(-kDesignHeight * kPageKeyFraction, kKeyScrollTime);
+        if (key == engine::KeyCode::KEY_PAGE_DOWN)
+            scrollBy(-kDesignHeight * kPageKeyFraction, kKeyScrollTime);
     };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
@@ -423,9 +425,9 @@ void MainView::NewbieGuide() {
     guideTip->setRotation(kGuideRotation);
     guideTip->setPosition(443, 264);
     container->addChild(guideTip, kGuideZ);
-    guideTip->runAction(engine::RepeatForever::create(
-        engine::Sequence::create({engine::MoveBy::create(kGuideSwingTime, Vec2(kGuideSwing, -kGuideSwing)),
-                                  engine::MoveBy::create(kGuideSwingTime, Vec2(-kGuideSwing, kGuideSwing))})));
+    guideTip->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        {engine::MoveBy::create(kGuideSwingTime, Vec2(kGuideSwing, -kGuideSwing)),
+         engine::MoveBy::create(kGuideSwingTime, Vec2(-kGuideSwing, kGuideSwing))})));
 }
 
 // ---------------------------------------------------------------- HUD
@@ -456,8 +458,8 @@ void MainView::initUserData() {
     initClock();
     if (user->getAP() < user->getMaxAP()) {
         if (!isScheduled(kClockKey))
-            schedule([this](float dt) { updateHeart(dt); }, kClockTick, engine::Scheduler::REPEAT_FOREVER, 0.0f,
-                     kClockKey);
+            schedule([this](float dt) { updateHeart(dt); }, kClockTick, engine::Scheduler::REPEAT_FOREVER,
+                     0.0f, kClockKey);
     } else {
         unschedule(kClockKey);
     }
@@ -599,7 +601,8 @@ engine::Node* MainView::PopAnimals(int i, bool) {
     addChild(card, kCardZ, kCardTag);
 
     card->runAction(engine::Sequence::create(
-        {engine::Spawn::create({engine::ScaleTo::create(kCardTime, 1.0f), engine::MoveTo::create(kCardTime, Vec2::ZERO)}),
+        {engine::Spawn::create(
+             {engine::ScaleTo::create(kCardTime, 1.0f), engine::MoveTo::create(kCardTime, Vec2::ZERO)}),
          engine::CallFunc::create([hint, glow] {
              if (hint) hint->setVisible(true);
              if (glow) {
@@ -620,14 +623,16 @@ void MainView::onTouchAnimal(engine::Touch*, engine::Event*, int tag) {
         child->setCascadeOpacityEnabled(true);
     if (engine::Node* dim = getChildByTag(kCardDimTag)) dim->runAction(engine::FadeOut::create(kCardTime));
     const int i = tag % kAnimalTagBase;
-    card->runAction(engine::Sequence::create(
-        {engine::FadeOut::create(kCardTime), engine::CallFunc::create([this, card, i] { layerCall(card, i); })}));
+    card->runAction(
+        engine::Sequence::create({engine::FadeOut::create(kCardTime),
+                                  engine::CallFunc::create([this, card, i] { layerCall(card, i); })}));
 }
 
 void MainView::layerCall(engine::Node* card, int i) {
     Vec2 from(winSize_.width / 2, winSize_.height * 5 / 9);
     if (engine::Node* plate = card->getChildByTag(5))
-        if (engine::Node* picture = plate->getChildByTag(1)) from = picture->convertToWorldSpaceAR(Vec2::ZERO);
+        if (engine::Node* picture = plate->getChildByTag(1))
+            from = picture->convertToWorldSpaceAR(Vec2::ZERO);
     engine::Node* target = container->getChildByTag(kAnimalTagBase + i);
     if (!target && i >= 1 && i <= int(animalFrames.size())) {
         target = Animal::createWithSpriteFrame(animalFrames[size_t(i - 1)], i);
@@ -640,10 +645,12 @@ void MainView::layerCall(engine::Node* card, int i) {
         engine::Sprite* copy = engine::Sprite::createWithSpriteFrame(animalFrames[size_t(i - 1)]);
         copy->setPosition(convertToNodeSpace(from));
         addChild(copy, kFlyZ);
-        Vec2 to = target ? convertToNodeSpace(target->convertToWorldSpaceAR(Vec2::ZERO)) : copy->getPosition();
-        copy->runAction(engine::Sequence::create(
-            {engine::Spawn::create({engine::ScaleTo::create(kFlyTime, kFlyScale), engine::MoveTo::create(kFlyTime, to)}),
-             engine::CallFunc::create([this, copy, i] { animalCall(copy, i); })}));
+        Vec2 to =
+            target ? convertToNodeSpace(target->convertToWorldSpaceAR(Vec2::ZERO)) : copy->getPosition();
+        copy->runAction(
+            engine::Sequence::create({engine::Spawn::create({engine::ScaleTo::create(kFlyTime, kFlyScale),
+                                                             engine::MoveTo::create(kFlyTime, to)}),
+                                      engine::CallFunc::create([this, copy, i] { animalCall(copy, i); })}));
     }
     card->removeFromParent();
     removeChildByTag(kCardDimTag);

@@ -25,11 +25,23 @@ void MapArt::loadSheets() {
 }
 
 std::vector<std::string> MapArt::allFiles() {
-    std::vector<std::string> files = {kPlainTile,  kCloud,       kFocus,        kGuideTip,
-                                      kNodeSheet,  kAnimalNames, kCardPlate,    kCardHint,
-                                      kCardGlow,   kUnlockBadge, kUnlockHalo,   kTipLocked,
-                                      kTipUnlockable, CheckPoint::kDigitStrip, CheckPoint::kLockImage,
-                                      CheckPoint::kGlowImage, CheckPoint::kEggEffectSheet};
+    std::vector<std::string> files = {kPlainTile,
+                                      kCloud,
+                                      kFocus,
+                                      kGuideTip,
+                                      kNodeSheet,
+                                      kAnimalNames,
+                                      kCardPlate,
+                                      kCardHint,
+                                      kCardGlow,
+                                      kUnlockBadge,
+                                      kUnlockHalo,
+                                      kTipLocked,
+                                      kTipUnlockable,
+                                      CheckPoint::kDigitStrip,
+                                      CheckPoint::kLockImage,
+                                      CheckPoint::kGlowImage,
+                                      CheckPoint::kEggEffectSheet};
     for (int i = 0; i < MainView::kTileCount; ++i)
         files.push_back(tileImage(i));
     for (const std::string& sheet : animalSheets())

@@ -4,8 +4,8 @@
 #include "app/SoundMgr.h"
 #include "engine/Actions.h"
 #include "engine/ClippingNode.h"
-#include "engine/DrawNode.h"
 #include "engine/Director.h"
+#include "engine/DrawNode.h"
 #include "engine/Sprite.h"
 #include "engine/ui/Widgets.h"
 #include "map/CheckPoint.h"
@@ -56,7 +56,8 @@ bool UnlockPopWin::setUp(int id, const std::function<void()>& cb) {
     addDimLayer();
     if (!initWidget("PopUnlock", kLayoutZ)) return false;
     const Vec2 origin = engine::Director::getInstance()->getVisibleOrigin();
-    if (engine::ui::Widget* back = getWidgetByName("btBack")) back->setPositionY(back->getPositionY() + origin.y);
+    if (engine::ui::Widget* back = getWidgetByName("btBack"))
+        back->setPositionY(back->getPositionY() + origin.y);
     loadRes();
     SoundMgr::getInstance()->playSound(SoundOpenWin);
 
@@ -89,9 +90,10 @@ void UnlockPopWin::PopOnPos(const Vec2& pos) {
     panel->setAnchorPoint(Vec2(0, 0));
     panel->setPosition(pos);
     panel->setScale(kPopStartScale);
-    panel->runAction(engine::Sequence::create(
-        {engine::Spawn::create({engine::ScaleTo::create(kPopTime, 1.0f), engine::MoveTo::create(kPopTime, getUnLockPos())}),
-         engine::CallFunc::create([this] { visible("btBack", true); })}));
+    panel->runAction(
+        engine::Sequence::create({engine::Spawn::create({engine::ScaleTo::create(kPopTime, 1.0f),
+                                                         engine::MoveTo::create(kPopTime, getUnLockPos())}),
+                                  engine::CallFunc::create([this] { visible("btBack", true); })}));
     if (engine::ui::Widget* unlock = getWidgetByName("btUnlock"))
         unlock->addTouchEventListener([this](engine::Ref* s, TouchEventType t) { Unlock(s, t); });
     if (engine::ui::Widget* back = getWidgetByName("btBack"))
@@ -108,9 +110,10 @@ void UnlockPopWin::closeOnPos(const Vec2& pos) {
         return;
     }
     panel->stopAllActions();
-    panel->runAction(engine::Sequence::create(
-        {engine::Spawn::create({engine::ScaleTo::create(kPopTime, kPopStartScale), engine::MoveTo::create(kPopTime, pos)}),
-         engine::CallFunc::create([this] { closePopWin(); })}));
+    panel->runAction(
+        engine::Sequence::create({engine::Spawn::create({engine::ScaleTo::create(kPopTime, kPopStartScale),
+                                                         engine::MoveTo::create(kPopTime, pos)}),
+                                  engine::CallFunc::create([this] { closePopWin(); })}));
 }
 
 void UnlockPopWin::Unlock(engine::Ref* sender, TouchEventType type) {
@@ -150,15 +153,16 @@ void UnlockPopWin::UnlockPopSuccess() {
 
     const int id = mapId;
     badge->runAction(engine::Sequence::create(
-        {engine::Spawn::create(
-             {engine::ScaleTo::create(kPopTime, 1.0f), engine::MoveTo::create(kPopTime, Vec2(W / 2, H * 5 / 9))}),
+        {engine::Spawn::create({engine::ScaleTo::create(kPopTime, 1.0f),
+                                engine::MoveTo::create(kPopTime, Vec2(W / 2, H * 5 / 9))}),
          engine::DelayTime::create(kBadgeStay), engine::CallFunc::create([this, id] {
              // Close first: the node may open the start window, which must stay the window the
              // back key closes.
              retain();
              closePopWin();
              if (Global::mainView)
-                 if (auto* node = dynamic_cast<CheckPoint*>(Global::mainView->getCheckPoint(id))) node->UnlockPoint(id);
+                 if (auto* node = dynamic_cast<CheckPoint*>(Global::mainView->getCheckPoint(id)))
+                     node->UnlockPoint(id);
              autorelease();
          })}));
 }

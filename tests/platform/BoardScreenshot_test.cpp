@@ -36,10 +36,13 @@ class BoardScreenshotTest : public PlatformTest {
         sdl::writePng(std::string(MERRYDEN_BINARY_DIR) + "/board-level-" + std::to_string(mapId) + ".png",
                       frameW, frameH, frame);
     }
-    // The pixel at the centre of a cell, in screen coordinates.
-    Color4B cellCentre(int index) {
-        Vec2 p = board->convertToWorldSpace(MapGrid::positionOf(index));
-        return at(p.x, p.y);
+    // Five pixels of a cell: its centre and four points 20 points from it, in screen coordinates.
+    std::vector<Color4B> cellSamples(int index) {
+        const Vec2 c = board->convertToWorldSpace(MapGrid::positionOf(index));
+        std::vector<Color4B> out;
+        for (Vec2 d : {Vec2(0, 0), Vec2(-20, 0), Vec2(20, 0), Vec2(0, -20), Vec2(0, 20)})
+            out.push_back(at((c + d).x, (c + d).y));
+        return out;
     }
 };
 
@@ -49,21 +52,26 @@ TEST_F(BoardScreenshotTest, ShippedLevelDrawsItsCellsAndPieces) {
     showLevel(8);
     ASSERT_NE(board, nullptr);
     ASSERT_FALSE(board->isUnplayable());
-    std::vector<Color4B> withBoard;
+    std::vector<std::vector<Color4B>> withBoard;
     for (int i = 0; i < 81; ++i)
-        withBoard.push_back(cellCentre(i));
+        withBoard.push_back(cellSamples(i));
     board->setVisible(false);
     capture();
     int cells = 0, changed = 0;
     for (int i = 0; i < 81; ++i) {
-        Color4B a = withBoard[size_t(i)], b = cellCentre(i);
-        int diff = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+        const std::vector<Color4B> without = cellSamples(i);
+        int most = 0; // the largest difference among the samples
+        for (size_t k = 0; k < without.size(); ++k) {
+            const Color4B a = withBoard[size_t(i)][k], b = without[k];
+            most = std::max(most, std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b));
+        }
         if (board->grids[i]->isExist) {
             ++cells;
-            // Every cell shows its picture, cover or piece over the background.
-            if (diff > 30) ++changed;
+            // Every cell shows its picture, cover or piece over the background (a piece's colour
+            // may match the sky at one point, not at all five).
+            if (most > 30) ++changed;
         } else {
-            EXPECT_EQ(diff, 0) << "a hole shows the background at cell " << i;
+            EXPECT_EQ(most, 0) << "a hole shows the background at cell " << i;
         }
     }
     EXPECT_GT(cells, 30);

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "board/Random.h"
 #include "data/LevelCheck.h"
 #include "data/LevelSource.h"
 #include "data/SysMap.h"
@@ -73,8 +74,9 @@ int decode(const std::string& path, long seed) {
     LevelWords words;
     long long fileBytes = 0;
     if (!readLevelFile(path, bytes, &fileBytes)) return 1;
-    // The colour permutation is drawn from lrand48; a fixed seed keeps the output repeatable.
-    srand48(seed);
+    // The colour permutation is drawn from the 48-bit generator; a fixed seed keeps the output
+    // repeatable.
+    seedRand48(seed);
     engine::setLogSink(quietLog);
     std::string error;
     SysMap* map = SysMap::createFromData(mapIdFromPath(path), bytes, path, &error);

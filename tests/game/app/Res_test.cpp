@@ -6,6 +6,7 @@
 #include "TestAssets.h"
 #include "app/Res.h"
 #include "app/Shake.h"
+#include "board/Random.h"
 #include "engine/Actions.h"
 #include "engine/Animation.h"
 #include "engine/Director.h"
@@ -78,7 +79,7 @@ TEST_F(ResTest, ShakeJittersWithinGrowingBoundsAndPutsTheNodeBack) {
     scene->addChild(egg);
     h.step();
 
-    srand48(7);
+    seedRand48(7);
     egg->runAction(Shake::create(1.0f, 10.0f, 4.0f));
     double elapsed = 0;
     for (int frame = 0; frame < 30; ++frame) { // half-way
@@ -118,9 +119,9 @@ TEST_F(ResTest, ShakeAtProgressZeroAndItsCopies) {
     engine::Node* b = engine::Node::create();
     copy->startWithTarget(a);
     back->startWithTarget(b);
-    srand48(3);
+    seedRand48(3);
     copy->update(1.0f);
-    srand48(3);
+    seedRand48(3);
     back->update(1.0f);
     EXPECT_EQ(a->getPosition(), b->getPosition());
     EXPECT_NE(a->getPosition(), engine::Vec2(0, 0));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/Random.h"
 #include "data/SysMap.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -49,7 +50,7 @@ class SysMapTest : public ::testing::Test {
     void SetUp() override {
         g_logLines.clear();
         engine::setLogSink(captureLog);
-        srand48(12345);
+        seedRand48(12345);
     }
     void TearDown() override {
         engine::setLogSink(nullptr);
@@ -123,9 +124,9 @@ TEST_F(SysMapTest, PermutationIsDrawnAnewForEveryRecord) {
             EXPECT_TRUE(seen[k][c]) << "slot " << k + 1 << " never showed colour " << c;
 
     // The same seed gives the same colours: replays stay exact.
-    srand48(99);
+    seedRand48(99);
     SysMap* a = SysMap::createFromData(1, level.bytes());
-    srand48(99);
+    seedRand48(99);
     SysMap* b = SysMap::createFromData(1, level.bytes());
     EXPECT_TRUE(std::equal(a->realItemId, a->realItemId + 6, b->realItemId));
 }
