@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/GameApp.h"
-#include "app/ScriptCommands.h"
 #include "app/JniUtil.h"
+#include "app/ScriptCommands.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
