@@ -216,6 +216,8 @@ TEST_F(UiFixture, ButtonLooks) {
     b->setBright(false);
     EXPECT_EQ(b->getShownLook(), 2);
     EXPECT_TRUE(b->getRendererDisabled()->isVisible());
+    EXPECT_EQ(b->getRendererDisabled()->getPosition(), Vec2(50, 20))
+        << "a look loaded after the normal one is centred on the button too";
     EXPECT_FALSE(b->getRendererNormal()->isVisible());
     b->setBright(true);
 

@@ -478,6 +478,12 @@ def button(w, h, col, text, size=36):
 def build():
     tile = map_tile()
     save_png(tile, "UItex/main/map_640x568.png")
+    import maptiles
+    for i, t in enumerate(maptiles.tiles()[0]):
+        save_png(t, "UItex/main/map_%d.png" % i)
+    from board import digits_strip
+    # the digits of the window base's numbers (the map's hearts, gold and stars boxes)
+    save_png(digits_strip(24, 34, 30, (1, 1, 1), (1, 0.95, 0.7), (0.3, 0.14, 0.45), 3.5), "merrydenUI/newNum/jixu.png")
     save_sheet([
         ("egg_pass.png", egg("pass")),
         ("egg_nopass.png", egg("nopass")),

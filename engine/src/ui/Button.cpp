@@ -63,7 +63,10 @@ bool Button::loadLook(int which, const std::string& file, TextureResType type) {
             title_->release();
         }
     }
-    if (which == 0) setContentSize(looks_[0]->getContentSize());
+    if (which == 0)
+        setContentSize(looks_[0]->getContentSize());
+    else // the other looks sit where the normal one does
+        looks_[which]->setPosition(getContentSize().width / 2, getContentSize().height / 2);
     updateLook();
     return true;
 }
