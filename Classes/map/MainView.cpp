@@ -36,6 +36,7 @@ constexpr float kSlotY[MainView::kPageSize] = {194, 265, 254, 375,  532,  510,  
                                                826, 827, 857, 1007, 1110, 1086, 1138};
 
 constexpr float kDesignHeight = 1136;
+constexpr float kTileOverlap = 1;
 constexpr const char* kContainerLayout = "ScrollContainer";
 constexpr const char* kHudDigits = "merrydenUI/newNum/jixu.png";
 constexpr const char* kClockKey = "MainView::updateHeart";
@@ -192,6 +193,9 @@ void MainView::buildTiles() {
         if (tile) {
             tile->setAnchorPoint(Vec2(0, 0));
             tile->setPosition(0, float(i) * kTileHeight);
+            // Each tile reaches one point into the next, so a scroll offset that falls between
+            // two pixels never leaves a gap row between them.
+            tile->setScaleY((kTileHeight + kTileOverlap) / kTileHeight);
             container->addChild(tile, kTileZ);
             if (i == kTileCount - 1) {
                 for (const Puff& puff : kClouds)

@@ -65,8 +65,8 @@ def blend(a, b, t):
 
 
 def ground_colour(y):
-    """Ground colour at map height y: the region's, blended over 160 units at its borders."""
-    band = 160
+    """Ground colour at map height y: the region's, blended over 320 units at its borders."""
+    band = 320
     page = int(y // PAGE)
     here = hexrgb(region_at(y)["ground"])
     off = y - page * PAGE
