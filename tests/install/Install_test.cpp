@@ -155,6 +155,17 @@ TEST_F(InstallTest, LaysOutTheProgramAssetsAndDesktopFiles) {
         EXPECT_EQ(icon.w, size);
         EXPECT_EQ(icon.h, size);
     }
+    // The licences and notices, as the source has them.
+    const fs::path src = fs::path(MERRYDEN_SOURCE_ASSETS).parent_path();
+    for (const auto& [from, to] :
+         std::vector<std::pair<fs::path, std::string>>{{src / "LICENSE", "LICENSE"},
+                                                       {src / "assets/LICENSE", "assets/LICENSE"},
+                                                       {src / "THIRD_PARTY.md", "THIRD_PARTY.md"},
+                                                       {src / "assets/fonts/OFL.txt", "OFL.txt"}}) {
+        SCOPED_TRACE(to);
+        ASSERT_TRUE(fs::exists(prefix / "share/doc/merryden" / to));
+        EXPECT_EQ(readFile(prefix / "share/doc/merryden" / to), readFile(from));
+    }
     // The desktop entry starts the installed program by name and shows the installed icon.
     const std::string desktop = readFile(prefix / "share/applications" / (kAppId + ".desktop"));
     EXPECT_NE(desktop.find("\nExec=merryden\n"), std::string::npos) << desktop;
@@ -175,6 +186,8 @@ TEST_F(InstallTest, DesktopEntryAndMetainfoPassTheirValidators) {
     EXPECT_NE(xml.find("<release version=\"" MERRYDEN_VERSION "\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("<launchable type=\"desktop-id\">" + kAppId + ".desktop</launchable>"),
               std::string::npos);
+    EXPECT_NE(xml.find("<project_license>MIT AND CC-BY-4.0</project_license>"), std::string::npos);
+    EXPECT_NE(xml.find("<metadata_license>CC0-1.0</metadata_license>"), std::string::npos);
     EXPECT_TRUE(
         std::regex_search(xml, std::regex("<screenshot type=\"default\">\\s*(<caption>[^<]*</caption>\\s*)?"
                                           "<image[^>]*>https://[^<]+\\.png</image>")))
