@@ -158,7 +158,7 @@ void MapBoard::initWithMap(SysMap* record) {
     for (MapGrid* g : grids)
         g->renderBorder();
 
-    if (targetType == 4) {
+    if (targetType == MapTargetDropOut) {
         dropRemain[0] = needClearCnt[0];
         dropRemain[1] = needClearCnt[1];
         for (MapGrid* g : grids) {
@@ -393,11 +393,11 @@ bool MapBoard::onTouchBegan(engine::Touch* touch, engine::Event* event) {
     if (p.x < cx - MapGrid::kHalf || p.x > cx + MapGrid::kHalf || p.y < cy - MapGrid::kHalf ||
         p.y > cy + MapGrid::kHalf)
         return false;
-    if (propsStatus == 1) {
+    if (propsStatus == PropsStatusSwap) {
         doPropsSwap(g);
         return false;
     }
-    if (propsStatus == 2) {
+    if (propsStatus == PropsStatusClear) {
         doPropsClearEffect(g);
         return false;
     }
@@ -438,7 +438,7 @@ void MapBoard::onTouchEnded(engine::Touch*, engine::Event*) {}
 
 bool MapBoard::swapItem(int from, int to, bool back) {
     if (from < 0 || from >= kGridCount || to < 0 || to >= kGridCount) return false;
-    const bool byProp = propsStatus == 1;
+    const bool byProp = propsStatus == PropsStatusSwap;
     if (!byProp && !isNearBy(from, to)) return false;
     if (isOnlyEnableActive()) {
         const int dir = getMoveDirection(from, to);

@@ -18,15 +18,15 @@ GameStatus MapBoard::getGameStatus() const {
 
 bool MapBoard::isTargetDone() const {
     switch (targetType) {
-    case 1:
+    case MapTargetScore:
         return score >= unsigned(targetValue) || (limitValue == 0 && score >= starScore[0]);
-    case 2:
+    case MapTargetShell:
         return getShellCnt() == 0;
-    case 3:
+    case MapTargetClear:
         return needClearCnt[0] <= 0 && needClearCnt[1] <= 0 && needClearCnt[2] <= 0;
-    case 4:
+    case MapTargetDropOut:
         return needClearCnt[0] <= 0 && needClearCnt[1] <= 0;
-    case 5:
+    case MapTargetWalker:
         return targetValue == 0;
     default:
         return false;

@@ -193,8 +193,8 @@ void MapBoard::onAllActionFinished() {
         shuffle(true);
         return;
     }
-    if (targetType == 4) armDropRelease();
-    if (targetType == 5) bringInWalker();
+    if (targetType == MapTargetDropOut) armDropRelease();
+    if (targetType == MapTargetWalker) bringInWalker();
 }
 
 bool MapBoard::runTurnEndEffects() {
@@ -230,25 +230,25 @@ int MapBoard::getBuffPair(int a, int b) {
     if (x > y) std::swap(x, y);
     switch (x * 1000 + y) {
     case 5:
-        return 2;
+        return PairPlainColorBomb;
     case 1001:
     case 1002:
     case 2002:
-        return 5;
+        return PairLineLine;
     case 1004:
     case 2004:
-        return 7;
+        return PairLineRange;
     case 1005:
     case 2005:
-        return 3;
+        return PairLineColorBomb;
     case 4004:
-        return 6;
+        return PairRangeRange;
     case 4005:
-        return 4;
+        return PairRangeColorBomb;
     case 5005:
-        return 8;
+        return PairColorBombs;
     default:
-        return 0;
+        return PairNone;
     }
 }
 
@@ -257,25 +257,26 @@ bool MapBoard::checkPair(MapGrid* from, MapGrid* to) {
     MapItem* b = to->item;
     if (!a || !b || a->type != int(MapItemType::Color) || b->type != int(MapItemType::Color)) return false;
     const int code = getBuffPair(a->buff, b->buff);
-    if (code == 0) return false;
+    if (code == PairNone) return false;
     const Vec2 origin = to->getCellPosition();
     switch (code) {
-    case 2: {
+    case PairPlainColorBomb: {
         MapGrid* bombCell = a->buff == BuffColorBomb ? from : to;
         MapItem* other = bombCell == from ? b : a;
         bombCell->item->setItem(other->itemId, BuffColorBomb);
         bombCell->clear(0);
         break;
     }
-    case 3:
-    case 4: {
+    case PairLineColorBomb:
+    case PairRangeColorBomb: {
         MapItem* special = a->buff == BuffColorBomb ? b : a;
         MapItem* bomb = special == a ? b : a;
         const int kind = special->itemId;
         int nth = 0;
         for (MapGrid* g : grids) {
             if (!g->item || g->item->itemId != kind || g->item->buff != BuffNone) continue;
-            const MapItemBuff power = code == 4 ? BuffRange : (nth++ % 2 == 0 ? BuffLineRow : BuffLineColumn);
+            const MapItemBuff power =
+                code == PairRangeColorBomb ? BuffRange : (nth++ % 2 == 0 ? BuffLineRow : BuffLineColumn);
             showPairEffectSingle(origin, g, [g, power] {
                 if (g->item) g->item->setActiveBuff(power);
             });
@@ -289,7 +290,7 @@ bool MapBoard::checkPair(MapGrid* from, MapGrid* to) {
         SoundMgr::getInstance()->playSound(SoundLaunchBomb);
         break;
     }
-    case 5:
+    case PairLineLine:
         if (from->index / 9 == to->index / 9) {
             a->setBuff(BuffLineRow);
             b->setBuff(BuffLineColumn);
@@ -300,18 +301,18 @@ bool MapBoard::checkPair(MapGrid* from, MapGrid* to) {
         from->clear(0);
         to->clear(0);
         break;
-    case 6:
+    case PairRangeRange:
         a->setBuff(BuffBigRange);
         b->setBuff(BuffBigRange);
         from->clear(0);
         to->clear(0);
         break;
-    case 7:
+    case PairLineRange:
         a->setBuff(BuffNone);
         b->setBuff(BuffCrossLine);
         to->clear(0);
         break;
-    case 8:
+    case PairColorBombs:
         a->setBuff(BuffNone);
         b->setBuff(BuffNone);
         showPairEffectAll([this] {
@@ -319,7 +320,7 @@ bool MapBoard::checkPair(MapGrid* from, MapGrid* to) {
                 g->clear(0);
         });
         break;
-    default: // code 1 is never produced; it would clear both cells
+    default: // PairClearBoth is never produced; it would clear both cells
         from->clear(0);
         to->clear(0);
         break;

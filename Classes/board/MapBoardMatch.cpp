@@ -282,7 +282,7 @@ bool MapBoard::findNextMove() {
         const int right = i % 9 != 8 ? p + 1 : -1, down = i < 72 ? p + W : -1;
         for (int q : {right, down}) {
             if (q < 0 || pp[q] < 0 || (!checkBuffIsBomb(pp[p]) && !checkBuffIsBomb(pp[q]))) continue;
-            if (getBuffPair(pp[p], pp[q]) != 0) {
+            if (getBuffPair(pp[p], pp[q]) != PairNone) {
                 nextMove[0] = i;
                 nextMove[1] = cellOf(q);
                 nextMove[2] = -1;

@@ -18,31 +18,31 @@ constexpr float kArrowTime = 0.2f;
 } // namespace
 
 bool MapBoard::initUseProps() {
-    if (opLockCnt != 0 || propsStatus != 0 || isGameOver) return false;
+    if (opLockCnt != 0 || propsStatus != PropsStatusNone || isGameOver) return false;
     unselectGrid();
     return true;
 }
 
 bool MapBoard::usePropsSwap() {
     if (!initUseProps()) return false;
-    propsStatus = 1;
+    propsStatus = PropsStatusSwap;
     return true;
 }
 
 void MapBoard::cancelPropsSwap() {
-    propsStatus = 0;
+    propsStatus = PropsStatusNone;
     unselectGrid();
 }
 
 bool MapBoard::usePropsClear() {
     if (!initUseProps()) return false;
     if (propsClearCnt > 2) return false;
-    propsStatus = 2;
+    propsStatus = PropsStatusClear;
     return true;
 }
 
 void MapBoard::cancelPropsClear() {
-    propsStatus = 0;
+    propsStatus = PropsStatusNone;
 }
 
 bool MapBoard::isCandidate(const MapGrid* g) const {
@@ -151,7 +151,7 @@ void MapBoard::doPropsSwap(MapGrid* g) {
         return;
     }
     if (!swapItem(selectedGrid->index, g->index, false)) return;
-    propsStatus = 0;
+    propsStatus = PropsStatusNone;
     callAfterUseProps();
 }
 
@@ -180,7 +180,7 @@ void MapBoard::doPropsClear(MapGrid* g) {
         }
     }
     ++propsClearCnt;
-    propsStatus = 0;
+    propsStatus = PropsStatusNone;
     callAfterUseProps();
 }
 

@@ -149,7 +149,7 @@ bool MapItem::clear(int combo) {
     MapGrid* g = grid;
     if (!g) return false;
     MapBoard* board = g->board;
-    if (board->targetType == 3) {
+    if (board->targetType == MapTargetClear) {
         for (int i = 0; i < 3; ++i) {
             if (board->needClearItem[i] == itemId && board->needClearCnt[i] > 0) {
                 --board->needClearCnt[i];
@@ -319,7 +319,8 @@ bool MapItem::fall() {
         }
         return false;
     }
-    if (c->itemExit && type == int(MapItemType::DropOut) && board->clearCnt > 0 && board->targetType == 4) {
+    if (c->itemExit && type == int(MapItemType::DropOut) && board->clearCnt > 0 &&
+        board->targetType == MapTargetDropOut) {
         for (int i = 0; i < 2; ++i) {
             if (board->needClearItem[i] == itemId && board->needClearCnt[i] > 0) {
                 --board->needClearCnt[i];
@@ -453,7 +454,7 @@ bool MapItem::walk() {
         if (c->item == this) c->item = nullptr;
         c->occupied = false;
         if (board->walker == this) board->walker = nullptr;
-        if (board->targetType == 5 && board->targetValue > 0) --board->targetValue;
+        if (board->targetType == MapTargetWalker && board->targetValue > 0) --board->targetValue;
         grid = nullptr;
         removeFromParent();
         return false;

@@ -3,6 +3,7 @@
 #include "board/BoardArt.h"
 #include "board/MapBoard.h"
 #include "board/MapItem.h"
+#include "data/ItemID.h"
 #include "engine/Actions.h"
 
 using engine::Vec2;
@@ -49,9 +50,9 @@ void MapItem::updateSprite() {
     engine::Node* picture = nullptr;
     using BoardArt::itemImage;
     if (buff == BuffNone) {
-        if (itemId == 7 || itemId == 8) {
+        if (itemId == int(ItemID::DropOut1) || itemId == int(ItemID::DropOut2)) {
             const BoardArt::Frames& series = BoardArt::frames(BoardArt::itemEffect(itemId));
-            picture = pausedLoop(series, 0.05f, itemId == 7 ? 2 : 1, 0.8f);
+            picture = pausedLoop(series, 0.05f, itemId == int(ItemID::DropOut1) ? 2 : 1, 0.8f);
         }
         if (!picture) picture = BoardArt::sprite(itemImage(itemId));
     } else if (buff == BuffColorBomb) {

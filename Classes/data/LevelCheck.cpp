@@ -3,6 +3,8 @@
 
 #include <set>
 
+#include "board/GameStatus.h"
+#include "data/ItemID.h"
 #include "data/SysMapGrid.h"
 
 namespace {
@@ -80,11 +82,11 @@ struct Checker {
         const int targetType = w[0], limitType = w[4], limitValue = w[5];
         if (targetType < 1 || targetType > 5)
             error(-1, "goal " + std::to_string(targetType) + " is not one of 1-5");
-        if (limitType != 1 && limitType != 2)
+        if (limitType != MapLimitMove && limitType != MapLimitTime)
             error(-1, "limit kind " + std::to_string(limitType) + " is neither moves (1) nor seconds (2)");
         if (limitValue < 1)
             error(-1, "the limit starts at " + std::to_string(limitValue) + ": the level is lost at once");
-        else if (limitType == 2 && limitValue < 20)
+        else if (limitType == MapLimitTime && limitValue < 20)
             warn(-1, "only " + std::to_string(limitValue) + " seconds");
         if (w[6] != 0) warn(-1, "reserved word 6 holds " + std::to_string(w[6]) + "; it is never read");
 
@@ -163,17 +165,17 @@ struct Checker {
             if (grid[i].gridType == SysMapGrid::kGridRoadEntry) ++entries;
         }
         switch (targetType) {
-        case 1:
+        case MapTargetScore:
             if (w[1] < 1)
                 error(-1, "score goal of " + std::to_string(w[1]));
             else if (w[1] < w[13])
                 warn(-1, "the score goal " + std::to_string(w[1]) + " lies below the one-star score " +
                              std::to_string(w[13]) + ": a won level may earn no star");
             break;
-        case 2:
+        case MapTargetShell:
             if (shells == 0) error(-1, "shell goal without any shell on the board");
             break;
-        case 3: {
+        case MapTargetClear: {
             int targets = 0;
             for (int t = 0; t < 3; ++t) {
                 const int32_t v = w[static_cast<size_t>(1 + t)];
@@ -204,7 +206,7 @@ struct Checker {
             if (targets == 0) error(-1, "collect goal without any target");
             break;
         }
-        case 4: {
+        case MapTargetDropOut: {
             if (w[1] < 1)
                 error(-1, "drop-out release interval " + std::to_string(w[1]) + " must be at least 1");
             int targets = 0;
@@ -233,7 +235,7 @@ struct Checker {
                 error(-1, "no exit cell can be reached by falling pieces");
             break;
         }
-        case 5:
+        case MapTargetWalker:
             if (w[1] < 1) error(-1, "walker goal for " + std::to_string(w[1]) + " walkers");
             if (entries == 0)
                 error(-1, "walker goal without a road entry");
@@ -243,10 +245,12 @@ struct Checker {
         default:
             break;
         }
-        if (targetType != 4 && exits > 0) warn(-1, "exit cells only matter for the drop-out goal");
-        if (targetType != 4 && (placed(7) || placed(8)))
+        if (targetType != MapTargetDropOut && exits > 0)
+            warn(-1, "exit cells only matter for the drop-out goal");
+        if (targetType != MapTargetDropOut &&
+            (placed(int(ItemID::DropOut1)) || placed(int(ItemID::DropOut2))))
             warn(-1, "drop-out pieces can only leave in the drop-out goal; here they stay for good");
-        if (targetType != 5 && entries > 0) warn(-1, "roads only matter for the walker goal");
+        if (targetType != MapTargetWalker && entries > 0) warn(-1, "roads only matter for the walker goal");
     }
 
     void checkRoad(int entry) {

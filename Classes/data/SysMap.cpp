@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "board/GameStatus.h"
 #include "board/Random.h"
+#include "data/PropsID.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -106,19 +108,20 @@ void SysMap::decodeWords(const int32_t* w) {
         needClearCnt[slot] = v % 10000;
         needClearItem[slot] = getRealItemId(v / 10000);
     };
-    if (targetType == 3) {
+    if (targetType == MapTargetClear) {
         setTarget(0, targetValue);
         setTarget(1, targetValue2);
         setTarget(2, targetValue3);
-    } else if (targetType == 4) {
+    } else if (targetType == MapTargetDropOut) {
         setTarget(0, targetValue2);
         setTarget(1, targetValue3);
     }
 
-    propsId[0] = limitType == 2 ? 1 : 2;
-    propsId[1] = 3;
-    propsId[2] = 6;
-    propsId[3] = (targetType == 2 || targetType == 4) ? 5 : 4;
+    propsId[0] = int(limitType == MapLimitTime ? PropsID::BuffLine : PropsID::BuffRange);
+    propsId[1] = int(PropsID::BuffColor);
+    propsId[2] = int(PropsID::Shuffle);
+    propsId[3] =
+        int(targetType == MapTargetShell || targetType == MapTargetDropOut ? PropsID::Clear : PropsID::Swap);
 
     cellProblems.clear();
     for (int i = 0; i < kGridCount; ++i) {
