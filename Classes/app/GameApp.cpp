@@ -10,6 +10,7 @@
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/Scheduler.h"
+#include "app/SoundSettings.h"
 #include "level/BoardView.h"
 #include "map/MainView.h"
 #include "player/UserData.h"
@@ -47,6 +48,7 @@ bool GameApp::applicationDidFinishLaunching() {
     // scene's button can ask for the map (Global::setSceneFactory).
     Global::setSceneFactory(WOT_MAIN, [] { return MainView::scene(); });
     Global::setSceneFactory(WOT_BOARD, [] { return BoardView::scene(Global::currMapId); });
+    SoundSettings::load(); // before the loading scene starts the music
     director->runWithScene(Loading::scene());
 
     engine::Scheduler* scheduler = director->getScheduler();

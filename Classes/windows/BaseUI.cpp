@@ -168,22 +168,23 @@ bool BaseUI::pressFeedback(engine::Ref* sender, TouchEventType type) {
 }
 
 void BaseUI::slideOut(float rise, const std::function<void()>& then) {
-    closing_ = true;
     SoundMgr::getInstance()->playSound(SoundClickBtn);
     SoundMgr::getInstance()->playSound(SoundOpenWin);
-    Widget* panel = getPanel();
-    if (!panel) {
+    moveThen(getPanel(), Vec2(getPosX(), winSize_.height + rise), then);
+}
+
+void BaseUI::moveThen(engine::Node* node, const Vec2& target, const std::function<void()>& then) {
+    closing_ = true;
+    if (!node) {
         then();
         return;
     }
     // Keep the window alive until the callback has run, whoever removes it meanwhile.
     retain();
-    panel->runAction(
-        engine::Sequence::create({engine::MoveTo::create(kCloseTime, Vec2(getPosX(), winSize_.height + rise)),
-                                  engine::CallFunc::create([this, then] {
-                                      then();
-                                      autorelease();
-                                  })}));
+    node->runAction(engine::Sequence::create({engine::MoveTo::create(kCloseTime, target), engine::CallFunc::create([this, then] {
+                                                  then();
+                                                  autorelease();
+                                              })}));
 }
 
 void BaseUI::close(engine::Ref* sender, TouchEventType type) {

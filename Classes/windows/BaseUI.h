@@ -99,6 +99,9 @@ class BaseUI : public engine::Layer {
     bool pressFeedback(engine::Ref* sender, TouchEventType type);
     /// Click and window sounds, then the panel rises by `rise` over 0.2 s and `then` runs.
     void slideOut(float rise, const std::function<void()>& then);
+    /// Moves `node` to `target` over 0.2 s, then runs `then`; the window stays alive meanwhile and
+    /// counts as closing (further releases are ignored).
+    void moveThen(engine::Node* node, const engine::Vec2& target, const std::function<void()>& then);
     /// True once a slide-out has begun.
     bool isClosing() const { return closing_; }
     void onKeyReleased(engine::KeyCode key);

@@ -4,8 +4,31 @@
 #include "app/Global.h"
 #include "engine/Log.h"
 #include "level/BoardView.h"
-#include "map/MainView.h"
+#include "windows/AboutPopWin.h"
 #include "windows/BaseUI.h"
+#include "windows/ConfirmPopWin_1.h"
+#include "windows/ConfirmPopWin_2.h"
+#include "windows/FailedPopWin.h"
+#include "windows/HelpPopWin.h"
+#include "windows/PopFreePackage.h"
+#include "windows/PopStoreWin.h"
+#include "windows/SettingPopWin.h"
+#include "windows/StartGamePopWin.h"
+#include "windows/VictoryPopWin.h"
+
+// The world map arrives with its own screen; until then windows open on the level scene only.
+#if __has_include("map/MainView.h")
+#include "map/MainView.h"
+#define MERRYDEN_HAVE_MAIN_VIEW 1
+#endif
+#if __has_include("map/UnlockPopWin.h")
+#include "map/UnlockPopWin.h"
+#define MERRYDEN_HAVE_UNLOCK_WIN 1
+#endif
+#if __has_include("map/UnknowPopWin.h")
+#include "map/UnknowPopWin.h"
+#define MERRYDEN_HAVE_UNKNOW_WIN 1
+#endif
 
 namespace {
 
@@ -24,7 +47,9 @@ void record(const std::string& what) {
 engine::Node* PublicPopWin::openWin = nullptr;
 
 engine::Node* PublicPopWin::getHost() {
+#ifdef MERRYDEN_HAVE_MAIN_VIEW
     if (Global::mainView) return Global::mainView;
+#endif
     if (Global::boardView) return Global::boardView;
     return nullptr;
 }
@@ -41,51 +66,73 @@ bool PublicPopWin::openWindow(BaseUI* window, bool recordIt, bool announce) {
 
 void PublicPopWin::showStartGameWin() {
     record("start");
+    openWindow(StartGamePopWin::create());
 }
 
 void PublicPopWin::showSettingWin(WinOriginType origin, const Callback&) {
     record("setting:" + std::to_string(int(origin)));
+    openWindow(SettingPopWin::create(origin));
 }
 
 void PublicPopWin::showVictoryWin(const Callback&) {
     record("victory");
+    if (!getHost()) return; // the window pays the award: never build it for nobody
+    openWindow(VictoryPopWin::create());
 }
 
 void PublicPopWin::showFailedWin(FailedType type, const Callback&) {
     record("failed:" + std::to_string(int(type)));
+    if (!getHost()) return;
+    openWindow(FailedPopWin::create(type, nullptr));
 }
 
 void PublicPopWin::showStoreWin() {
     record("store");
+    openWindow(PopStoreWin::create());
 }
 
 void PublicPopWin::showHelpWin() {
     record("help");
+    openWindow(HelpPopWin::create());
 }
 
 void PublicPopWin::showConfirmWin(int kind) {
     record("confirm:" + std::to_string(kind));
+    openWindow(ConfirmPopWin_1::create(kind));
 }
 
 void PublicPopWin::showAbout() {
     record("about");
+    openWindow(AboutPopWin::create());
 }
 
 void PublicPopWin::showFreePackage() {
     record("freePackage");
+    openWindow(PopFreePackage::create());
 }
 
 void PublicPopWin::showLockPopWin(int level) {
     record("lock:" + std::to_string(level));
+#ifdef MERRYDEN_HAVE_UNLOCK_WIN
+    if constexpr (requires { UnlockPopWin::create(level); }) openWindow(UnlockPopWin::create(level));
+#endif
 }
 
 void PublicPopWin::showUnknow() {
     record("unknow");
+#ifdef MERRYDEN_HAVE_UNKNOW_WIN
+    if constexpr (requires { UnknowPopWin::create(); }) openWindow(UnknowPopWin::create(), true, false);
+#endif
 }
 
 void PublicPopWin::showTip(TipType type, const Callback& callback) {
     record("tip:" + std::to_string(int(type)));
-    if (callback) callback();
+    // With no screen (the simulator, board tests) the board still waits on the callback.
+    if (!getHost()) {
+        if (callback) callback();
+        return;
+    }
+    openWindow(ConfirmPopWin_2::create(type, callback), false, false);
 }
 
 void PublicPopWin::closePopWin() {

@@ -1,0 +1,21 @@
+// The music and effects switches kept across restarts: a small property list ("sound.xml")
+// beside the player's save, written atomically whenever a switch is toggled. The save itself
+// keeps only the player record.
+#pragma once
+
+#include <string>
+
+class SoundSettings {
+  public:
+    static constexpr const char* kFileName = "sound.xml";
+    static constexpr const char* kMusicKey = "music";
+    static constexpr const char* kEffectsKey = "effects";
+
+    /// Sets the sound manager's switches from the file; a missing file leaves both on, a broken
+    /// one too (logged with its path and the reason; it is replaced on the next save).
+    static void load();
+    /// Writes the sound manager's switches. False (logged) when the file cannot be written.
+    static bool save();
+    /// Full path of the file in the writable folder.
+    static std::string getFilePath();
+};

@@ -1,0 +1,139 @@
+#include "windows/SettingPopWin.h"
+
+#include "app/Global.h"
+#include "app/JniUtil.h"
+#include "app/SoundMgr.h"
+#include "app/SoundSettings.h"
+#include "engine/Actions.h"
+#include "engine/ui/Widgets.h"
+#include "windows/PublicPopWin.h"
+
+using engine::Vec2;
+using engine::ui::ImageView;
+using engine::ui::Widget;
+
+namespace {
+
+namespace names {
+constexpr const char* popSetting = "popSetting";
+constexpr const char* btBack = "btBackInSetting";
+constexpr const char* btMusic = "btMusic";
+constexpr const char* musicKnob = "imageMusic";
+constexpr const char* btEffect = "btEffect";
+constexpr const char* effectKnob = "imageEffect";
+constexpr const char* titleMap = "imgSet";
+constexpr const char* titleLevel = "imgPause";
+constexpr const char* btHelp = "btHelp";
+constexpr const char* btAbout = "btHome";
+constexpr const char* btAgain = "btAgain";
+constexpr const char* btQuit = "btQuit";
+} // namespace names
+
+constexpr const char* kMusicOn = "UItex/setting/yingyue1.png";
+constexpr const char* kMusicOff = "UItex/setting/yingyue0.png";
+constexpr const char* kEffectOn = "UItex/setting/yingxiao1.png";
+constexpr const char* kEffectOff = "UItex/setting/yingxiao0.png";
+constexpr int kStatPauseChoice = 4;
+
+} // namespace
+
+const std::vector<std::string>& SettingPopWin::widgetNames() {
+    static const std::vector<std::string> list = {
+        names::popSetting, names::btBack,     names::btMusic, names::musicKnob, names::btEffect, names::effectKnob,
+        names::titleMap,   names::titleLevel, names::btHelp,  names::btAbout,   names::btAgain,  names::btQuit};
+    return list;
+}
+
+SettingPopWin* SettingPopWin::create(WinOriginType origin) {
+    return engine::createAutoreleased<SettingPopWin>(origin);
+}
+
+bool SettingPopWin::init(WinOriginType origin) {
+    if (!BaseUI::init()) return false;
+    origin_ = origin;
+    initWidget(kLayout, 2);
+    openPop(true);
+    if (auto* knob = dynamic_cast<ImageView*>(getWidgetByName(names::musicKnob))) knob->loadTexture(kMusicOff);
+    if (auto* knob = dynamic_cast<ImageView*>(getWidgetByName(names::effectKnob))) knob->loadTexture(kEffectOff);
+    showKnobs();
+
+    bindClose(names::btBack);
+    bindButton(names::btMusic, [this](engine::Ref*, TouchEventType t) { onMusic(t); });
+    bindButton(names::btEffect, [this](engine::Ref*, TouchEventType t) { onEffect(t); });
+    setDefaultButton(names::btBack);
+
+    const bool onMap = origin == WOT_MAIN;
+    visible(names::titleMap, onMap);
+    visible(names::titleLevel, !onMap);
+    if (onMap) {
+        visible(names::btHelp, true);
+        visible(names::btAbout, true);
+        bindButton(names::btHelp, [this](engine::Ref*, TouchEventType t) {
+            if (t == TouchEventType::ENDED) leaveFor(kHelpRise, &PublicPopWin::showHelpWin);
+        });
+        bindButton(names::btAbout, [this](engine::Ref*, TouchEventType t) {
+            if (t == TouchEventType::ENDED) leaveFor(kAboutRise, &PublicPopWin::showAbout);
+        });
+    } else {
+        visible(names::btAgain, true);
+        visible(names::btQuit, true);
+        bindButton(names::btAgain, [this](engine::Ref* s, TouchEventType t) { onLevelButton(s, t, 1); });
+        bindButton(names::btQuit, [this](engine::Ref* s, TouchEventType t) { onLevelButton(s, t, 2); });
+    }
+    return true;
+}
+
+void SettingPopWin::showKnobs() {
+    SoundMgr* sound = SoundMgr::getInstance();
+    struct Knob {
+        const char* name;
+        bool on;
+        const char *onImage, *offImage;
+    };
+    for (const Knob& k : {Knob{names::musicKnob, sound->isMusicOn, kMusicOn, kMusicOff},
+                          Knob{names::effectKnob, sound->isSoundOn, kEffectOn, kEffectOff}}) {
+        auto* knob = dynamic_cast<ImageView*>(getWidgetByName(k.name));
+        if (!knob) continue;
+        knob->loadTexture(k.on ? k.onImage : k.offImage);
+        knob->setPosition(k.on ? kKnobOnX : kKnobOffX, kKnobY);
+    }
+}
+
+void SettingPopWin::onMusic(TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    SoundMgr::getInstance()->setMusicOn();
+    SoundSettings::save();
+    SoundMgr::getInstance()->playSound(SoundClickBtn);
+    showKnobs();
+}
+
+void SettingPopWin::onEffect(TouchEventType type) {
+    if (type != TouchEventType::ENDED) return;
+    SoundMgr::getInstance()->setSoundOn();
+    SoundSettings::save();
+    SoundMgr::getInstance()->playSound(SoundClickBtn);
+    showKnobs();
+}
+
+void SettingPopWin::leaveFor(float rise, void (*next)()) {
+    if (isClosing()) return;
+    SoundMgr::getInstance()->playSound(SoundClickBtn);
+    moveThen(getWidgetByName(names::popSetting), Vec2(getPosX(), winSize_.height + rise), [this, next] {
+        closePopWin();
+        next();
+    });
+}
+
+void SettingPopWin::onLevelButton(engine::Ref* sender, TouchEventType type, int kind) {
+    if (!pressFeedback(sender, type)) return;
+    SoundMgr::getInstance()->playSound(SoundClickBtn);
+    moveThen(getWidgetByName(names::popSetting), Vec2(getPosX(), winSize_.height + kConfirmRise), [this, kind] {
+        closePopWin();
+        JniUtil::stat(kStatPauseChoice, 0, Global::currMapId, 1);
+        PublicPopWin::showConfirmWin(kind);
+    });
+}
+
+void SettingPopWin::btBackCallBack() {
+    closePopWin();
+}

@@ -1,0 +1,38 @@
+// The settings window on the world map (music, effects, help, about) and the pause window in a
+// level (music, effects, play again, quit; again and quit are confirmed first). The switches are
+// the sound manager's flags; each toggle is kept in the sound settings file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/WinOriginType.h"
+#include "windows/BaseUI.h"
+
+class SettingPopWin : public BaseUI {
+  public:
+    static constexpr const char* kLayout = "PopSetting";
+    /// Knob x within its switch, on and off, and its y.
+    static constexpr float kKnobOnX = 105, kKnobOffX = 0, kKnobY = 13.5f;
+    /// How far above the screen the panel goes before help (1300) or about (300) opens.
+    static constexpr float kHelpRise = 1300, kAboutRise = 300;
+    static const std::vector<std::string>& widgetNames();
+
+    static SettingPopWin* create(WinOriginType origin);
+    using BaseUI::init;
+    bool init(WinOriginType origin);
+
+    void btBackCallBack() override;
+    WinOriginType getOrigin() const { return origin_; }
+
+  private:
+    void showKnobs();
+    void onMusic(TouchEventType type);
+    void onEffect(TouchEventType type);
+    /// Help and about (map form): the panel rises, then the window closes and `next` opens.
+    void leaveFor(float rise, void (*next)());
+    /// Again (1) and quit (2) (level form): confirm feedback, then the confirm window.
+    void onLevelButton(engine::Ref* sender, TouchEventType type, int kind);
+
+    WinOriginType origin_ = WOT_MAIN;
+};

@@ -1,0 +1,237 @@
+#include "windows/StartGamePopWin.h"
+
+#include "app/Global.h"
+#include "app/JniUtil.h"
+#include "data/LevelCheck.h"
+#include "data/LevelSource.h"
+#include "data/SysMap.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/LabelAtlas.h"
+#include "engine/Sprite.h"
+#include "engine/ui/Widgets.h"
+#include "player/UserData.h"
+#include "windows/PublicPopWin.h"
+
+using engine::Vec2;
+using engine::ui::ImageView;
+using engine::ui::Widget;
+
+namespace {
+
+namespace names {
+constexpr const char* btStart = "btStart";
+constexpr const char* btBack = "btbackInStart";
+constexpr const char* btHelp = "btHelp";
+constexpr const char* popStart = "popStart";
+constexpr const char* imgTitle = "imgTitle";
+constexpr const char* decoration = "Image_31";
+constexpr const char* levelLabel = "aLabelCheckCnt";
+constexpr const char* levelLabelIcon = "Image_15";
+constexpr const char* propButton = "btProp"; // + 1..4, children "img" and "aLabelCnt"
+constexpr const char* propImage = "img";
+constexpr const char* propCount = "aLabelCnt";
+constexpr const char* scoreLabel = "labelTarget3";
+constexpr const char* targetSlot = "ImgTarget"; // + 1..3
+constexpr const char* targetItem = "imgitem";   // + 1..3
+constexpr const char* walkerHome = "Image_34";
+constexpr const char* problemLabel = "labelProblem";
+constexpr const char* targetBox = "imgTargetBox";
+} // namespace names
+
+constexpr const char* kDecorationImage = "UItex/start/img31.png";
+constexpr const char* kTargetDigits = "num/mubiaofenshu.png";
+constexpr int kTargetDigitWidth = 19, kTargetDigitHeight = 33;
+// The level number's icon sits this far right of the label.
+constexpr float kLevelIconGap = 23;
+// Target slots: one, two or three centred by moving the first slot.
+constexpr float kSlotShiftMax = 141, kSlotShiftStep = 47, kSingleSlotShift = 94;
+constexpr int kStatStart = 3;
+
+std::string str(int n) {
+    return std::to_string(n);
+}
+
+} // namespace
+
+const std::vector<std::string>& StartGamePopWin::widgetNames() {
+    static const std::vector<std::string> list = [] {
+        std::vector<std::string> v = {names::btStart,    names::btBack,         names::btHelp,     names::popStart,
+                                      names::imgTitle,   names::decoration,     names::levelLabel, names::levelLabelIcon,
+                                      names::scoreLabel, names::walkerHome,     names::problemLabel, names::targetBox};
+        for (int i = 1; i <= 4; ++i)
+            v.push_back(names::propButton + str(i));
+        for (int i = 1; i <= 3; ++i) {
+            v.push_back(names::targetSlot + str(i));
+            v.push_back(names::targetItem + str(i));
+        }
+        return v;
+    }();
+    return list;
+}
+
+StartGamePopWin* StartGamePopWin::create() {
+    return engine::createAutoreleased<StartGamePopWin>();
+}
+
+bool StartGamePopWin::init() {
+    if (!BaseUI::init()) return false;
+    initWidget(kLayout, 2);
+    openPop(true);
+    bindConfirm(names::btStart);
+    bindClose(names::btBack);
+    bindButton(names::btHelp, [this](engine::Ref* s, TouchEventType t) { onHelp(s, t); });
+    setDefaultButton(names::btStart);
+
+    Widget* frame = getWidgetByName(names::popStart);
+    Widget* anchor = getWidgetByName(names::decoration);
+    if (frame && anchor) {
+        if (engine::Sprite* deco = engine::Sprite::create(kDecorationImage)) {
+            deco->setPosition(anchor->getPosition());
+            frame->addChild(deco);
+        }
+    }
+    showLevel();
+
+    problem_ = levelProblem(Global::currMapId);
+    SysMap* map = problem_.empty() ? Global::getSysMap() : nullptr;
+    if (!map) {
+        if (problem_.empty()) problem_ = "Level " + str(Global::currMapId) + " cannot be loaded.";
+        showProblem();
+        return true;
+    }
+    showProps(*map);
+    showTarget(*map);
+    return true;
+}
+
+void StartGamePopWin::showLevel() {
+    setValue(names::levelLabel, str(Global::currMapId));
+    Widget* label = getWidgetByName(names::levelLabel);
+    if (!label) return;
+    if (engine::Node* icon = label->getChildByName(names::levelLabelIcon))
+        icon->setPositionX(label->getContentSize().width + kLevelIconGap);
+}
+
+void StartGamePopWin::showProps(const SysMap& map) {
+    UserData* user = UserData::getInstance();
+    for (int i = 1; i <= 4; ++i) {
+        Widget* button = getWidgetByName(names::propButton + str(i));
+        if (!button) continue;
+        int p = map.propsId[i - 1];
+        button->setTag(p);
+        if (auto* img = dynamic_cast<ImageView*>(button->getChildByName(names::propImage)))
+            img->loadTexture("item_" + str(p) + ".png", Widget::TextureResType::PLIST);
+        if (auto* count = dynamic_cast<engine::ui::TextAtlas*>(button->getChildByName(names::propCount)))
+            count->setString(str(user->getPropsCnt(p)));
+    }
+}
+
+engine::Node* StartGamePopWin::makeTargetCount(int count) {
+    engine::LabelAtlas* label =
+        engine::LabelAtlas::create(str(count), kTargetDigits, kTargetDigitWidth, kTargetDigitHeight, '0');
+    if (label) label->setAnchorPoint(Vec2(0.5f, 0));
+    return label;
+}
+
+void StartGamePopWin::showTarget(const SysMap& map) {
+    Widget* first = getWidgetByName(names::targetSlot + str(1));
+    auto moveFirst = [first](float dx) {
+        if (first) first->setPositionX(first->getPositionX() + dx);
+    };
+    switch (map.targetType) {
+    case 1:
+        visible(names::scoreLabel, true);
+        setTextValue(names::scoreLabel, str(map.targetValue));
+        break;
+    case 2:
+        visible(names::imgTitle, true);
+        visible(names::targetSlot + str(1), true);
+        moveFirst(kSingleSlotShift);
+        break;
+    case 3:
+    case 4: {
+        visible(names::imgTitle, true);
+        int n = 0;
+        for (int i = 1; i <= 3; ++i) {
+            if (map.needClearCnt[i - 1] <= 0) continue;
+            ++n;
+            Widget* slot = getWidgetByName(names::targetSlot + str(i));
+            if (!slot) continue;
+            slot->setVisible(true);
+            if (auto* item = dynamic_cast<ImageView*>(getWidgetByName(names::targetItem + str(i))))
+                item->loadTexture("res/item_" + str(map.needClearItem[i - 1]) + ".png");
+            if (engine::Node* label = makeTargetCount(map.needClearCnt[i - 1])) {
+                label->setPosition(slot->getContentSize().width - 20, 4);
+                slot->addChild(label, 4);
+            }
+        }
+        moveFirst(kSlotShiftMax - kSlotShiftStep * float(n));
+        break;
+    }
+    case 5:
+        visible(names::targetSlot + str(1), true);
+        moveFirst(kSingleSlotShift);
+        if (auto* item = dynamic_cast<ImageView*>(getWidgetByName(names::targetItem + str(1))))
+            item->loadTexture("res/item_10.png");
+        if (auto* home = dynamic_cast<ImageView*>(getWidgetByName(names::walkerHome))) {
+            home->loadTexture("walkhome.png", Widget::TextureResType::PLIST);
+            home->setVisible(true);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void StartGamePopWin::showProblem() {
+    visible(names::targetBox, false);
+    for (int i = 1; i <= 4; ++i)
+        visible(names::propButton + str(i), false);
+    visible(names::problemLabel, true);
+    setTextValue(names::problemLabel, problem_);
+    enabled(names::btStart, false);
+}
+
+std::string StartGamePopWin::levelProblem(int mapId) {
+    const std::string path = SysMap::getFilePath(mapId);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (!files->isFileExist(path)) return "Level " + str(mapId) + " cannot be loaded: " + path + " is missing.";
+    std::vector<uint8_t> bytes;
+    if (!files->getDataFromFile(path, bytes))
+        return "Level " + str(mapId) + " cannot be loaded: " + path + " cannot be read.";
+    std::string error;
+    engine::RefPtr<SysMap> map = SysMap::createFromData(mapId, bytes, path, &error);
+    if (!map) return "Level " + str(mapId) + " cannot be loaded: " + path + ": " + error;
+    LevelWords words{};
+    if (!LevelSource::fromBytes(bytes, words)) return "Level " + str(mapId) + " cannot be loaded: " + path;
+    for (const LevelIssue& issue : LevelCheck::check(words))
+        if (issue.error) return "Level " + str(mapId) + " cannot be played (" + path + "): " + issue.text;
+    return "";
+}
+
+void StartGamePopWin::onHelp(engine::Ref*, TouchEventType type) {
+    if (type == TouchEventType::BEGAN) PublicPopWin::showHelpWin();
+}
+
+void StartGamePopWin::btConfirmCallBack() {
+    if (!problem_.empty()) {
+        closePopWin();
+        return;
+    }
+    UserData* user = UserData::getInstance();
+    if (user->getAP() < 1) {
+        closePopWin();
+        PublicPopWin::showTip(TipNoHeart);
+        return;
+    }
+    closePopWin();
+    JniUtil::stat(kStatStart, 0, Global::currMapId, 1);
+    Global::changeScene(WOT_BOARD);
+}
+
+void StartGamePopWin::btBackCallBack() {
+    closePopWin();
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    if (running && running->getTag() == WOT_BOARD) Global::changeScene(WOT_MAIN);
+}

@@ -1,0 +1,155 @@
+#include "windows/TargetPopWin.h"
+
+#include "app/Global.h"
+#include "data/SysMap.h"
+#include "engine/Actions.h"
+#include "engine/LabelAtlas.h"
+#include "engine/Sprite.h"
+#include "engine/ui/Widgets.h"
+#include "level/BoardView.h"
+
+using engine::Vec2;
+using engine::ui::ImageView;
+using engine::ui::Widget;
+
+namespace {
+
+namespace names {
+constexpr const char* popTarget = "popTarget";
+constexpr const char* tapArea = "popTargetpanel";
+constexpr const char* scoreLabel = "labelTarget3";
+constexpr const char* walkerPlace = "labelTarget1";
+constexpr const char* targetSlot = "ImgTarget_"; // + 1..3
+constexpr const char* targetItem = "imgitem";    // + 1..3
+} // namespace names
+
+constexpr const char* kTargetDigits = "num/mubiaofenshu.png";
+constexpr int kTargetDigitWidth = 19, kTargetDigitHeight = 33;
+constexpr float kSlotShiftMax = 135, kSlotShiftStep = 45, kShellShift = 90, kWalkerShift = 94;
+
+std::string str(int n) {
+    return std::to_string(n);
+}
+
+// The level scene's start operations, once the level scene provides them.
+template <class View> void startPlay(View* view, bool timed) {
+    if (!view) return;
+    if constexpr (requires { view->playCountdown(); view->start(); }) {
+        if (timed)
+            view->playCountdown();
+        else
+            view->start();
+    }
+}
+
+} // namespace
+
+const std::vector<std::string>& TargetPopWin::widgetNames() {
+    static const std::vector<std::string> list = [] {
+        std::vector<std::string> v = {names::popTarget, names::tapArea, names::scoreLabel, names::walkerPlace};
+        for (int i = 1; i <= 3; ++i) {
+            v.push_back(names::targetSlot + str(i));
+            v.push_back(names::targetItem + str(i));
+        }
+        return v;
+    }();
+    return list;
+}
+
+TargetPopWin* TargetPopWin::create(int limitType) {
+    return engine::createAutoreleased<TargetPopWin>(limitType);
+}
+
+bool TargetPopWin::init(int limitType) {
+    if (!BaseUI::init()) return false;
+    limitType_ = limitType;
+    addDimLayer();
+    initWidget(kLayout, 2);
+    Widget* panel = getWidgetByName(names::popTarget);
+    if (panel) {
+        panel->setAnchorPoint(Vec2(0, 0));
+        panel->setPosition(getPosX(), kStartY);
+    }
+    bindButton(names::tapArea, [this](engine::Ref*, TouchEventType type) {
+        if (type != TouchEventType::BEGAN) return;
+        // The tap replaces the rest of the drop-in and the pause.
+        if (Widget* frame = getWidgetByName(names::popTarget)) frame->stopAllActions();
+        close(this, TouchEventType::ENDED);
+    });
+    if (panel) {
+        panel->runAction(engine::Sequence::create(
+            {engine::EaseElasticOut::create(engine::MoveTo::create(kOpenTime, getPos()), kOpenElasticPeriod),
+             engine::DelayTime::create(kRestTime),
+             engine::CallFunc::create([this, panel] { close(panel, TouchEventType::ENDED); })}));
+    }
+    showTarget();
+    return true;
+}
+
+void TargetPopWin::showTarget() {
+    SysMap* map = Global::getSysMap();
+    if (!map) return;
+    Widget* first = getWidgetByName(names::targetSlot + str(1));
+    auto moveFirst = [first](float dx) {
+        if (first) first->setPositionX(first->getPositionX() + dx);
+    };
+    switch (map->targetType) {
+    case 1:
+        visible(names::scoreLabel, true);
+        setTextValue(names::scoreLabel, str(map->targetValue));
+        break;
+    case 2:
+        visible(names::targetSlot + str(1), true);
+        moveFirst(kShellShift);
+        visible(names::scoreLabel, false);
+        break;
+    case 3:
+    case 4: {
+        int n = 0;
+        for (int i = 1; i <= 3; ++i) {
+            if (map->needClearCnt[i - 1] <= 0) continue;
+            ++n;
+            Widget* slot = getWidgetByName(names::targetSlot + str(i));
+            if (!slot) continue;
+            slot->setVisible(true);
+            engine::LabelAtlas* count = engine::LabelAtlas::create(str(map->needClearCnt[i - 1]), kTargetDigits,
+                                                                   kTargetDigitWidth, kTargetDigitHeight, '0');
+            if (count) {
+                count->setAnchorPoint(Vec2(1, 0));
+                count->setPosition(slot->getContentSize().width, -6);
+                slot->addChild(count, 4);
+            }
+            if (auto* item = dynamic_cast<ImageView*>(getWidgetByName(names::targetItem + str(i))))
+                item->loadTexture("res/item_" + str(map->needClearItem[i - 1]) + ".png");
+        }
+        moveFirst(kSlotShiftMax - kSlotShiftStep * float(n));
+        break;
+    }
+    case 5: {
+        visible(names::targetSlot + str(1), true);
+        moveFirst(kWalkerShift);
+        if (auto* item = dynamic_cast<ImageView*>(getWidgetByName(names::targetItem + str(1))))
+            item->loadTexture("res/item_10.png");
+        Widget* place = getWidgetByName(names::walkerPlace);
+        if (first && place) {
+            place->setVisible(false);
+            if (engine::Sprite* home = engine::Sprite::createWithSpriteFrameName("walkhome.png")) {
+                home->setPosition(place->getPosition().x - 20, place->getPosition().y);
+                first->addChild(home, 1);
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TargetPopWin::btBackCallBack() {
+    if (closed_) return;
+    closed_ = true;
+    BoardView* view = Global::boardView;
+    if (view) view->isShowingTarget = false;
+    startPlay(view, limitType_ == 2);
+    closePopWin();
+}

@@ -1,0 +1,34 @@
+// The target window shown over the board when a level opens: it drops in, shows the level's
+// target, and leaves by itself after a pause or on a tap. Leaving starts play: the countdown
+// for a timed level, the board for a level limited by moves. The level scene adds it itself;
+// it is not recorded for the back key and sends no "OpenWinEvent".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "windows/BaseUI.h"
+
+class TargetPopWin : public BaseUI {
+  public:
+    static constexpr const char* kLayout = "PopTarget";
+    /// Seconds the window rests before it leaves by itself.
+    static constexpr float kRestTime = 1.0f;
+    /// Where the panel starts, above the screen.
+    static constexpr float kStartY = 1300;
+    static const std::vector<std::string>& widgetNames();
+
+    /// `limitType`: 1 moves, 2 seconds.
+    static TargetPopWin* create(int limitType);
+    using BaseUI::init;
+    bool init(int limitType);
+
+    /// Clears the scene's target flag, starts play and closes; runs once.
+    void btBackCallBack() override;
+    bool isClosed() const { return closed_; }
+
+  private:
+    void showTarget();
+    int limitType_ = 1;
+    bool closed_ = false;
+};
