@@ -37,6 +37,7 @@ constexpr const char* targetItem = "imgitem";   // + 1..3
 constexpr const char* walkerHome = "Image_34";
 constexpr const char* problemLabel = "labelProblem";
 constexpr const char* targetBox = "imgTargetBox";
+constexpr const char* propsRow = "panelProps";
 } // namespace names
 
 constexpr const char* kDecorationImage = "UItex/start/img31.png";
@@ -58,7 +59,7 @@ const std::vector<std::string>& StartGamePopWin::widgetNames() {
     static const std::vector<std::string> list = [] {
         std::vector<std::string> v = {names::btStart,    names::btBack,         names::btHelp,     names::popStart,
                                       names::imgTitle,   names::decoration,     names::levelLabel, names::levelLabelIcon,
-                                      names::scoreLabel, names::walkerHome,     names::problemLabel, names::targetBox};
+                                      names::scoreLabel, names::walkerHome,     names::problemLabel, names::targetBox, names::propsRow};
         for (int i = 1; i <= 4; ++i)
             v.push_back(names::propButton + str(i));
         for (int i = 1; i <= 3; ++i) {
@@ -186,11 +187,11 @@ void StartGamePopWin::showTarget(const SysMap& map) {
 
 void StartGamePopWin::showProblem() {
     visible(names::targetBox, false);
-    for (int i = 1; i <= 4; ++i)
-        visible(names::propButton + str(i), false);
+    visible(names::propsRow, false);
     visible(names::problemLabel, true);
     setTextValue(names::problemLabel, problem_);
-    enabled(names::btStart, false);
+    // Nothing to start: only help and back remain.
+    visible(names::btStart, false);
 }
 
 std::string StartGamePopWin::levelProblem(int mapId) {

@@ -219,6 +219,7 @@ TEST_F(UiFixture, ButtonLooks) {
     EXPECT_EQ(b->getRendererDisabled()->getPosition(), Vec2(50, 20))
         << "a look loaded after the normal one is centred on the button too";
     EXPECT_FALSE(b->getRendererNormal()->isVisible());
+    EXPECT_EQ(b->getRendererDisabled()->getPosition(), Vec2(50, 20)) << "every look is centred on the button";
     b->setBright(true);
 
     // Frames instead of files; a missing frame keeps the old look.

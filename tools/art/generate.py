@@ -12,7 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import artlib  # noqa: E402
 
-STEPS = ["fonts", "pieces", "board", "hud", "worldmap", "ui", "guide", "animals", "icons"]
+STEPS = ["fonts", "pieces", "board", "hud", "worldmap", "ui", "windows", "guide", "animals", "icons"]
 
 
 def main():

@@ -189,10 +189,16 @@ def start_decoration():
     return img
 
 
+# The about window's six lines (labelLeft1..3 headings, labelRight1..3 texts).
 ABOUT = [
-    ("labelLeft1", "Game"), ("labelRight1", "MerryDen"),
-    ("labelLeft2", "Made by"), ("labelRight2", "Merry Den Studio"),
-    ("labelLeft3", "Thanks"), ("labelRight3", "to everyone who plays!"),
+    ("labelLeft1", "MerryDen 0.1.0"),
+    ("labelRight1", "A match-3 saga game. Its code is free software under the MIT licence."),
+    ("labelLeft2", "Art, sound and levels"),
+    ("labelRight2", "Pictures, sounds, music and levels: CC BY 4.0. "
+                    "Font: Quicksand, SIL Open Font Licence 1.1."),
+    ("labelLeft3", "Notices and contact"),
+    ("labelRight3", "The tools' licences and every notice: THIRD_PARTY.md in the source, "
+                    "share/doc/merryden/THIRD_PARTY.md when installed. Contact: see README.md."),
 ]
 
 

@@ -54,6 +54,8 @@ bool Button::loadLook(int which, const std::string& file, TextureResType type) {
         Sprite* s = detail::makeImageSprite(file, type, "Button");
         if (!s) return false;
         s->setAnchorPoint(Vec2(0.5f, 0.5f));
+        // Centred like the others, whichever look comes first.
+        s->setPosition(getContentSize().width / 2, getContentSize().height / 2);
         looks_[which] = s;
         addRenderer(s);
         if (title_) { // keep the title above the looks
