@@ -1,0 +1,266 @@
+// Settings (both forms, the switches and where they are kept), help pages, about, the confirm
+// window, the tip and the free gift, through the real window manager; the back key and Enter.
+#include <filesystem>
+#include <fstream>
+
+#include "WindowsFixture.h"
+#include "app/SoundSettings.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Sprite.h"
+#include "engine/TextureCache.h"
+#include "engine/ui/Widgets.h"
+#include "windows/ConfirmPopWin_2.h"
+#include "windows/HelpPopWin.h"
+#include "windows/SettingPopWin.h"
+
+namespace {
+
+using SmallWindowsTest = WindowsFixture;
+
+TEST_F(SmallWindowsTest, SettingsShowTheButtonsOfTheirForm) {
+    struct Case {
+        WinOriginType origin;
+        std::vector<std::string> shown, hidden;
+    };
+    const Case cases[] = {
+        {WOT_MAIN, {"imgSet", "btHelp", "btHome"}, {"imgPause", "btAgain", "btQuit"}},
+        {WOT_BOARD, {"imgPause", "btAgain", "btQuit"}, {"imgSet", "btHelp", "btHome"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.origin));
+        openAndSettle([&] { PublicPopWin::showSettingWin(c.origin); });
+        BaseUI* win = window(SettingPopWin::kLayout);
+        ASSERT_NE(win, nullptr);
+        for (const std::string& name : c.shown)
+            EXPECT_TRUE(win->getWidgetByName(name)->isVisible()) << name;
+        for (const std::string& name : c.hidden)
+            EXPECT_FALSE(win->getWidgetByName(name)->isVisible()) << name;
+        press(win, "btBackInSetting");
+        EXPECT_TRUE(windows().empty());
+    }
+}
+
+TEST_F(SmallWindowsTest, MusicSwitchStopsAndRestartsTheMusicAndIsKeptForTheNextStart) {
+    SoundMgr::getInstance()->playBgMusic();
+    openAndSettle([] { PublicPopWin::showSettingWin(WOT_MAIN); });
+    BaseUI* win = window(SettingPopWin::kLayout);
+    engine::ui::Widget* knob = win->getWidgetByName("imageMusic");
+    EXPECT_FLOAT_EQ(knob->getPositionX(), SettingPopWin::kKnobOnX);
+
+    press(win, "btMusic");
+    EXPECT_FALSE(SoundMgr::getInstance()->isMusicOn);
+    EXPECT_FALSE(h.audio().isBackgroundMusicPlaying());
+    EXPECT_FLOAT_EQ(knob->getPositionX(), SettingPopWin::kKnobOffX);
+    EXPECT_FLOAT_EQ(knob->getPositionY(), SettingPopWin::kKnobY);
+    EXPECT_EQ(window(SettingPopWin::kLayout), win) << "the window stays open";
+
+    // The next start reads the switch back; the save keeps only the player record.
+    SoundMgr::getInstance()->isMusicOn = true;
+    SoundSettings::load();
+    EXPECT_FALSE(SoundMgr::getInstance()->isMusicOn);
+    EXPECT_TRUE(std::filesystem::exists(h.dataDir() + SoundSettings::kFileName));
+
+    press(win, "btMusic");
+    EXPECT_TRUE(h.audio().isBackgroundMusicPlaying());
+    EXPECT_FLOAT_EQ(knob->getPositionX(), SettingPopWin::kKnobOnX);
+}
+
+TEST_F(SmallWindowsTest, EffectsOffSilenceTheClick) {
+    openAndSettle([] { PublicPopWin::showSettingWin(WOT_MAIN); });
+    BaseUI* win = window(SettingPopWin::kLayout);
+    const int clicks = played(SoundClickBtn);
+    press(win, "btEffect");
+    EXPECT_FALSE(SoundMgr::getInstance()->isSoundOn);
+    EXPECT_EQ(played(SoundClickBtn), clicks) << "the click after switching effects off is silent";
+    press(win, "btEffect");
+    EXPECT_EQ(played(SoundClickBtn), clicks + 1);
+}
+
+TEST_F(SmallWindowsTest, ABrokenSoundFileKeepsTheSwitchesOn) {
+    std::ofstream(h.dataDir() + SoundSettings::kFileName) << "<plist><dict><key>music";
+    SoundMgr::getInstance()->isMusicOn = true;
+    SoundSettings::load();
+    EXPECT_TRUE(SoundMgr::getInstance()->isMusicOn);
+    EXPECT_TRUE(SoundMgr::getInstance()->isSoundOn);
+}
+
+TEST_F(SmallWindowsTest, PauseQuitAndAgainAskFirst) {
+    scene->setTag(WOT_BOARD);
+    struct Case {
+        const char* button;
+        int kind;
+        int sceneChange; // after yes; 0 none
+        const char* thenOpen;
+    };
+    for (const Case& c : {Case{"btQuit", 2, WOT_MAIN, nullptr}, Case{"btAgain", 1, 0, "PopStartGame"}}) {
+        SCOPED_TRACE(c.button);
+        sceneChanges.clear();
+        PublicPopWin::clearRequests();
+        openAndSettle([] { PublicPopWin::showSettingWin(WOT_BOARD); });
+        press(window(SettingPopWin::kLayout), c.button);
+        EXPECT_EQ(PublicPopWin::getRequests(),
+                  (std::vector<std::string>{"setting:2", "confirm:" + std::to_string(c.kind)}));
+        EXPECT_EQ(openLayouts(), std::vector<std::string>{"PopConfirm1"});
+        h.advance(0.6);
+        press(window("PopConfirm1"), "btConfirm");
+        EXPECT_EQ(sceneChanges, c.sceneChange ? std::vector<int>{c.sceneChange} : std::vector<int>{});
+        if (c.thenOpen) {
+            EXPECT_EQ(openLayouts(), std::vector<std::string>{c.thenOpen});
+            EXPECT_EQ(PublicPopWin::openWin, window(c.thenOpen)) << "recorded for the back key";
+            window(c.thenOpen)->removeFromParent();
+        }
+    }
+}
+
+TEST_F(SmallWindowsTest, ConfirmNoClosesAndPlayGoesOn) {
+    for (const char* no : {"btBack", "btBack2"}) {
+        SCOPED_TRACE(no);
+        const int closes = closeEvents;
+        openAndSettle([] { PublicPopWin::showConfirmWin(2); });
+        press(window("PopConfirm1"), no);
+        EXPECT_TRUE(windows().empty());
+        EXPECT_EQ(closeEvents, closes + 1);
+        EXPECT_TRUE(sceneChanges.empty());
+    }
+}
+
+TEST_F(SmallWindowsTest, HelpTurnsThreePagesThenClosesFromSettingsItRisesFirst) {
+    openAndSettle([] { PublicPopWin::showSettingWin(WOT_MAIN); });
+    press(window(SettingPopWin::kLayout), "btHelp", 0.15);
+    EXPECT_EQ(openLayouts(), std::vector<std::string>{"PopSetting"}) << "help waits for the settings to rise";
+    h.advance(0.1);
+    EXPECT_EQ(openLayouts(), std::vector<std::string>{"PopHelp"});
+    h.advance(0.6);
+    auto* help = dynamic_cast<HelpPopWin*>(window("PopHelp"));
+    ASSERT_NE(help, nullptr);
+    auto* caption =
+        dynamic_cast<engine::ui::ImageView*>(help->getWidgetByName("btConfirm")->getChildren()[0]);
+    ASSERT_NE(caption, nullptr);
+    for (int page = 2; page <= 4; ++page) {
+        press(help, "btConfirm", 0.05);
+        EXPECT_EQ(help->getPage(), page);
+    }
+    EXPECT_EQ(caption->getVirtualRenderer()->getTexture(),
+              engine::TextureCache::getInstance()->addImage("UItex/help/queding.png"));
+    press(help, "btConfirm");
+    EXPECT_TRUE(windows().empty());
+}
+
+TEST_F(SmallWindowsTest, AboutShowsItsSixLinesFromTheFile) {
+    openAndSettle([] { PublicPopWin::showSettingWin(WOT_MAIN); });
+    press(window(SettingPopWin::kLayout), "btHome", 0.3);
+    BaseUI* about = window("PopAbout");
+    ASSERT_NE(about, nullptr);
+    engine::ValueMap texts = engine::FileUtils::getInstance()->getValueMapFromFile("about/about.plist");
+    ASSERT_EQ(texts.size(), 6u);
+    for (const auto& [key, value] : texts) {
+        auto* label = dynamic_cast<engine::ui::Text*>(about->getWidgetByName(key));
+        ASSERT_NE(label, nullptr) << key;
+        EXPECT_EQ(label->getString(), value.asString());
+        EXPECT_TRUE(label->isVisible());
+    }
+    for (const char* hidden : {"labelLeft4", "labelRight4", "labelLeft5", "labelRight5"})
+        EXPECT_FALSE(about->getWidgetByName(hidden)->isVisible()) << hidden;
+    EXPECT_NE(texts["labelLeft1"].asString().find("MerryDen"), std::string::npos);
+    h.advance(0.5);
+    press(about, "btConfirm");
+    EXPECT_TRUE(windows().empty());
+}
+
+TEST_F(SmallWindowsTest, TipClosesAfterItsDelayAndRunsItsCallbackOnce) {
+    int runs = 0;
+    PublicPopWin::showTip(TipShuffle, [&runs] { ++runs; });
+    BaseUI* tip = window("PopConfirm2");
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(PublicPopWin::openWin, nullptr) << "tips are not recorded";
+    EXPECT_EQ(openEvents, 0);
+    EXPECT_EQ(tip->getDimLayer(), nullptr);
+    EXPECT_TRUE(tip->getWidgetByName("img1")->isVisible());
+    EXPECT_FALSE(tip->getWidgetByName("img2")->isVisible());
+    h.advance(0.55);
+    EXPECT_EQ(runs, 0);
+    h.advance(0.1);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(windows().empty());
+    EXPECT_EQ(closeEvents, 1);
+    h.advance(2);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(SmallWindowsTest, TipWithNoScreenRunsItsCallbackAtOnce) {
+    Global::boardView = nullptr;
+    int runs = 0;
+    PublicPopWin::showTip(TipShuffle, [&runs] { ++runs; });
+    EXPECT_EQ(runs, 1) << "the board waits on it";
+    EXPECT_EQ(PublicPopWin::getRequests(), std::vector<std::string>{"tip:1"});
+}
+
+TEST_F(SmallWindowsTest, NextHeartText) {
+    EXPECT_EQ(ConfirmPopWin_2::nextHeartText(754), "Next heart in 12:34.");
+    EXPECT_EQ(ConfirmPopWin_2::nextHeartText(5), "Next heart in 0:05.");
+    EXPECT_EQ(ConfirmPopWin_2::nextHeartText(-1), "");
+}
+
+TEST_F(SmallWindowsTest, FreeGiftNamesItsPropAndAfterAWinLeadsToTheStartWindow) {
+    struct Case {
+        int level;
+        bool nextFlag;
+        const char* title;
+        std::vector<std::string> after;
+    };
+    for (const Case& c : {Case{11, false, "title2", {}}, Case{12, true, "title1", {"PopStartGame"}}}) {
+        SCOPED_TRACE(c.level);
+        Global::setCurrMapId(c.level);
+        Global::is_EnterNextPoint = c.nextFlag;
+        openAndSettle([] { PublicPopWin::showFreePackage(); });
+        BaseUI* gift = window("PopFreePackage");
+        ASSERT_NE(gift, nullptr);
+        EXPECT_TRUE(gift->getWidgetByName(c.title)->isVisible());
+        EXPECT_FALSE(gift->getWidgetByName(c.level == 11 ? "title1" : "title2")->isVisible());
+        press(gift, "btBuy");
+        EXPECT_EQ(openLayouts(), c.after);
+        EXPECT_FALSE(Global::is_EnterNextPoint);
+        for (BaseUI* w : windows())
+            w->removeFromParent();
+    }
+}
+
+TEST_F(SmallWindowsTest, BackKeyRunsTheRecordedWindowsBackAction) {
+    scene->setTag(WOT_BOARD);
+    Global::setCurrMapId(3);
+    openAndSettle([] { PublicPopWin::showStartGameWin(); });
+    PublicPopWin::closePopWin();
+    EXPECT_EQ(PublicPopWin::openWin, nullptr) << "cleared at once";
+    EXPECT_EQ(openLayouts(), std::vector<std::string>{"PopStartGame"}) << "the panel is still leaving";
+    h.advance(0.15);
+    EXPECT_TRUE(sceneChanges.empty());
+    h.advance(0.1);
+    EXPECT_TRUE(windows().empty());
+    EXPECT_EQ(sceneChanges, std::vector<int>{WOT_MAIN}) << "the start window's own back action";
+}
+
+TEST_F(SmallWindowsTest, EnterAndSpacePressTheDefaultButton) {
+    for (engine::KeyCode key : {engine::KeyCode::KEY_ENTER, engine::KeyCode::KEY_SPACE}) {
+        SCOPED_TRACE(int(key));
+        openAndSettle([] { PublicPopWin::showConfirmWin(1); });
+        auto* keys = engine::Director::getInstance()->getEventDispatcher();
+        keys->keyPressed(key);
+        keys->keyReleased(key);
+        h.advance(0.3);
+        EXPECT_EQ(openLayouts(), std::vector<std::string>{"PopStartGame"}) << "yes: the start window";
+        for (BaseUI* w : windows())
+            w->removeFromParent();
+        PublicPopWin::openWin = nullptr;
+        // Space on a window that is not the recorded one does nothing.
+        openAndSettle([] { PublicPopWin::showConfirmWin(1); });
+        PublicPopWin::openWin = nullptr;
+        keys->keyPressed(key);
+        keys->keyReleased(key);
+        h.advance(0.3);
+        EXPECT_EQ(openLayouts(), std::vector<std::string>{"PopConfirm1"});
+        for (BaseUI* w : windows())
+            w->removeFromParent();
+    }
+}
+
+} // namespace
