@@ -16,19 +16,9 @@
 #include "windows/StartGamePopWin.h"
 #include "windows/VictoryPopWin.h"
 
-// The world map arrives with its own screen; until then windows open on the level scene only.
-#if __has_include("map/MainView.h")
 #include "map/MainView.h"
-#define MERRYDEN_HAVE_MAIN_VIEW 1
-#endif
-#if __has_include("map/UnlockPopWin.h")
-#include "map/UnlockPopWin.h"
-#define MERRYDEN_HAVE_UNLOCK_WIN 1
-#endif
-#if __has_include("map/UnknowPopWin.h")
 #include "map/UnknowPopWin.h"
-#define MERRYDEN_HAVE_UNKNOW_WIN 1
-#endif
+#include "map/UnlockPopWin.h"
 
 namespace {
 
@@ -47,9 +37,7 @@ void record(const std::string& what) {
 engine::Node* PublicPopWin::openWin = nullptr;
 
 engine::Node* PublicPopWin::getHost() {
-#ifdef MERRYDEN_HAVE_MAIN_VIEW
     if (Global::mainView) return Global::mainView;
-#endif
     if (Global::boardView) return Global::boardView;
     return nullptr;
 }
@@ -113,16 +101,12 @@ void PublicPopWin::showFreePackage() {
 
 void PublicPopWin::showLockPopWin(int level) {
     record("lock:" + std::to_string(level));
-#ifdef MERRYDEN_HAVE_UNLOCK_WIN
-    if constexpr (requires { UnlockPopWin::create(level); }) openWindow(UnlockPopWin::create(level));
-#endif
+    openWindow(UnlockPopWin::create(level));
 }
 
 void PublicPopWin::showUnknow() {
     record("unknow");
-#ifdef MERRYDEN_HAVE_UNKNOW_WIN
-    if constexpr (requires { UnknowPopWin::create(); }) openWindow(UnknowPopWin::create(), true, false);
-#endif
+    openWindow(UnknowPopWin::create(), true, false);
 }
 
 void PublicPopWin::showTip(TipType type, const Callback& callback) {

@@ -31,22 +31,12 @@ std::string str(int n) {
     return std::to_string(n);
 }
 
-// The level scene's start operations, once the level scene provides them.
-template <class View> void startPlay(View* view, bool timed) {
-    if (!view) return;
-    if constexpr (requires { view->playCountdown(); view->start(); }) {
-        if (timed)
-            view->playCountdown();
-        else
-            view->start();
-    }
-}
-
 } // namespace
 
 const std::vector<std::string>& TargetPopWin::widgetNames() {
     static const std::vector<std::string> list = [] {
-        std::vector<std::string> v = {names::popTarget, names::tapArea, names::scoreLabel, names::walkerPlace};
+        std::vector<std::string> v = {names::popTarget, names::tapArea, names::scoreLabel,
+                                      names::walkerPlace};
         for (int i = 1; i <= 3; ++i) {
             v.push_back(names::targetSlot + str(i));
             v.push_back(names::targetItem + str(i));
@@ -56,11 +46,11 @@ const std::vector<std::string>& TargetPopWin::widgetNames() {
     return list;
 }
 
-TargetPopWin* TargetPopWin::create(int limitType) {
+TargetPopWin* TargetPopWin::create(MapLimit limitType) {
     return engine::createAutoreleased<TargetPopWin>(limitType);
 }
 
-bool TargetPopWin::init(int limitType) {
+bool TargetPopWin::init(MapLimit limitType) {
     if (!BaseUI::init()) return false;
     limitType_ = limitType;
     addDimLayer();
@@ -112,8 +102,8 @@ void TargetPopWin::showTarget() {
             Widget* slot = getWidgetByName(names::targetSlot + str(i));
             if (!slot) continue;
             slot->setVisible(true);
-            engine::LabelAtlas* count = engine::LabelAtlas::create(str(map->needClearCnt[i - 1]), kTargetDigits,
-                                                                   kTargetDigitWidth, kTargetDigitHeight, '0');
+            engine::LabelAtlas* count = engine::LabelAtlas::create(
+                str(map->needClearCnt[i - 1]), kTargetDigits, kTargetDigitWidth, kTargetDigitHeight, '0');
             if (count) {
                 count->setAnchorPoint(Vec2(1, 0));
                 count->setPosition(slot->getContentSize().width, -6);
@@ -150,6 +140,11 @@ void TargetPopWin::btBackCallBack() {
     closed_ = true;
     BoardView* view = Global::boardView;
     if (view) view->isShowingTarget = false;
-    startPlay(view, limitType_ == 2);
+    if (view) {
+        if (limitType_ == MapLimitTime)
+            view->playCountdown();
+        else
+            view->start();
+    }
     closePopWin();
 }

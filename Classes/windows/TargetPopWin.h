@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/GameStatus.h"
 #include "windows/BaseUI.h"
 
 class TargetPopWin : public BaseUI {
@@ -18,10 +19,9 @@ class TargetPopWin : public BaseUI {
     static constexpr float kStartY = 1300;
     static const std::vector<std::string>& widgetNames();
 
-    /// `limitType`: 1 moves, 2 seconds.
-    static TargetPopWin* create(int limitType);
+    static TargetPopWin* create(MapLimit limitType);
     using BaseUI::init;
-    bool init(int limitType);
+    bool init(MapLimit limitType);
 
     /// Clears the scene's target flag, starts play and closes; runs once.
     void btBackCallBack() override;
@@ -29,6 +29,6 @@ class TargetPopWin : public BaseUI {
 
   private:
     void showTarget();
-    int limitType_ = 1;
+    MapLimit limitType_ = MapLimitMove;
     bool closed_ = false;
 };

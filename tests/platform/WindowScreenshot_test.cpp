@@ -44,9 +44,9 @@ const Shot kShots[] = {
     {"PopStartGame-walkers", 27, false, [] { return StartGamePopWin::create(); }},
     {"PopStartGame-dropout", 15, false, [] { return StartGamePopWin::create(); }},
     {"PopStartGame-broken", 999, false, [] { return StartGamePopWin::create(); }},
-    {"PopTarget", 7, true, [] { return TargetPopWin::create(1); }, 0.9f},
-    {"PopTarget-score", 1, true, [] { return TargetPopWin::create(1); }, 0.9f},
-    {"PopTarget-walkers", 27, true, [] { return TargetPopWin::create(1); }, 0.9f},
+    {"PopTarget", 7, true, [] { return TargetPopWin::create(MapLimitMove); }, 0.9f},
+    {"PopTarget-score", 1, true, [] { return TargetPopWin::create(MapLimitMove); }, 0.9f},
+    {"PopTarget-walkers", 27, true, [] { return TargetPopWin::create(MapLimitMove); }, 0.9f},
     {"PopVictory", 12, true, [] { return VictoryPopWin::create(); }},
     {"PopFail", 12, true, [] { return FailedPopWin::create(FailedLimit); }},
     {"PopSetting-map", 12, false, [] { return SettingPopWin::create(WOT_MAIN); }},
@@ -96,7 +96,8 @@ class WindowScreenshotTest : public PlatformTest, public ::testing::WithParamInt
         });
         platform->advance(shot.settle);
         capture();
-        sdl::writePng(std::string(MERRYDEN_BINARY_DIR) + "/window-" + shot.file + ".png", frameW, frameH, frame);
+        sdl::writePng(std::string(MERRYDEN_BINARY_DIR) + "/window-" + shot.file + ".png", frameW, frameH,
+                      frame);
         return window;
     }
     MapBoard* board = nullptr;

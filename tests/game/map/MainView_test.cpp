@@ -87,6 +87,7 @@ TEST_F(MapTest, TappingANodeOpensItsStartWindowButNotAfterSlidingOff) {
     EXPECT_TRUE(asked("start"));
     EXPECT_FALSE(map->isPointPressed());
 
+    closeWindows(map);
     PublicPopWin::clearRequests();
     Vec2 p = h.worldCentre(map->getCheckPoint(3));
     h.touchDown(p);
@@ -181,6 +182,7 @@ TEST_F(MapTest, AfterLevelNinetyTheEndNodeIsLocked) {
     h.advance(2.5);
     EXPECT_EQ(requests(), std::vector<std::string>{"lock:91"});
     EXPECT_TRUE(map->getCheckPoint(91)->isTouchEnabled()) << "now current, it can be tapped";
+    closeWindows(map);
     PublicPopWin::clearRequests();
     ASSERT_TRUE(h.tapNode(map->getCheckPoint(91)));
     EXPECT_EQ(requests(), std::vector<std::string>{"unknow"});

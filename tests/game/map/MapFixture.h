@@ -74,6 +74,12 @@ struct MapFixture : ::testing::Test {
     }
 
     static const std::vector<std::string>& requests() { return PublicPopWin::getRequests(); }
+    /// Takes the windows the map opened off it (they cover the map and take its touches).
+    static void closeWindows(MainView* map) {
+        for (engine::Node* child : std::vector<engine::Node*>(map->getChildren()))
+            if (child->getLocalZOrder() == PublicPopWin::kWindowZOrder) child->removeFromParent();
+        PublicPopWin::openWin = nullptr;
+    }
     static bool asked(const std::string& what) {
         const auto& r = requests();
         return std::find(r.begin(), r.end(), what) != r.end();

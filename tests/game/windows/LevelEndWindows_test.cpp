@@ -28,7 +28,7 @@ struct LevelEndTest : WindowsFixture {
 };
 
 TEST_F(LevelEndTest, TargetWindowStartsPlayOnceByItselfOrOnATap) {
-    engine::RefPtr<TargetPopWin> target = TargetPopWin::create(1);
+    engine::RefPtr<TargetPopWin> target = TargetPopWin::create(MapLimitMove);
     host->addChild(target.get(), 99);
     host->isShowingTarget = true;
     EXPECT_EQ(openEvents, 0) << "the level scene adds it itself, unannounced";
@@ -41,7 +41,7 @@ TEST_F(LevelEndTest, TargetWindowStartsPlayOnceByItselfOrOnATap) {
     EXPECT_EQ(closeEvents, 1);
 
     // A tap during the drop-in: play starts 0.2 s after it, once.
-    target = TargetPopWin::create(1);
+    target = TargetPopWin::create(MapLimitMove);
     host->addChild(target.get(), 99);
     host->isShowingTarget = true;
     h.advance(0.2);
@@ -57,7 +57,7 @@ TEST_F(LevelEndTest, TargetWindowStartsPlayOnceByItselfOrOnATap) {
 
 TEST_F(LevelEndTest, TargetWindowCentresTwoItemTargets) {
     Global::setCurrMapId(7); // two pieces to clear
-    TargetPopWin* target = TargetPopWin::create(1);
+    TargetPopWin* target = TargetPopWin::create(MapLimitMove);
     host->addChild(target, 99);
     BaseUI* fresh = BaseUI::create();
     fresh->initWidget(TargetPopWin::kLayout, 2);

@@ -83,9 +83,10 @@ TEST_F(StartGameTest, TargetDisplayFollowsTheGoalKind) {
         fresh->initWidget(StartGamePopWin::kLayout, 2);
         EXPECT_FLOAT_EQ(w(win, "ImgTarget1")->getPositionX() - w(fresh, "ImgTarget1")->getPositionX(),
                         c.shift);
-        if (c.score)
+        if (c.score) {
             EXPECT_EQ(static_cast<engine::ui::Text*>(w(win, "labelTarget3"))->getString(),
                       std::to_string(Global::getSysMap()->targetValue));
+        }
         if (c.level == 27) {
             auto* item = static_cast<engine::ui::ImageView*>(w(win, "imgitem1"));
             EXPECT_NE(item->getVirtualRenderer(), nullptr);

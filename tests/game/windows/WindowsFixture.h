@@ -40,10 +40,17 @@ struct WindowsFixture : ::testing::Test {
         UserData::destroyInstance();
         scene = engine::Scene::create();
         scene->setTag(WOT_MAIN);
-        host = BoardView::create();
+        host = BoardView::create(1);
+        ASSERT_NE(host, nullptr);
         keepHost = host;
         scene->addChild(host);
         engine::Director::getInstance()->runWithScene(scene);
+        // The level opened with its target window and spent a heart: start from a calm host and
+        // a fresh player record.
+        for (BaseUI* w : windows())
+            w->removeFromParent();
+        host->isShowingTarget = false;
+        UserData::destroyInstance();
         Global::boardView = host;
         Global::mainView = nullptr;
         Global::setCurrMapId(1);
