@@ -181,10 +181,11 @@ void BaseUI::moveThen(engine::Node* node, const Vec2& target, const std::functio
     }
     // Keep the window alive until the callback has run, whoever removes it meanwhile.
     retain();
-    node->runAction(engine::Sequence::create({engine::MoveTo::create(kCloseTime, target), engine::CallFunc::create([this, then] {
-                                                  then();
-                                                  autorelease();
-                                              })}));
+    node->runAction(engine::Sequence::create(
+        {engine::MoveTo::create(kCloseTime, target), engine::CallFunc::create([this, then] {
+             then();
+             autorelease();
+         })}));
 }
 
 void BaseUI::close(engine::Ref* sender, TouchEventType type) {

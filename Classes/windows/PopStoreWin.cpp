@@ -19,8 +19,8 @@ namespace names {
 constexpr const char* btBack = "btBack";
 constexpr const char* btHelp = "btHelp";
 constexpr const char* gold = "aLabelGold";
-constexpr const char* propButton = "btProp_"; // + 1..6
-constexpr const char* propImage = "propimg";  // + 1..6
+constexpr const char* propButton = "btProp_";   // + 1..6
+constexpr const char* propImage = "propimg";    // + 1..6
 constexpr const char* propPrice = "labelPrice"; // + 1..6
 constexpr const char* propPack = "labelPack";   // + 1..6
 } // namespace names
@@ -35,7 +35,8 @@ const std::vector<std::string>& PopStoreWin::widgetNames() {
     static const std::vector<std::string> list = [] {
         std::vector<std::string> v = {names::btBack, names::btHelp, names::gold};
         for (int i = 1; i <= kPropCount; ++i)
-            for (const char* prefix : {names::propButton, names::propImage, names::propPrice, names::propPack})
+            for (const char* prefix :
+                 {names::propButton, names::propImage, names::propPrice, names::propPack})
                 v.push_back(prefix + str(i));
         return v;
     }();

@@ -38,9 +38,10 @@ constexpr int kStatPauseChoice = 4;
 } // namespace
 
 const std::vector<std::string>& SettingPopWin::widgetNames() {
-    static const std::vector<std::string> list = {
-        names::popSetting, names::btBack,     names::btMusic, names::musicKnob, names::btEffect, names::effectKnob,
-        names::titleMap,   names::titleLevel, names::btHelp,  names::btAbout,   names::btAgain,  names::btQuit};
+    static const std::vector<std::string> list = {names::popSetting, names::btBack,     names::btMusic,
+                                                  names::musicKnob,  names::btEffect,   names::effectKnob,
+                                                  names::titleMap,   names::titleLevel, names::btHelp,
+                                                  names::btAbout,    names::btAgain,    names::btQuit};
     return list;
 }
 
@@ -53,8 +54,10 @@ bool SettingPopWin::init(WinOriginType origin) {
     origin_ = origin;
     initWidget(kLayout, 2);
     openPop(true);
-    if (auto* knob = dynamic_cast<ImageView*>(getWidgetByName(names::musicKnob))) knob->loadTexture(kMusicOff);
-    if (auto* knob = dynamic_cast<ImageView*>(getWidgetByName(names::effectKnob))) knob->loadTexture(kEffectOff);
+    if (auto* knob = dynamic_cast<ImageView*>(getWidgetByName(names::musicKnob)))
+        knob->loadTexture(kMusicOff);
+    if (auto* knob = dynamic_cast<ImageView*>(getWidgetByName(names::effectKnob)))
+        knob->loadTexture(kEffectOff);
     showKnobs();
 
     bindClose(names::btBack);
@@ -127,11 +130,12 @@ void SettingPopWin::leaveFor(float rise, void (*next)()) {
 void SettingPopWin::onLevelButton(engine::Ref* sender, TouchEventType type, int kind) {
     if (!pressFeedback(sender, type)) return;
     SoundMgr::getInstance()->playSound(SoundClickBtn);
-    moveThen(getWidgetByName(names::popSetting), Vec2(getPosX(), winSize_.height + kConfirmRise), [this, kind] {
-        closePopWin();
-        JniUtil::stat(kStatPauseChoice, 0, Global::currMapId, 1);
-        PublicPopWin::showConfirmWin(kind);
-    });
+    moveThen(getWidgetByName(names::popSetting), Vec2(getPosX(), winSize_.height + kConfirmRise),
+             [this, kind] {
+                 closePopWin();
+                 JniUtil::stat(kStatPauseChoice, 0, Global::currMapId, 1);
+                 PublicPopWin::showConfirmWin(kind);
+             });
 }
 
 void SettingPopWin::btBackCallBack() {

@@ -53,13 +53,25 @@ std::string str(int n) {
     return std::to_string(n);
 }
 
+// Level-wide errors stop a level (no goal, no limit, a board that cannot be filled). Errors in
+// single cells, the star scores and the random power words are values the game repairs or
+// ignores, so such a level still starts.
+bool isUnplayable(const LevelIssue& issue) {
+    if (!issue.error || issue.cell >= 0) return false;
+    for (const char* repaired : {"star scores", "random power word"})
+        if (issue.text.rfind(repaired, 0) == 0) return false;
+    return true;
+}
+
 } // namespace
 
 const std::vector<std::string>& StartGamePopWin::widgetNames() {
     static const std::vector<std::string> list = [] {
-        std::vector<std::string> v = {names::btStart,    names::btBack,         names::btHelp,     names::popStart,
-                                      names::imgTitle,   names::decoration,     names::levelLabel, names::levelLabelIcon,
-                                      names::scoreLabel, names::walkerHome,     names::problemLabel, names::targetBox, names::propsRow};
+        std::vector<std::string> v = {names::btStart,    names::btBack,         names::btHelp,
+                                      names::popStart,   names::imgTitle,       names::decoration,
+                                      names::levelLabel, names::levelLabelIcon, names::scoreLabel,
+                                      names::walkerHome, names::problemLabel,   names::targetBox,
+                                      names::propsRow};
         for (int i = 1; i <= 4; ++i)
             v.push_back(names::propButton + str(i));
         for (int i = 1; i <= 3; ++i) {
@@ -197,7 +209,8 @@ void StartGamePopWin::showProblem() {
 std::string StartGamePopWin::levelProblem(int mapId) {
     const std::string path = SysMap::getFilePath(mapId);
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    if (!files->isFileExist(path)) return "Level " + str(mapId) + " cannot be loaded: " + path + " is missing.";
+    if (!files->isFileExist(path))
+        return "Level " + str(mapId) + " cannot be loaded: " + path + " is missing.";
     std::vector<uint8_t> bytes;
     if (!files->getDataFromFile(path, bytes))
         return "Level " + str(mapId) + " cannot be loaded: " + path + " cannot be read.";
@@ -207,7 +220,8 @@ std::string StartGamePopWin::levelProblem(int mapId) {
     LevelWords words{};
     if (!LevelSource::fromBytes(bytes, words)) return "Level " + str(mapId) + " cannot be loaded: " + path;
     for (const LevelIssue& issue : LevelCheck::check(words))
-        if (issue.error) return "Level " + str(mapId) + " cannot be played (" + path + "): " + issue.text;
+        if (isUnplayable(issue))
+            return "Level " + str(mapId) + " cannot be played (" + path + "): " + issue.text;
     return "";
 }
 

@@ -28,10 +28,16 @@ constexpr int kStatVictory = 5, kStatGold = 7;
 } // namespace
 
 const std::vector<std::string>& VictoryPopWin::widgetNames() {
-    static const std::vector<std::string> list = {names::levelLabel, names::levelLabelIcon, names::score,
-                                                  names::star + std::string("1"), names::star + std::string("2"),
-                                                  names::star + std::string("3"), names::gold, names::btNext,
-                                                  names::btBack, names::btAgain};
+    static const std::vector<std::string> list = {names::levelLabel,
+                                                  names::levelLabelIcon,
+                                                  names::score,
+                                                  names::star + std::string("1"),
+                                                  names::star + std::string("2"),
+                                                  names::star + std::string("3"),
+                                                  names::gold,
+                                                  names::btNext,
+                                                  names::btBack,
+                                                  names::btAgain};
     return list;
 }
 

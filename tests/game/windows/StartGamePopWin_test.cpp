@@ -153,12 +153,19 @@ TEST_F(StartGameTest, ALevelThatCannotBeLoadedIsReportedInTheWindow) {
     const std::string dir = h.dataDir() + "levels/";
     std::filesystem::create_directories(dir + "data");
     std::ofstream(dir + "data/map_5.dat", std::ios::binary) << std::string(120, '\1');
+    // Level 6 as shipped but with a limit of 0 moves: lost before it starts.
+    std::vector<uint8_t> bytes = engine::FileUtils::getInstance()->getDataFromFile("data/map_6.dat");
+    ASSERT_GE(bytes.size(), 400u);
+    std::fill(bytes.begin() + 5 * 4, bytes.begin() + 6 * 4, 0);
+    std::ofstream(dir + "data/map_6.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     engine::FileUtils::getInstance()->addSearchPath(dir, true);
     struct Case {
         int level;
         const char* mentions;
     };
-    for (const Case& c : {Case{5, "data/map_5.dat"}, Case{999, "data/map_999.dat"}}) {
+    for (const Case& c :
+         {Case{5, "data/map_5.dat"}, Case{999, "data/map_999.dat"}, Case{6, "the limit starts at 0"}}) {
         SCOPED_TRACE(c.level);
         for (BaseUI* old : windows())
             old->removeFromParent();
