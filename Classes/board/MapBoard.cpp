@@ -334,6 +334,11 @@ void MapBoard::resumeLoop(float) {
     if (loopLockCnt > 0) --loopLockCnt;
 }
 
+void MapBoard::onMassActivate() {
+    massActivate = true;
+    scheduleOnce(&MapBoard::resetNochangeCnt, 1.0f);
+}
+
 void MapBoard::resetNochangeCnt(float) {
     nochangeCnt = 0;
     chainEndPending = true;

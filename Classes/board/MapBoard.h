@@ -166,6 +166,26 @@ class MapBoard : public engine::Layer {
     // --- goals, limits and the level end ------------------------------------------------------------
     GameStatus getGameStatus() const;
     bool isTargetDone() const;
+    // The counters of the running level change only through these (cells and pieces call them).
+    /// A cell gave way to a clear: a cover, layer, shell or its piece went (this turn's clearCnt).
+    void onCellCleared() { ++clearCnt; }
+    /// A piece of `kind` was cleared: the pieces goal counts it down.
+    void onPieceCleared(int kind);
+    /// A drop-out piece of `kind` leaves through an exit; true when the goal counted it.
+    bool onDropOutLeft(int kind);
+    /// A walker reached the road's exit: it is no longer on the board; the walkers goal counts it.
+    void onWalkerHome(const MapItem* piece);
+    /// A pitch cover was cleared (counted for the volcanoes' spreading).
+    void onPitchCleared() { ++pitchClearCnt; }
+    /// Points scored by a cell.
+    void onScored(unsigned points) { score += points; }
+    /// The piece that walks the road this level (null when it left or was removed).
+    void setWalker(MapItem* piece) { walker = piece; }
+    /// Many pieces were armed at once (a pair effect): the chain end waits for them.
+    void onMassActivate();
+    /// A line or a range power went off: its sound plays on the next tick, once per tick.
+    void onLineFired() { lineSoundPending = true; }
+    void onRangeFired() { rangeSoundPending = true; }
     void subLimitValue();
     void addLimitValueAndUpdate(int n);
     void countdown(float dt);
@@ -277,9 +297,6 @@ class MapBoard : public engine::Layer {
     void cutOffEndlessChain();
     void callAfterUseProps();
     void markUnplayable();
-
-    friend class MapGrid;
-    friend class MapItem;
 
     bool unplayable = false;
     bool unplayableReported = false; ///< the host was told

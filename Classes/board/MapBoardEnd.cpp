@@ -33,6 +33,33 @@ bool MapBoard::isTargetDone() const {
     }
 }
 
+void MapBoard::onPieceCleared(int kind) {
+    if (targetType != MapTargetClear) return;
+    for (int i = 0; i < 3; ++i) {
+        if (needClearItem[i] == kind && needClearCnt[i] > 0) {
+            --needClearCnt[i];
+            return;
+        }
+    }
+}
+
+bool MapBoard::onDropOutLeft(int kind) {
+    if (targetType != MapTargetDropOut) return false;
+    for (int i = 0; i < 2; ++i) {
+        if (needClearItem[i] == kind && needClearCnt[i] > 0) {
+            --needClearCnt[i];
+            return true;
+        }
+    }
+    return false;
+}
+
+void MapBoard::onWalkerHome(const MapItem* piece) {
+    if (walker == piece) walker = nullptr;
+    // targetValue holds the walkers still to bring home.
+    if (targetType == MapTargetWalker && targetValue > 0) --targetValue;
+}
+
 void MapBoard::subLimitValue() {
     if (limitValue <= 0) return;
     --limitValue;

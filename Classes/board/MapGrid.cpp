@@ -107,7 +107,7 @@ bool MapGrid::clear(int combo) {
         cover = false;
     }
     if (cover && !armed) {
-        ++board->clearCnt;
+        board->onCellCleared();
         playClearEffect(nullptr);
         return removed;
     }
@@ -118,12 +118,12 @@ bool MapGrid::clear(int combo) {
             for (MapGrid* n : {up(), right(), down(), left()})
                 if (n) n->hitByNeighbour();
         }
-        ++board->clearCnt;
+        board->onCellCleared();
         return true;
     }
     if (combo == 0 && shellCnt > 0) {
         subShellCnt();
-        ++board->clearCnt;
+        board->onCellCleared();
         playClearEffect(nullptr);
     }
     return false;
@@ -144,7 +144,7 @@ void MapGrid::hitByNeighbour() {
 }
 
 void MapGrid::addScore(unsigned points) {
-    board->score += points;
+    board->onScored(points);
     scoreSum += points;
     if (BoardHost* view = board->host()) {
         engine::Vec2 corner = getCellPosition() - engine::Vec2(kHalf, kHalf);
@@ -178,7 +178,7 @@ void MapGrid::removePitch() {
     pitch = false;
     playEffectOnce(BoardArt::kPitchClearEffect);
     addScore(20);
-    ++board->pitchClearCnt;
+    board->onPitchCleared();
     renderGrid();
 }
 
@@ -298,7 +298,7 @@ bool MapGrid::addItem(int itemId, MapItemBuff buff) {
     piece->grid = this;
     item = piece;
     occupied = true;
-    if (itemId == int(ItemID::Walker)) board->walker = piece;
+    if (itemId == int(ItemID::Walker)) board->setWalker(piece);
     return true;
 }
 
@@ -307,7 +307,7 @@ void MapGrid::removeItem() {
     MapItem* piece = item;
     item = nullptr;
     occupied = false;
-    if (board->walker == piece) board->walker = nullptr;
+    if (board->walker == piece) board->setWalker(nullptr);
     piece->grid = nullptr;
     piece->removeFromParent();
 }

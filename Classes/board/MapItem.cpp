@@ -116,8 +116,7 @@ void MapItem::setActiveBuff(MapItemBuff b) {
     if (b != BuffNone) setBuff(b);
     setActive();
     if (MapBoard* board = getBoard()) {
-        board->massActivate = true;
-        board->scheduleOnce(&MapBoard::resetNochangeCnt, 1.0f);
+        board->onMassActivate();
     }
 }
 
@@ -149,14 +148,7 @@ bool MapItem::clear(int combo) {
     MapGrid* g = grid;
     if (!g) return false;
     MapBoard* board = g->board;
-    if (board->targetType == MapTargetClear) {
-        for (int i = 0; i < 3; ++i) {
-            if (board->needClearItem[i] == itemId && board->needClearCnt[i] > 0) {
-                --board->needClearCnt[i];
-                break;
-            }
-        }
-    }
+    board->onPieceCleared(itemId);
     g->addScore(combo >= 1 ? 20u * unsigned(combo) : 60u);
     board->setOpLock();
     MapItemBuff created = static_cast<MapItemBuff>(g->createBuff);
@@ -202,12 +194,14 @@ void MapItem::fireBuff(int power, bool wasArmed) {
     case BuffLineRow:
         fireLine(g, DirLeft);
         fireLine(g, DirRight);
+        board->onLineFired();
         showEffectLine(pos, DirLeft);
         showEffectLine(pos, DirRight);
         break;
     case BuffLineColumn:
         fireLine(g, DirUp);
         fireLine(g, DirDown);
+        board->onLineFired();
         showEffectLine(pos, DirUp);
         showEffectLine(pos, DirDown);
         break;
@@ -236,6 +230,7 @@ void MapItem::fireBuff(int power, bool wasArmed) {
         }
         // A bomb that was not armed leaves an armed copy that explodes at the end of the chain.
         if (!wasArmed && g->addItem(itemId, static_cast<MapItemBuff>(power))) g->item->setActive();
+        board->onRangeFired();
         showEffectRange(pos);
         break;
     }
@@ -267,6 +262,7 @@ void MapItem::fireBuff(int power, bool wasArmed) {
             fireLine(n, DirUp);
             fireLine(n, DirDown);
         }
+        board->onLineFired();
         for (MapGrid* n : {g->up(), g, g->down()}) {
             if (!n) continue;
             showEffectLine(n->getCellPosition(), DirLeft);
@@ -321,13 +317,7 @@ bool MapItem::fall() {
     }
     if (c->itemExit && type == int(MapItemType::DropOut) && board->clearCnt > 0 &&
         board->targetType == MapTargetDropOut) {
-        for (int i = 0; i < 2; ++i) {
-            if (board->needClearItem[i] == itemId && board->needClearCnt[i] > 0) {
-                --board->needClearCnt[i];
-                c->addScore(10000);
-                break;
-            }
-        }
+        if (board->onDropOutLeft(itemId)) c->addScore(10000);
         moveOut(DirDown);
         return false;
     }
@@ -453,8 +443,7 @@ bool MapItem::walk() {
         c->addScore(10000);
         if (c->item == this) c->item = nullptr;
         c->occupied = false;
-        if (board->walker == this) board->walker = nullptr;
-        if (board->targetType == MapTargetWalker && board->targetValue > 0) --board->targetValue;
+        board->onWalkerHome(this);
         grid = nullptr;
         removeFromParent();
         return false;

@@ -119,7 +119,6 @@ void MapItem::bounce() {
 void MapItem::showEffectLine(const Vec2& p, MoveDirection d) {
     MapBoard* board = getBoard();
     if (!board) return;
-    board->lineSoundPending = true;
     engine::Sprite* line = BoardArt::sprite(BoardArt::kEffectLineImage);
     if (!line) return;
     Vec2 path;
@@ -151,7 +150,6 @@ void MapItem::showEffectLine(const Vec2& p, MoveDirection d) {
 void MapItem::showEffectRange(const Vec2& p) {
     MapBoard* board = getBoard();
     if (!board) return;
-    board->rangeSoundPending = true;
     if (engine::Sprite* ring = BoardArt::sprite(BoardArt::kEffectRangeImage1)) {
         ring->setPosition(p);
         board->effectLayer->addChild(ring);
