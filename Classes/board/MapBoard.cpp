@@ -349,7 +349,7 @@ void MapBoard::runAfter(float delay, const std::function<void()>& fn) {
 }
 
 bool MapBoard::isAtRest() const {
-    return !chainEndPending && opLockCnt == 0 && loopLockCnt == 0 && nochangeCnt >= 20;
+    return !chainEndPending && opLockCnt == 0 && loopLockCnt == 0 && propsEffectCnt == 0 && nochangeCnt >= 20;
 }
 
 // --- touches and swaps -------------------------------------------------------------------------------

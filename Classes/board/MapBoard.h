@@ -214,7 +214,8 @@ class MapBoard : public engine::Layer {
     void showArrowHit(const engine::Vec2& at);
 
     // --- for tools and tests ----------------------------------------------------------------------
-    /// At rest: no chain end is pending, no lock is held and nothing moved for 1 s (20 ticks).
+    /// At rest: no chain end is pending, no lock is held, no prop's arrow or beam is still flying
+    /// and nothing moved for 1 s (20 ticks).
     bool isAtRest() const;
     /// Runs `fn` on the effect layer after `delay` seconds of virtual time (a rule timer: it runs
     /// whether or not anything is drawn).
@@ -307,6 +308,7 @@ class MapBoard : public engine::Layer {
     bool endShown = false;         ///< the victory or failure window was asked for
     bool chainEndPending = false;  ///< something moved since the last end-of-chain step
     bool propsClearFlying = false; ///< the clear prop's beam is on its way
+    int propsEffectCnt = 0;        ///< prop arrows and beams still flying to their cells
     bool bonusWaiting = false;     ///< a bonus banner or shot runs; chain ends leave the sequence alone
     unsigned long tickCnt = 0;
     engine::EventListenerTouchOneByOne* touchListener = nullptr;

@@ -197,8 +197,10 @@ void MapBoard::showEffectArrow(const Vec2& from, const Vec2& to, const std::func
     arrow->setRotation(getAngle(from, to));
     effectLayer->addChild(arrow);
     engine::RefPtr<MapBoard> self(this);
+    ++propsEffectCnt;
     arrow->runAction(engine::Sequence::create({engine::MoveTo::create(kArrowTime, to),
                                                engine::CallFunc::create([self, to, callback] {
+                                                   --self->propsEffectCnt;
                                                    self->showArrowHit(to);
                                                    if (callback) callback();
                                                }),
@@ -212,8 +214,10 @@ void MapBoard::showPropsEffectClear(const Vec2& to, const std::function<void()>&
     beam->setRotation(getAngle(start, to));
     effectLayer->addChild(beam);
     engine::RefPtr<MapBoard> self(this);
+    ++propsEffectCnt;
     beam->runAction(engine::Sequence::create({engine::MoveTo::create(kArrowTime, to),
                                               engine::CallFunc::create([self, to, callback] {
+                                                  --self->propsEffectCnt;
                                                   self->showArrowHit(to);
                                                   if (callback) callback();
                                               }),

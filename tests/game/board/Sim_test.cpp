@@ -87,6 +87,35 @@ TEST_F(SimTest, PlaysAWholeLevelWithTheInvariantsChecked) {
     EXPECT_EQ(end["loopLockCnt"], 0);
 }
 
+// `settle` right after a prop must wait for its arrow or beam: the dump then shows what it did.
+TEST_F(SimTest, SettleWaitsForThePropsEffectsInFlight) {
+    const std::string level = writeLevel();
+    struct Case {
+        const char* why;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"the clear prop's beam lands on the tapped cell", "settle\nprop 5\ntap 40\nsettle\ndump\n"},
+        {"the line prop's arrows land and give their powers", "settle\nprop 1\nsettle\ndump\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const SimRun r = run("--seed 4 --check --file " + level, c.script);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.out.size(), 2u);
+        EXPECT_EQ(r.out[0], "{\"prop\":" + std::string(c.script).substr(12, 1) + ",\"used\":true}");
+        const auto end = nlohmann::json::parse(r.out[1]);
+        EXPECT_EQ(end["propsStatus"], 0);
+        int powered = 0;
+        for (const auto& cell : end["cells"])
+            powered += cell["buff"].get<int>() != 0;
+        if (std::string(c.script).find("prop 5") != std::string::npos)
+            EXPECT_EQ(end["propsClearCnt"], 1) << "the beam has arrived and cleared";
+        else
+            EXPECT_GE(powered, 1) << "a piece got its power";
+    }
+}
+
 TEST_F(SimTest, TheSameSeedPlaysTheSameWay) {
     const std::string level = writeLevel();
     const std::string script = "settle\ndrag 65 down\nwait 0.4\ndump\nsettle\ndump\n";
