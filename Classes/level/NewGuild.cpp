@@ -24,7 +24,7 @@ namespace {
 constexpr const char* kHandImage = "newGuild/guildtip.png";
 constexpr const char* kFoxImage = "newGuild/dibi.png";
 constexpr const char* kBubbleImage = "newGuild/di.png";
-constexpr const char* kWaitKey = "NewGuild::wait";
+const std::string kWaitKey = "NewGuild::wait";
 constexpr float kHalfCell = 35;
 // The props buttons the props steps point at: bottom-left corners from the visible origin.
 constexpr float kPropsHoleSize = 85;
@@ -239,8 +239,10 @@ void NewGuild::showGuild() {
     if (moveDir != DirNone || isHudStepLevel()) {
         bindGridMovePos();
     } else {
+        // A key of its own per step: this may run inside the previous step's wait, whose
+        // one-shot entry goes when its callback returns.
         waiting = true;
-        scheduleOnce([this](float dt) { waitThenNext(dt); }, kWaitTime, kWaitKey);
+        scheduleOnce([this](float dt) { waitThenNext(dt); }, kWaitTime, kWaitKey + std::to_string(step));
     }
 }
 
@@ -342,7 +344,7 @@ void NewGuild::bindGridMovePos() {
 
 void NewGuild::MapBoardAllActionFinished() {
     if (waiting) {
-        unschedule(kWaitKey);
+        unschedule(kWaitKey + std::to_string(step));
         waiting = false;
     }
     ++step;
