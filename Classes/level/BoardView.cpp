@@ -223,17 +223,18 @@ void BoardView::fitBoard() {
         bottom = std::max({bottom, highest(getWidgetByName("ImgDown")), highest(getWidgetByName("btDaoju1")),
                            highest(getWidgetByName("btPause"))});
     }
-    // The cells in use, in board space (the board's own centring put them in the middle).
+    // The board keeps its 5-point side margins of the 640-point design width.
     const float boardSide = 9 * MapGrid::kSize;
     const float room = std::max(1.0f, top - bottom - 2 * kBoardMargin);
-    const float scale = std::min({1.0f, (visible.width - 2 * kBoardMargin) / boardSide, room / boardSide});
+    const float scale = std::min({1.0f, visible.width / 640.0f, room / boardSide});
     mapBoard->setScale(scale);
-    // The 9 × 9 area spans (0, 1136 - 630) to (630, 1136) in the board's space; the board's own
-    // centring offset moves the cells in use to the middle of it, at the board's scale.
-    const Vec2 areaCentre(boardSide / 2, 1136.0f - boardSide / 2);
-    const Vec2 want(visibleOrigin.x + visible.width / 2 + float(mapBoard->alignOffsetX) * scale,
-                    (top + bottom) / 2 + float(mapBoard->alignOffsetY) * scale);
-    mapBoard->setPosition(want - areaCentre * scale);
+    // The middle of the 9 × 9 area, moved by the board's own centring offset, goes to the middle
+    // of the room (the layer scales about its anchor, so the position is corrected afterwards).
+    const Vec2 areaCentre(boardSide / 2 - float(mapBoard->alignOffsetX),
+                          1136.0f - boardSide / 2 - float(mapBoard->alignOffsetY));
+    const Vec2 want(visibleOrigin.x + visible.width / 2, (top + bottom) / 2);
+    const Vec2 got = convertToNodeSpace(mapBoard->convertToWorldSpace(areaCentre));
+    mapBoard->setPosition(mapBoard->getPosition() + (want - got));
 }
 
 void BoardView::onEnter() {

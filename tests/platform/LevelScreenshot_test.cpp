@@ -43,8 +43,70 @@ class LevelScreenshotTest : public PlatformTest {
 
 } // namespace
 
-TEST_F(LevelScreenshotTest, InPlay) {
-    showLevel(8, 640, 1136, 4);
+// The HUD stays inside the window and clear of the board on each shape: the board's cells lie
+// between the top group's lowest edge and the bottom group's highest one, and inside the window.
+TEST_F(LevelScreenshotTest, InPlayOnThreeScreenShapes) {
+    struct Shape {
+        const char* name;
+        int w, h;
+    };
+    const Shape shapes[] = {{"9x16", 640, 1136}, {"9x19.5", 540, 1170}, {"3x4", 720, 960}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        TearDown();
+        SetUp();
+        showLevel(8, shape.w, shape.h, 1.2);
+        ASSERT_NE(view, nullptr);
+        save(std::string("8-play-") + shape.name);
+        MapBoard* board = view->getBoard();
+        const Vec2 origin = Director::getInstance()->getVisibleOrigin();
+        const Size visible = Director::getInstance()->getVisibleSize();
+        auto worldBox = [](Node* n) {
+            const Vec2 a = n->convertToWorldSpace(Vec2(0, 0));
+            const Vec2 b =
+                n->convertToWorldSpace(Vec2(n->getContentSize().width, n->getContentSize().height));
+            return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+        };
+        const Rect score = worldBox(ui::seekWidgetByName(view, "imgScorePanel"));
+        const Rect bar = worldBox(ui::seekWidgetByName(view, "Image_9"));
+        const Rect props = worldBox(ui::seekWidgetByName(view, "btDaoju1"));
+        const Rect pause = worldBox(ui::seekWidgetByName(view, "btPause"));
+        for (int i = 0; i < 81; ++i) {
+            if (!board->grids[i]->isExist) continue;
+            const Vec2 lo = board->gridLayer->convertToWorldSpace(MapGrid::positionOf(i) - Vec2(35, 35));
+            const Vec2 hi = board->gridLayer->convertToWorldSpace(MapGrid::positionOf(i) + Vec2(35, 35));
+            EXPECT_LE(hi.y, score.getMinY()) << "cell " << i << " under the score panel";
+            EXPECT_LE(hi.y, bar.getMinY()) << "cell " << i;
+            EXPECT_GE(lo.y, props.getMaxY()) << "cell " << i << " above the props bar";
+            EXPECT_GE(lo.y, pause.getMaxY()) << "cell " << i;
+            EXPECT_GE(lo.x, origin.x) << "cell " << i << " inside the window";
+            EXPECT_LE(hi.x, origin.x + visible.width) << "cell " << i;
+        }
+        EXPECT_GE(props.getMinX(), origin.x - 1) << "props bar inside the window";
+        EXPECT_LE(pause.getMaxX(), origin.x + visible.width + 1);
+        EXPECT_LE(bar.getMaxY(), origin.y + visible.height + 1) << "top bar at the window's top";
+        EXPECT_GE(bar.getMaxY(), origin.y + visible.height - 1);
+    }
+}
+
+TEST_F(LevelScreenshotTest, ComboBannerBonusTimeAndGuide) {
+    showLevel(8, 640, 1136, 1.2);
     ASSERT_NE(view, nullptr);
-    save("8-play");
+    view->playComboAction(6);
+    platform->advance(0.3);
+    save("8-combo");
+    platform->advance(0.9);
+    view->updateScore(Vec2(300, 500), 4000);
+    view->updateScore(Vec2(100, 700), 4000);
+    view->playBonusTimeAction(nullptr);
+    platform->advance(0.25);
+    save("8-bonus");
+    view->bonusAction(nullptr, view->getBoard()->gridLayer->convertToWorldSpace(Vec2(280, 700)));
+    platform->advance(0.05);
+    save("8-bonus-shot");
+
+    TearDown();
+    SetUp();
+    showLevel(1, 640, 1136, 2.5); // the target window, then the guide
+    save("1-guide");
 }

@@ -59,10 +59,13 @@ TEST_F(LevelScriptTest, DragcellSwapsAndStateShowsTheBoard) {
     const std::string before = tmp + "before.json", after = tmp + "after.json";
     ASSERT_EQ(run("waitfor btPause 1\n"
                   "wait 2.5\n"
-                  "state " + before + "\n"
+                  "state " +
+                  before +
+                  "\n"
                   "dragcell 30 right\n"
                   "wait 3\n"
-                  "state " + after + "\n"),
+                  "state " +
+                  after + "\n"),
               0);
     nlohmann::json a = readState(before), b = readState(after);
     ASSERT_TRUE(a.is_object());
@@ -101,7 +104,8 @@ TEST_F(LevelScriptTest, BadLinesStopTheScript) {
 }
 
 TEST_F(LevelScriptTest, CellCommandsNeedALevel) {
-    start(320, 568, [] { return Scene::create(); }, Size(640, 1136));
+    start(
+        320, 568, [] { return Scene::create(); }, Size(640, 1136));
     EXPECT_EQ(run("tapcell 4\n"), sdl::ScriptPlayer::BAD_SCRIPT);
     EXPECT_TRUE(logHas("flow:1: tapcell: no level is running"));
     const std::string file = tmp + "state.json";
