@@ -669,7 +669,10 @@ void BoardView::playBonusTimeAction(const Callback& callback) {
         {engine::Spawn::create({engine::FadeIn::create(0.05f), engine::ScaleTo::create(0.05f, 0.87f)}),
          engine::ScaleTo::create(0.1f, 1.0f), engine::DelayTime::create(1.6f),
          engine::Spawn::create({engine::FadeOut::create(0.2f), engine::ScaleTo::create(0.2f, 1.24f)}),
-         engine::RemoveSelf::create(), engine::CallFunc::create([self] {
+         // One step: a removed node runs no further actions, so the callback cannot follow a
+         // RemoveSelf in the sequence.
+         engine::CallFuncN::create([self](engine::Node* node) {
+             node->removeFromParent();
              Callback done = std::move(self->bonusCallback);
              self->bonusCallback = nullptr;
              if (done) done();

@@ -1,0 +1,359 @@
+// The level scene around a running board: entry (heart, start of play), the HUD (score count-up,
+// stars, limit warning, targets), the props bar, the countdown, combo banners, the bonus
+// sequence, the level's end and a level that cannot be played.
+#include <algorithm>
+
+#include "LevelFixture.h"
+#include "engine/MotionStreak.h"
+#include "engine/ui/Widgets.h"
+#include "data/Sys.h"
+#include "data/SysProps.h"
+#include "level/Star.h"
+
+using namespace leveltest;
+using boardtest::Level;
+using boardtest::picture;
+
+namespace {
+
+constexpr int kPlainLevel = 901, kShellLevel = 902, kTimedLevel = 903, kWinLevel = 904, kItemLevel = 905,
+              kDeadLevel = 906;
+
+// Random pieces everywhere: a level to play in, never won by itself.
+Level plainLevel() {
+    Level level;
+    level.rows = std::vector<std::string>(9, "? ? ? ? ? ? ? ? ?");
+    level.rows[0] = "?F ?F ?F ?F ?F ?F ?F ?F ?F";
+    level.stars[0] = 100;
+    level.stars[1] = 200;
+    level.stars[2] = 400;
+    return level;
+}
+
+class BoardViewTest : public LevelTest {
+  protected:
+    BoardView* play(int mapId, const Level& level) {
+        writeLevel(mapId, level);
+        BoardView* v = open(mapId);
+        if (!v || !waitForPlay() || !settle()) return nullptr;
+        return v;
+    }
+    engine::ui::Widget* widget(const std::string& name) const { return view()->getWidgetByName(name); }
+    engine::ui::Widget* part(int button, const std::string& name) const {
+        return widget("btDaoju" + std::to_string(button))->getChildByNameDeep(name);
+    }
+    std::string count(int button) const {
+        return static_cast<engine::ui::TextAtlas*>(part(button, "aLabelCnt"))->getString();
+    }
+    int effects(const std::string& name) {
+        const auto played = h.audio().playedEffects();
+        return int(std::count_if(played.begin(), played.end(),
+                                 [&](const std::string& p) { return p.find("/" + name + ".") != std::string::npos; }));
+    }
+    bool pressProp(int button) { return h.tapWidget("btDaoju" + std::to_string(button)); }
+};
+
+} // namespace
+
+TEST_F(BoardViewTest, EnteringSpendsAHeartAndStartsPlay) {
+    ASSERT_EQ(UserData::getInstance()->getAP(), 5);
+    ASSERT_NE(play(kPlainLevel, plainLevel()), nullptr);
+    EXPECT_EQ(UserData::getInstance()->getAP(), 4);
+    EXPECT_FALSE(view()->isShowingTarget);
+    EXPECT_EQ(view()->getValue("aLabelCheck"), std::to_string(kPlainLevel));
+    EXPECT_EQ(view()->getValue("aLabelTime"), "20");
+    EXPECT_TRUE(widget("Panel_22")->isVisible()) << "a score goal shows its box";
+    EXPECT_EQ(view()->getScoreUISize().width, widget("imgbar")->getContentSize().width);
+}
+
+// The shown score never jumps: 47 points run as 20 steps of 2 and a last step of 7; reaching the
+// second star lights stars 1 and 2 together, and a lit star does not light again.
+TEST_F(BoardViewTest, ScoreCountsUpAndStarsLightOnce) {
+    ASSERT_NE(play(kPlainLevel, plainLevel()), nullptr);
+    const int base = view()->getShownScore();
+    view()->updateScore(engine::Vec2(300, 500), base + 47);
+    std::vector<int> shown;
+    for (int i = 0; i < 120; ++i) {
+        h.step();
+        if (shown.empty() || shown.back() != view()->getShownScore()) shown.push_back(view()->getShownScore());
+    }
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.back(), base + 47);
+    for (size_t i = 1; i + 1 < shown.size(); ++i)
+        EXPECT_EQ((shown[i] - base) % 2, 0) << "steps of 2 until the last one";
+    EXPECT_EQ(shown[shown.size() - 2], base + 40);
+
+    const int lit = effects("lightstar");
+    view()->updateScore(engine::Vec2(300, 500), 250); // past the second star (200)
+    h.advance(1.0);
+    EXPECT_TRUE(view()->star1->isShining);
+    EXPECT_TRUE(view()->star2->isShining);
+    EXPECT_FALSE(view()->star3->isShining);
+    EXPECT_EQ(effects("lightstar"), lit + 2);
+    view()->updateScore(engine::Vec2(300, 500), 399);
+    h.advance(1.0);
+    EXPECT_EQ(effects("lightstar"), lit + 2) << "lit stars stay lit, silently";
+    view()->updateScore(engine::Vec2(300, 500), 5000);
+    h.advance(1.0);
+    EXPECT_TRUE(view()->star3->isShining);
+    EXPECT_EQ(static_cast<engine::ui::LoadingBar*>(widget("barScore"))->getPercent(), 100)
+        << "beyond the third star the bar stays full";
+}
+
+TEST_F(BoardViewTest, LowLimitWarningPulsesUntilNothingIsLeft) {
+    ASSERT_NE(play(kPlainLevel, plainLevel()), nullptr);
+    engine::ui::Widget* label = widget("aLabelTime");
+    board()->limitValue = 6;
+    view()->updateMapLimitValue();
+    EXPECT_EQ(label->getChildByTag(1), nullptr) << "no warning above 5";
+    board()->limitValue = 5;
+    view()->updateMapLimitValue();
+    ASSERT_NE(label->getChildByTag(1), nullptr) << "the pulsing copy";
+    EXPECT_EQ(label->getOpacity(), 0);
+    h.advance(2.5);
+    EXPECT_NE(label->getChildByTag(1), nullptr) << "the pulse keeps running between moves";
+    board()->limitValue = 0;
+    view()->updateMapLimitValue();
+    h.advance(1.2);
+    EXPECT_EQ(label->getChildByTag(1), nullptr) << "at 0 the copy goes after one pulse";
+    EXPECT_EQ(label->getOpacity(), 255);
+}
+
+// Item targets with counts in slots 1 and 3 show those two; a done mark is added once.
+TEST_F(BoardViewTest, ItemTargetsAndTheirDoneMarks) {
+    Level level = plainLevel();
+    level.targetType = 3;
+    level.targetValue = 10005; // kind slot 1, five pieces
+    level.targetValue2 = 0;
+    level.targetValue3 = 20004;
+    ASSERT_NE(play(kItemLevel, level), nullptr);
+    EXPECT_TRUE(widget("ImgTarget1")->isVisible());
+    EXPECT_FALSE(widget("ImgTarget2")->isVisible());
+    EXPECT_TRUE(widget("ImgTarget3")->isVisible());
+    board()->needClearCnt[0] = 0;
+    const size_t before = widget("ImgTarget1")->getChildrenCount();
+    view()->updateTargetValue();
+    view()->updateTargetValue();
+    EXPECT_EQ(widget("ImgTarget1")->getChildrenCount(), before + 1) << "one done mark";
+    EXPECT_FALSE(widget("ImgTarget1")->getChildByTag(1)->isVisible()) << "the count is hidden";
+    EXPECT_TRUE(widget("ImgTarget3")->getChildByTag(1)->isVisible());
+}
+
+TEST_F(BoardViewTest, PropsBarBuysFiresAndCountsUses) {
+    ASSERT_NE(play(kPlainLevel, plainLevel()), nullptr);
+    UserData* user = UserData::getInstance();
+    // Button 1 is the range prop (2) on a moves level without shells.
+    ASSERT_EQ(view()->propsId[0], 2);
+    const int price = Sys::getInstance()->getPropsById(2)->price;
+    user->addGold(5 * price + 3 - user->getGold());
+    ASSERT_EQ(user->getPropsCnt(2), 0);
+    EXPECT_TRUE(part(1, "imgAdd")->isVisible());
+
+    ASSERT_TRUE(pressProp(1)); // none owned: five bought, none fired
+    EXPECT_EQ(user->getGold(), 3);
+    EXPECT_EQ(user->getPropsCnt(2), 5);
+    EXPECT_EQ(count(1), "5");
+    EXPECT_TRUE(part(1, "aLabelCnt")->isVisible());
+    EXPECT_FALSE(part(1, "imgAdd")->isVisible());
+
+    for (int use = 1; use <= 3; ++use) {
+        SCOPED_TRACE("use " + std::to_string(use));
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(pressProp(1));
+        EXPECT_EQ(user->getPropsCnt(2), 5 - use);
+        EXPECT_EQ(count(1), std::to_string(5 - use));
+    }
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(pressProp(1)); // a fourth use of the button in this level
+    EXPECT_EQ(user->getPropsCnt(2), 2) << "nothing taken";
+    EXPECT_NE(view()->getChildByTag(67), nullptr) << "the notice that the button is used up";
+    h.advance(2.1);
+    EXPECT_EQ(view()->getChildByTag(67), nullptr) << "gone after 2 s";
+
+    user->addProps(3, 1); // "DC_Props" refreshes every button
+    EXPECT_EQ(count(2), "1");
+    user->subGold(user->getGold());
+    ASSERT_TRUE(pressProp(4)); // nothing owned and too little gold: nothing happens
+    EXPECT_EQ(user->getPropsCnt(4), 0);
+}
+
+TEST_F(BoardViewTest, PropsPressesIgnoredWhileBusyOrInBonusTime) {
+    ASSERT_NE(play(kPlainLevel, plainLevel()), nullptr);
+    UserData* user = UserData::getInstance();
+    user->addProps(2, 2);
+    board()->setOpLock();
+    ASSERT_TRUE(pressProp(1));
+    EXPECT_EQ(user->getPropsCnt(2), 2) << "the board is busy";
+    board()->unsetOpLock();
+    view()->isBonusTime = true;
+    ASSERT_TRUE(pressProp(1));
+    EXPECT_EQ(user->getPropsCnt(2), 2) << "bonus time";
+}
+
+// The swap prop waits for two cells: pause and the props buttons take no touches meanwhile; the
+// board's afterUseProps ends the wait. A prop the board refuses goes back to the player.
+TEST_F(BoardViewTest, SwapPropWaitsAndARefusedPropIsGivenBack) {
+    Level level = plainLevel();
+    level.targetType = 2;
+    level.rows[4] = "?s ?s ?s ?s ?s ?s ?s ?s ?s";
+    ASSERT_NE(play(kShellLevel, level), nullptr);
+    ASSERT_EQ(view()->propsId[3], 5) << "a shell level offers the clear prop";
+    UserData* user = UserData::getInstance();
+    user->addProps(5, 2);
+    board()->propsClearCnt = 3; // the board has no clear left in it
+    ASSERT_TRUE(pressProp(4));
+    EXPECT_EQ(user->getPropsCnt(5), 2) << "refused: given back";
+    EXPECT_EQ(board()->getPropsStatus(), 0);
+    EXPECT_TRUE(widget("btPause")->isTouchEnabled());
+    board()->propsClearCnt = 0;
+
+    ASSERT_TRUE(pressProp(4));
+    EXPECT_EQ(user->getPropsCnt(5), 1);
+    EXPECT_EQ(board()->getPropsStatus(), 2);
+    EXPECT_FALSE(widget("btPause")->isTouchEnabled());
+    EXPECT_FALSE(widget("btDaoju1")->isTouchEnabled());
+    EXPECT_NE(view()->getChildByTag(67), nullptr) << "choose a cell";
+    h.tap(centre(40));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(board()->getPropsStatus(), 0);
+    EXPECT_EQ(board()->propsClearCnt, 1);
+    EXPECT_TRUE(widget("btPause")->isTouchEnabled());
+    EXPECT_TRUE(widget("btDaoju1")->isTouchEnabled());
+    EXPECT_EQ(view()->getChildByTag(67), nullptr);
+    EXPECT_FALSE(view()->isPropUsing);
+}
+
+// A timed level: 3, 2, 1, go; the board's clock starts only after the last picture, and a window
+// opened during the countdown freezes it.
+TEST_F(BoardViewTest, CountdownStartsTheClockAndFreezesUnderAWindow) {
+    Level level = plainLevel();
+    level.limitType = 2;
+    level.limitValue = 30;
+    writeLevel(kTimedLevel, level);
+    ASSERT_NE(open(kTimedLevel), nullptr);
+    for (double t = 0; t < kStartBound && !view()->getCountdownSprite(); t += engine::testing::Harness::FRAME)
+        h.step();
+    ASSERT_NE(view()->getCountdownSprite(), nullptr);
+    EXPECT_EQ(effects("countdown"), 1);
+    h.advance(1.0);
+    GameEvent::dispatch(GameEventName::OpenWinEvent); // as the window manager does
+    EXPECT_EQ(board()->loopLockCnt, 0) << "the countdown is frozen, not the board";
+    h.advance(5.0);
+    ASSERT_NE(view()->getCountdownSprite(), nullptr);
+    EXPECT_EQ(board()->getTickCnt(), 0u);
+    GameEvent::dispatch(GameEventName::CloseWinEvent);
+    h.advance(1.9);
+    ASSERT_NE(view()->getCountdownSprite(), nullptr) << "3.1 s of countdown in all";
+    EXPECT_EQ(board()->getTickCnt(), 0u);
+    h.advance(0.3);
+    EXPECT_EQ(view()->getCountdownSprite(), nullptr);
+    EXPECT_GT(board()->getTickCnt(), 0u) << "the board started";
+    EXPECT_EQ(effects("countdown"), 4) << "3, 2, 1 and go";
+}
+
+TEST_F(BoardViewTest, WindowsPauseAndResumeTheBoard) {
+    ASSERT_NE(play(kPlainLevel, plainLevel()), nullptr);
+    GameEvent::dispatch(GameEventName::OpenWinEvent);
+    EXPECT_EQ(board()->loopLockCnt, 1);
+    GameEvent::dispatch(GameEventName::CloseWinEvent);
+    GameEvent::dispatch(GameEventName::CloseWinEvent); // a tip closing without an open event
+    EXPECT_EQ(board()->loopLockCnt, 0) << "never below 0";
+}
+
+TEST_F(BoardViewTest, ComboBanners) {
+    ASSERT_NE(play(kPlainLevel, plainLevel()), nullptr);
+    struct Case {
+        int combo;
+        const char* sound; ///< "" for no banner
+    };
+    const Case cases[] = {{1, ""}, {3, ""}, {4, "combo_1"}, {5, "combo_2"}, {6, "combo_3"}, {9, "combo_4"}, {0, "combo_4"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.combo);
+        const size_t children = view()->getChildrenCount();
+        const int before = c.sound[0] ? effects(c.sound) : 0;
+        view()->playComboAction(c.combo);
+        if (!c.sound[0]) {
+            EXPECT_EQ(view()->getChildrenCount(), children);
+            continue;
+        }
+        EXPECT_EQ(view()->getChildrenCount(), children + 1);
+        EXPECT_EQ(effects(c.sound), before + 1);
+        h.advance(1.2);
+        EXPECT_EQ(view()->getChildrenCount(), children) << "the banner removes itself after 1.15 s";
+    }
+}
+
+// Won with moves left: the bonus banner, then one shot per move, one after the other, then the
+// victory window. Running out of moves below the goal fails.
+TEST_F(BoardViewTest, VictoryWithBonusShotsAndFailure) {
+    Level level;
+    level.rows = std::vector<std::string>(9, "? ? ? ? ? ? ? ? ?");
+    level.rows[0] = "?F ?F ?F ?F ?F ?F ?F ?F ?F";
+    level.rows[7] = "? ? 1 ? ? ? ? ? ?";
+    level.rows[8] = "1 1 2 ? ? ? ? ? ?";
+    level.targetValue = 60;
+    level.limitValue = 4;
+    level.stars[0] = 20;
+    level.stars[1] = 60;
+    level.stars[2] = 100000000;
+    ASSERT_NE(play(kWinLevel, level), nullptr);
+    drag(65, DirDown);
+    int streaks = 0, most = 0;
+    bool bannerSeen = false;
+    engine::Node* last = nullptr;
+    for (double t = 0; t < 60 && PublicPopWin::getRequests().empty(); t += engine::testing::Harness::FRAME) {
+        h.step();
+        int now = 0;
+        for (engine::Node* child : view()->getChildren())
+            if (dynamic_cast<engine::MotionStreak*>(child)) {
+                ++now;
+                if (child != last) {
+                    ++streaks;
+                    last = child;
+                    EXPECT_TRUE(bannerSeen) << "shots come after the banner";
+                }
+            }
+        most = std::max(most, now);
+        bannerSeen = bannerSeen || view()->isBonusTime;
+    }
+    EXPECT_TRUE(view()->isBonusTime);
+    EXPECT_EQ(streaks, 3) << "one shot per move left";
+    EXPECT_EQ(most, 1) << "one after the other";
+    EXPECT_EQ(effects("launchprop"), 3);
+    EXPECT_EQ(PublicPopWin::getRequests(), std::vector<std::string>{"victory"});
+
+    TearDown();
+    SetUp();
+    level.limitValue = 1;
+    level.targetValue = 100000;
+    level.stars[0] = 100000;
+    ASSERT_NE(play(kWinLevel, level), nullptr);
+    drag(65, DirDown);
+    for (double t = 0; t < 30 && PublicPopWin::getRequests().empty(); t += engine::testing::Harness::FRAME)
+        h.step();
+    EXPECT_EQ(PublicPopWin::getRequests(), std::vector<std::string>{"failed:1"});
+    EXPECT_FALSE(view()->isBonusTime);
+}
+
+// A level whose first board has no move is never played: the player is told, the heart is not
+// taken, and play goes back to the map. A chain cut off later gives the heart back.
+TEST_F(BoardViewTest, AnUnplayableLevelReturnsToTheMap) {
+    Level level;
+    level.rows = std::vector<std::string>(9, ". . . . . . . . .");
+    level.rows[0] = "1 2 . . . . . . .";
+    writeLevel(kDeadLevel, level);
+    ASSERT_NE(open(kDeadLevel), nullptr);
+    EXPECT_TRUE(board()->isUnplayable());
+    EXPECT_EQ(UserData::getInstance()->getAP(), 5) << "no heart spent";
+    EXPECT_NE(engine::ui::seekNodeByName(view(), "labelUnplayable"), nullptr) << "the player is told";
+    h.advance(BoardView::kUnplayableNoticeTime + 0.1);
+    EXPECT_EQ(mapScenes, 1) << "back to the map";
+    EXPECT_EQ(Global::boardView, nullptr);
+
+    ASSERT_NE(play(kPlainLevel, plainLevel()), nullptr);
+    EXPECT_EQ(UserData::getInstance()->getAP(), 4);
+    view()->onBoardUnplayable();
+    EXPECT_EQ(UserData::getInstance()->getAP(), 5) << "the heart is given back";
+    h.advance(BoardView::kUnplayableNoticeTime + 0.1);
+    EXPECT_EQ(mapScenes, 2);
+}
