@@ -195,10 +195,10 @@ ABOUT = [
     ("labelRight1", "A match-3 saga game. Its code is free software under the MIT licence."),
     ("labelLeft2", "Art, sound and levels"),
     ("labelRight2", "Pictures, sounds, music and levels: CC BY 4.0. "
-                    "Font: Quicksand, SIL Open Font Licence 1.1."),
+                    "Font: Quicksand, SIL Open Font License 1.1."),
     ("labelLeft3", "Notices and contact"),
     ("labelRight3", "The tools' licences and every notice: THIRD_PARTY.md in the source, "
-                    "share/doc/merryden/THIRD_PARTY.md when installed. Contact: see README.md."),
+                    "share/doc/merryden/THIRD_PARTY.md when installed. Contact: https://merryden.example"),
 ]
 
 
