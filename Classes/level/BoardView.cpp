@@ -31,13 +31,9 @@
 #include "level/NewGuild.h"
 #include "level/Star.h"
 #include "player/UserData.h"
+#include "windows/Pay.h"
 #include "windows/PublicPopWin.h"
-
-// The target window comes with the windows; without it play starts as if it had gone at once.
-#if __has_include("windows/TargetPopWin.h")
 #include "windows/TargetPopWin.h"
-#define MERRYDEN_HAVE_TARGET_WIN 1
-#endif
 
 using engine::Vec2;
 using engine::ui::Widget;
@@ -257,13 +253,11 @@ void BoardView::onEnter() {
     }
     UserData::getInstance()->subAP(1);
     heartSpent = true;
-#ifdef MERRYDEN_HAVE_TARGET_WIN
     if (auto* target = TargetPopWin::create(static_cast<MapLimit>(mapBoard->limitType))) {
         addChild(target, kZTarget);
         return;
     }
-#endif
-    // No target window: play starts as if it had gone at once.
+    // No target window (its layout cannot be read): play starts as if it had gone at once.
     isShowingTarget = false;
     if (mapBoard->limitType == MapLimitTime)
         playCountdown();
@@ -837,11 +831,7 @@ void BoardView::btDaojuCallBack(engine::Ref* sender, TouchEventType type) {
         const SysProps* props = Sys::getInstance()->getPropsById(p);
         const int cost = props ? props->price * kPropsBought : 0;
         if (!props || user->getGold() < cost) return;
-        // Five pieces for gold, as the store sells them.
-        if (user->subGold(cost) <= 0 && cost > 0) return;
-        user->addProps(p, kPropsBought);
-        JniUtil::stat(1, 4, p, kPropsBought);
-        GameEvent::dispatch(GameEventName::OrderSuccess, nullptr);
+        if (!Pay::orderPropsByGold(PopBuyProps, p, kPropsBought)) return;
         if (count) count->setString(std::to_string(user->getPropsCnt(p)));
         showNotice("buyPropSuccess.png", -1, 1.5f);
     }

@@ -1,0 +1,110 @@
+// One frame of the level scene in play on SDL's software renderer at 640 × 1136: the board, the
+// HUD, a combo banner and a few score flights, with the frame's logic; next to one full-screen
+// texture copy (a 640 × 1136 opaque picture) measured the same way in the same run. The level
+// frame should cost at most three copies.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/Global.h"
+#include "board/MapBoard.h"
+#include "board/Random.h"
+#include "engine/engine.h"
+#include "level/BoardView.h"
+#include "player/UserData.h"
+#include "sdl/SdlPlatform.h"
+
+using namespace engine;
+
+namespace {
+
+struct BenchApp : Application {
+    std::function<Scene*()> scene;
+    bool applicationDidFinishLaunching() override {
+        Director* d = Director::getInstance();
+        d->setOpenGLView(GLView::createWithRect("MerryDen", Rect(0, 0, 640, 1136), 1.0f));
+        d->getOpenGLView()->setDesignResolutionSize(640, 1136, ResolutionPolicy::CROP_TO_FILL);
+        d->runWithScene(scene());
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+// Runs `scene` offscreen; `eachFrame` (if any) runs before every measured frame.
+void runFrames(benchmark::State& state, const std::function<Scene*()>& scene,
+               const std::function<void(int)>& eachFrame) {
+    // The shipped art, and a player's folder of its own (never the real save).
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / "merryden-bench-level";
+    std::filesystem::create_directories(data);
+    FileUtils::getInstance()->setSearchPaths({std::string(MERRYDEN_SOURCE_ASSETS) + "/"});
+    FileUtils::getInstance()->setWritablePath(data.string() + "/");
+    sdl::PlatformConfig config;
+    config.offscreen = true;
+    config.mute = true;
+    sdl::Platform platform(config);
+    if (!platform.init()) {
+        state.SkipWithError("SDL cannot start here");
+        return;
+    }
+    {
+        BenchApp app;
+        app.scene = scene;
+        platform.launch(app);
+        platform.advance(2.0); // the board is filled and at rest, textures uploaded
+        int frame = 0;
+        for (auto _ : state) {
+            if (eachFrame) eachFrame(frame++);
+            platform.stepFrame();
+        }
+        state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+        state.SetLabel(platform.rendererName());
+        Global::boardView = nullptr;
+        Director::getInstance()->reset();
+        UserData::destroyInstance();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+}
+
+void BM_FullScreenTextureCopy(benchmark::State& state) {
+    runFrames(
+        state,
+        [] {
+            Scene* s = Scene::create();
+            if (Sprite* back = Sprite::create("UItex/board/BeiJing.jpg")) {
+                back->setPosition(320, 568);
+                s->addChild(back);
+            }
+            return s;
+        },
+        nullptr);
+}
+
+void BM_LevelSceneFrame(benchmark::State& state) {
+    runFrames(
+        state,
+        [] {
+            seedGameRandom(3);
+            MapBoard::setDrawingEnabled(true);
+            UserData::getInstance()->setMapStar(8, 1); // no guide over the board
+            Global::setCurrMapId(8);
+            return BoardView::scene(8);
+        },
+        [](int frame) {
+            BoardView* view = Global::boardView;
+            if (!view) return;
+            // A combo banner always up (each lasts 1.15 s) and a few score tokens always flying.
+            if (frame % 60 == 0) view->playComboAction(5);
+            if (frame % 10 == 0)
+                view->updateScore(Vec2(float(100 + frame % 400), 400), int(view->getBoard()->score) + 10);
+        });
+}
+
+} // namespace
+
+BENCHMARK(BM_FullScreenTextureCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
