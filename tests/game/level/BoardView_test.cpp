@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "LevelFixture.h"
-#include "engine/MotionStreak.h"
-#include "engine/ui/Widgets.h"
 #include "data/Sys.h"
 #include "data/SysProps.h"
+#include "engine/MotionStreak.h"
+#include "engine/ui/Widgets.h"
 #include "level/Star.h"
 
 using namespace leveltest;
@@ -47,8 +47,9 @@ class BoardViewTest : public LevelTest {
     }
     int effects(const std::string& name) {
         const auto played = h.audio().playedEffects();
-        return int(std::count_if(played.begin(), played.end(),
-                                 [&](const std::string& p) { return p.find("/" + name + ".") != std::string::npos; }));
+        return int(std::count_if(played.begin(), played.end(), [&](const std::string& p) {
+            return p.find("/" + name + ".") != std::string::npos;
+        }));
     }
     bool pressProp(int button) { return h.tapWidget("btDaoju" + std::to_string(button)); }
 };
@@ -75,7 +76,8 @@ TEST_F(BoardViewTest, ScoreCountsUpAndStarsLightOnce) {
     std::vector<int> shown;
     for (int i = 0; i < 120; ++i) {
         h.step();
-        if (shown.empty() || shown.back() != view()->getShownScore()) shown.push_back(view()->getShownScore());
+        if (shown.empty() || shown.back() != view()->getShownScore())
+            shown.push_back(view()->getShownScore());
     }
     ASSERT_GE(shown.size(), 3u);
     EXPECT_EQ(shown.back(), base + 47);
@@ -266,7 +268,8 @@ TEST_F(BoardViewTest, ComboBanners) {
         int combo;
         const char* sound; ///< "" for no banner
     };
-    const Case cases[] = {{1, ""}, {3, ""}, {4, "combo_1"}, {5, "combo_2"}, {6, "combo_3"}, {9, "combo_4"}, {0, "combo_4"}};
+    const Case cases[] = {{1, ""},        {3, ""},        {4, "combo_1"}, {5, "combo_2"},
+                          {6, "combo_3"}, {9, "combo_4"}, {0, "combo_4"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.combo);
         const size_t children = view()->getChildrenCount();
