@@ -11,6 +11,14 @@ class Pay {
     /// The level's props bar: `count` props at `count` times the unit price.
     static bool orderPropsByGold(PopBuyType kind, int propId, int count);
 
+    /// The same with the kind as a plain number (as the host and old callers pass it).
+    static bool orderByGold(int kind, int propId, int count) {
+        return orderByGold(static_cast<PopBuyType>(kind), propId, count);
+    }
+    static bool orderPropsByGold(int kind, int propId, int count) {
+        return orderPropsByGold(static_cast<PopBuyType>(kind), propId, count);
+    }
+
   private:
     static bool pay(int propId, int count, int cost);
 };
