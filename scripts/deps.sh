@@ -6,8 +6,10 @@ MERRYDEN_PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-mixer-dev libstb-dev libpugixml-dev nlohmann-json3-dev
 )
-# The install test checks the desktop entry and the AppStream metainfo with their validators.
-MERRYDEN_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream)
+# The install test checks the desktop entry and the AppStream metainfo with their validators;
+# clang and its libFuzzer runtime build the fuzz targets (scripts/fuzz.sh).
+MERRYDEN_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream
+  clang libclang-rt-14-dev)
 
 merryden_missing_packages() {
   local pkg missing=()

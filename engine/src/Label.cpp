@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "FontCheck.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
@@ -42,35 +43,6 @@ std::string& defaultFontSetting() {
     return font;
 }
 
-uint32_t readU32(const std::vector<uint8_t>& d, size_t at) {
-    return (uint32_t(d[at]) << 24) | (uint32_t(d[at + 1]) << 16) | (uint32_t(d[at + 2]) << 8) | d[at + 3];
-}
-uint16_t readU16(const std::vector<uint8_t>& d, size_t at) {
-    return uint16_t((d[at] << 8) | d[at + 1]);
-}
-
-// The decoder reads the font's table directory and the tables it lists without looking at the
-// file's size: both must lie inside the file before the bytes are handed over. "" when they do.
-std::string checkFontTables(const std::vector<uint8_t>& d) {
-    const size_t size = d.size();
-    auto fits = [&](uint64_t at, uint64_t n) { return at <= size && n <= size - at; };
-    if (!fits(0, 12)) return "the file is too short for a font";
-    uint64_t start = 0;
-    if (d[0] == 't' && d[1] == 't' && d[2] == 'c' && d[3] == 'f') {
-        if (!fits(0, 16)) return "the collection header runs past the end of the file";
-        start = readU32(d, 12);
-    }
-    if (!fits(start, 12)) return "the table directory starts past the end of the file";
-    const uint64_t tables = readU16(d, size_t(start) + 4);
-    if (!fits(start + 12, tables * 16)) return "the table directory runs past the end of the file";
-    for (uint64_t i = 0; i < tables; ++i) {
-        const size_t entry = size_t(start + 12 + i * 16);
-        if (!fits(readU32(d, entry + 8), readU32(d, entry + 12)))
-            return "a table runs past the end of the file";
-    }
-    return "";
-}
-
 // Fonts by full path (or by the name asked for when no file has it); null for one that cannot
 // be used, which is logged once.
 Font* loadFont(const std::string& file) {
@@ -89,7 +61,10 @@ Font* loadFont(const std::string& file) {
         log("Label: [%s] cannot read the font file", full.c_str());
         return nullptr;
     }
-    std::string problem = checkFontTables(font->data);
+    const size_t fileBytes = font->data.size();
+    std::string problem = checkFontFile(font->data);
+    // Zeros after the file: what a 16-bit offset or count in it can reach stays in the buffer.
+    font->data.resize(fileBytes + kFontPadding, 0);
     int offset = problem.empty() ? stbtt_GetFontOffsetForIndex(font->data.data(), 0) : -1;
     if (problem.empty() && (offset < 0 || !stbtt_InitFont(&font->info, font->data.data(), offset)))
         problem = "not a TrueType font";

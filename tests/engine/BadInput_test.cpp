@@ -67,9 +67,12 @@ TEST_F(BadInputTest, SheetFramesOutsideTheirTextureAreRefusedByName) {
         const char* name;
         std::string entry;
     } bad[] = {
-        {"x at the int limit", frame("x at the int limit", integer(2147483647), integer(0), integer(10), integer(4))},
-        {"y at the int limit", frame("y at the int limit", integer(0), integer(2147483647), integer(4), integer(10))},
-        {"w at the int limit", frame("w at the int limit", integer(8), integer(0), integer(2147483647), integer(4))},
+        {"x at the int limit",
+         frame("x at the int limit", integer(2147483647), integer(0), integer(10), integer(4))},
+        {"y at the int limit",
+         frame("y at the int limit", integer(0), integer(2147483647), integer(4), integer(10))},
+        {"w at the int limit",
+         frame("w at the int limit", integer(8), integer(0), integer(2147483647), integer(4))},
         {"beyond int", frame("beyond int", integer(99999999999LL), integer(0), integer(4), integer(4))},
         {"huge real", frame("huge real", "<real>1e308</real>", integer(0), integer(4), integer(4))},
         {"negative", frame("negative", integer(-4), integer(0), integer(4), integer(4))},
@@ -87,7 +90,8 @@ TEST_F(BadInputTest, SheetFramesOutsideTheirTextureAreRefusedByName) {
     for (const auto& b : bad) {
         SCOPED_TRACE(b.name);
         EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName(b.name), nullptr);
-        EXPECT_TRUE(logHas(path, std::string("frame ") + b.name + " ")) << "the log names the sheet and frame";
+        EXPECT_TRUE(logHas(path, std::string("frame ") + b.name + " "))
+            << "the log names the sheet and frame";
     }
 }
 
@@ -138,7 +142,9 @@ TEST_F(BadInputTest, AMissingFontIsLoggedOnce) {
     Label::createWithTTF("a", "fonts/none.ttf", 20);
     Label::createWithTTF("b", "fonts/none.ttf", 20);
     EXPECT_EQ(std::count_if(g_log.begin(), g_log.end(),
-                            [](const std::string& l) { return l.find("[fonts/none.ttf] no such font file") != std::string::npos; }),
+                            [](const std::string& l) {
+                                return l.find("[fonts/none.ttf] no such font file") != std::string::npos;
+                            }),
               1);
 }
 

@@ -97,3 +97,26 @@ TEST_F(AudioTest, MutedServiceOpensNoDeviceAndSaysSoOnce) {
     EXPECT_EQ(audio.getBackgroundMusicVolume(), 0);
     EXPECT_EQ(logCount("Audio:"), 1); // nothing else to say: the file exists
 }
+
+// An MP3 whose frames turn to noise half way: the decoder's own warnings (printed on standard
+// error by the library) reach the log with the file's name.
+TEST_F(AudioTest, DecoderWarningsNameTheFile) {
+    sdl::SdlAudio audio(false);
+    if (!audio.isAudible()) GTEST_SKIP() << "SDL has no audio driver here, not even the dummy one";
+    const std::string good = FileUtils::getInstance()->getStringFromFile(std::string(MERRYDEN_SOURCE_ASSETS) +
+                                                                         "/sound/clickbtn.mp3");
+    ASSERT_GT(good.size(), 1000u);
+    std::string noisy = good.substr(0, 1000);
+    uint32_t x = 12345;
+    for (int i = 0; i < 5000; ++i) {
+        x = x * 1103515245u + 12345u;
+        noisy += char(x >> 24);
+    }
+    FILE* f = std::fopen((tmp + "noisy.mp3").c_str(), "wb");
+    std::fwrite(noisy.data(), 1, noisy.size(), f);
+    std::fclose(f);
+    audio.preloadEffect("noisy.mp3");
+    EXPECT_TRUE(logHas("Audio: [" + tmp + "noisy.mp3] decoder: ")) << "the decoder said nothing about it";
+    audio.unloadAll();
+    EXPECT_NE(audio.playEffect("tone.wav", false, 1, 0, 1), 0u) << "standard error and sounds work on";
+}

@@ -121,14 +121,14 @@ int ScriptPlayer::run(std::istream& in, const std::string& name) {
         };
         bool goOn = true;
         if (cmd == "wait") {
-            if (!numbers(1, 1) || n[0] < 0 || n[0] > MAX_SECONDS)
+            if (!numbers(1, 1) || n[0] < 0 || n[0] > maxSeconds_)
                 return bad("wait takes one number of seconds, 0 to 86400");
             goOn = platform_.advance(n[0]);
         } else if (cmd == "tap") {
             if (!numbers(2, 2)) return bad("tap takes two numbers: X Y");
             goOn = tap(Vec2(float(n[0]), float(n[1])));
         } else if (cmd == "drag") {
-            if (!numbers(4, 5) || (n.size() == 5 && (n[4] < 0 || n[4] > MAX_SECONDS)))
+            if (!numbers(4, 5) || (n.size() == 5 && (n[4] < 0 || n[4] > maxSeconds_)))
                 return bad("drag takes X1 Y1 X2 Y2 and optionally the seconds it lasts, 0 to 86400");
             goOn = drag(Vec2(float(n[0]), float(n[1])), Vec2(float(n[2]), float(n[3])),
                         n.size() == 5 ? n[4] : DRAG_SECONDS);

@@ -44,6 +44,8 @@ class ScriptPlayer : private ScriptDriver {
     /// Runs the script to its end, to `quit` or until the game ends. Returns 0, or BAD_SCRIPT at
     /// the first bad line after logging "NAME:LINE: what is wrong".
     int run(std::istream& in, const std::string& name);
+    /// Lowers (or raises) the longest wait or drag this player accepts, seconds (fuzzing).
+    void setMaxSeconds(double seconds) { maxSeconds_ = seconds; }
     /// The script ended with `quit` (or the game ended while it ran).
     bool isQuit() const { return quit_; }
 
@@ -61,6 +63,7 @@ class ScriptPlayer : private ScriptDriver {
 
     Platform& platform_;
     bool quit_ = false;
+    double maxSeconds_ = MAX_SECONDS;
 };
 
 } // namespace engine::sdl

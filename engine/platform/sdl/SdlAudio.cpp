@@ -5,6 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+#define MERRYDEN_CAPTURE_STDERR 1
+#endif
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -16,6 +23,63 @@ constexpr int kFrequency = 44100;
 constexpr int kChannels = 2;
 constexpr int kChunkBytes = 1024;
 constexpr int kEffectChannels = 16; // effects heard at once
+
+// The MP3 decoder under SDL_mixer writes its warnings straight to standard error, without the
+// file's name. While a file is decoded, standard error goes to a temporary file; what arrived
+// there is logged afterwards, line by line, with the name.
+class DecoderOutput {
+  public:
+    explicit DecoderOutput(const std::string& path) : path_(path) {
+#ifdef MERRYDEN_CAPTURE_STDERR
+        std::fflush(stderr);
+        capture_ = std::tmpfile();
+        saved_ = capture_ ? ::dup(STDERR_FILENO) : -1;
+        if (saved_ < 0 || ::dup2(::fileno(capture_), STDERR_FILENO) < 0) restore();
+#endif
+    }
+    ~DecoderOutput() {
+#ifdef MERRYDEN_CAPTURE_STDERR
+        if (!capture_) return;
+        std::fflush(stderr);
+        std::string text;
+        if (saved_ >= 0) {
+            std::rewind(capture_);
+            char buf[4096];
+            size_t n;
+            while (text.size() < 65536 && (n = std::fread(buf, 1, sizeof buf, capture_)) > 0)
+                text.append(buf, n);
+        }
+        restore();
+        std::istringstream lines(text);
+        int logged = 0;
+        for (std::string line; std::getline(lines, line) && logged < 20;)
+            if (line.find_first_not_of(" \t\r") != std::string::npos) {
+                log("Audio: [%s] decoder: %s", path_.c_str(), line.c_str());
+                ++logged;
+            }
+#endif
+    }
+    DecoderOutput(const DecoderOutput&) = delete;
+    DecoderOutput& operator=(const DecoderOutput&) = delete;
+
+  private:
+#ifdef MERRYDEN_CAPTURE_STDERR
+    void restore() {
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+            saved_ = -1;
+        }
+        if (capture_) {
+            std::fclose(capture_);
+            capture_ = nullptr;
+        }
+    }
+    FILE* capture_ = nullptr;
+    int saved_ = -1;
+#endif
+    std::string path_;
+};
 
 int mixVolume(float v) {
     return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -42,14 +106,24 @@ SdlAudio::SdlAudio(bool mute) {
     open_ = true;
 }
 
-SdlAudio::~SdlAudio() {
-    if (!open_) return;
-    Mix_HaltMusic();
-    Mix_HaltChannel(-1);
+void SdlAudio::unloadAll() {
+    if (open_) {
+        Mix_HaltMusic();
+        Mix_HaltChannel(-1);
+    }
     for (auto& [path, m] : musics_)
         if (m) Mix_FreeMusic(m);
     for (auto& [path, c] : effects_)
         if (c) Mix_FreeChunk(c);
+    musics_.clear();
+    effects_.clear();
+    reported_.clear();
+    musicPlaying_ = false;
+}
+
+SdlAudio::~SdlAudio() {
+    if (!open_) return;
+    unloadAll();
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -68,7 +142,11 @@ std::string SdlAudio::resolve(const std::string& path) {
 Mix_Music* SdlAudio::music(const std::string& full) {
     auto it = musics_.find(full);
     if (it != musics_.end()) return it->second;
-    Mix_Music* m = Mix_LoadMUS(full.c_str());
+    Mix_Music* m = nullptr;
+    {
+        DecoderOutput output(full);
+        m = Mix_LoadMUS(full.c_str());
+    }
     if (!m) reportOnce(full, (std::string("cannot decode the music: ") + Mix_GetError()).c_str());
     musics_[full] = m;
     return m;
@@ -77,7 +155,11 @@ Mix_Music* SdlAudio::music(const std::string& full) {
 Mix_Chunk* SdlAudio::effect(const std::string& full) {
     auto it = effects_.find(full);
     if (it != effects_.end()) return it->second;
-    Mix_Chunk* c = Mix_LoadWAV(full.c_str());
+    Mix_Chunk* c = nullptr;
+    {
+        DecoderOutput output(full);
+        c = Mix_LoadWAV(full.c_str());
+    }
     if (!c) reportOnce(full, (std::string("cannot decode the sound: ") + Mix_GetError()).c_str());
     effects_[full] = c;
     return c;

@@ -1,6 +1,7 @@
 // The audio service on SDL2_mixer: one music track and short effects, files found through the
 // engine's file search. Without an audio device (CI, --mute) it stays silent and says so once;
-// a missing or undecodable sound file is logged once and otherwise ignored.
+// a missing or undecodable sound file is logged once and otherwise ignored. What a decoder
+// library prints about a file while it is loaded is logged with the file's name.
 #pragma once
 
 #include <map>
@@ -36,6 +37,9 @@ class SdlAudio : public AudioEngine {
     void setEffectsVolume(float volume) override;
     float getBackgroundMusicVolume() const override { return musicVolume_; }
     void setBackgroundMusicVolume(float volume) override;
+    /// Stops every sound and frees every decoded one (and what was reported); the next use
+    /// decodes the file again.
+    void unloadAll();
 
   private:
     /// The full path, or "" (logged once per name) when no search path has the file.
