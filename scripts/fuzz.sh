@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
-BUILD=$ROOT/build/fuzz
+BUILD=${MERRYDEN_FUZZ_BUILD:-$ROOT/build/fuzz} # another folder keeps a running build untouched
 SMOKE_RUNS=${MERRYDEN_FUZZ_RUNS:-300}
 
 # Seed folders of each target: small files of our own.
@@ -27,9 +27,12 @@ seeds() {
 }
 TARGETS=(level_file level_source save_file sheet layout font image sound script)
 
-cmake -S fuzz -B "$BUILD" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" -j"${MERRYDEN_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}" >/dev/null
+# MERRYDEN_FUZZ_BUILT=1 skips the build (several targets started at once share one).
+if [ "${MERRYDEN_FUZZ_BUILT:-0}" != 1 ]; then
+    cmake -S fuzz -B "$BUILD" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$BUILD" -j"${MERRYDEN_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}" >/dev/null
+fi
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"

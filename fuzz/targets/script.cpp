@@ -8,6 +8,7 @@
 #include "../FuzzSupport.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
+#include "engine/Ref.h"
 #include "engine/GLView.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -62,5 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::sdl::ScriptPlayer player(*p);
     player.setMaxSeconds(1);
     player.run(script, "fuzz");
+    engine::AutoreleasePool::getInstance().clear(); // as the end of a frame does
     return 0;
 }
