@@ -9,6 +9,9 @@ namespace engine {
 namespace {
 
 constexpr int kMaxCompositeDepth = 8;
+// Points of one glyph, its components' included. Real glyphs have a few hundred; the rasteriser's
+// time grows faster than the count, and nested composites multiply it.
+constexpr uint64_t kMaxGlyphPoints = 20000;
 
 class FontBytes {
   public:
@@ -82,33 +85,47 @@ std::string checkFontFile(const std::vector<uint8_t>& data) {
     for (uint64_t g = 0; g <= glyphs; ++g)
         if (glyphOffset(g) > glyf.length) return "a glyph lies outside the glyph table";
 
-    // Composite glyphs: components the decoder can read, no cycles, a bounded depth.
+    // Composite glyphs: components the decoder can read, no cycles, a bounded depth; and no
+    // glyph with more points than a label can draw in good time.
     std::vector<int> depth(size_t(glyphs), -1); // -1 unknown, -2 on the current path
+    std::vector<uint64_t> points(size_t(glyphs), 0);
     std::function<bool(uint64_t, int)> walk = [&](uint64_t g, int level) {
         if (depth[size_t(g)] >= 0) return depth[size_t(g)] + level <= kMaxCompositeDepth;
         if (depth[size_t(g)] == -2 || level > kMaxCompositeDepth) return false;
         const uint64_t begin = glyphOffset(g), end = glyphOffset(g + 1);
         int deepest = 0;
-        if (end > begin && end - begin >= 10 && int16_t(f.u16(glyf.offset + begin)) < 0) {
-            depth[size_t(g)] = -2;
-            uint64_t p = glyf.offset + begin + 10;
-            for (uint32_t flags = 0x20; flags & 0x20;) {
-                flags = f.u16(p);
-                const uint64_t component = f.u16(p + 2);
-                // The decoder asserts without x/y offsets and reads the index as signed.
-                if (!(flags & 0x02) || component >= glyphs || component >= 0x8000) return false;
-                p += 4 + ((flags & 0x01) ? 4 : 2);
-                p += (flags & 0x08) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
-                if (p > f.size()) return false;
-                if (!walk(component, level + 1)) return false;
-                deepest = std::max(deepest, depth[size_t(component)] + 1);
+        uint64_t total = 0;
+        if (end > begin && end - begin >= 10) {
+            const int contours = int16_t(f.u16(glyf.offset + begin));
+            if (contours > 0) {
+                total = 1 + uint64_t(f.u16(glyf.offset + begin + 10 + uint64_t(contours) * 2 - 2));
+            } else if (contours < 0) {
+                depth[size_t(g)] = -2;
+                uint64_t p = glyf.offset + begin + 10;
+                for (uint32_t flags = 0x20; flags & 0x20;) {
+                    flags = f.u16(p);
+                    const uint64_t component = f.u16(p + 2);
+                    // The decoder asserts without x/y offsets and reads the index as signed.
+                    if (!(flags & 0x02) || component >= glyphs || component >= 0x8000) return false;
+                    p += 4 + ((flags & 0x01) ? 4 : 2);
+                    p += (flags & 0x08) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
+                    if (p > f.size()) return false;
+                    if (!walk(component, level + 1)) return false;
+                    deepest = std::max(deepest, depth[size_t(component)] + 1);
+                    total += points[size_t(component)];
+                    if (total > kMaxGlyphPoints) return false;
+                }
             }
         }
+        if (total > kMaxGlyphPoints) return false;
         depth[size_t(g)] = deepest;
+        points[size_t(g)] = total;
         return true;
     };
     for (uint64_t g = 0; g < glyphs; ++g)
-        if (!walk(g, 0)) return "a composite glyph refers to itself, too deeply or to no glyph";
+        if (!walk(g, 0))
+            return "a glyph has too many points, or a composite glyph refers to itself, too deeply "
+                   "or to no glyph";
     return "";
 }
 

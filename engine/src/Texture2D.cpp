@@ -1,5 +1,9 @@
 #include "engine/Texture2D.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
 #include "engine/Log.h"
 
 // The decoder is compiled into this file only, with internal linkage.
@@ -33,6 +37,31 @@ Texture2D* Texture2D::createWithPixels(int width, int height, std::vector<uint8_
     return t;
 }
 
+// A PNG's image data may come in several chunks; an empty one before the first non-empty one
+// makes the decoder copy zero bytes from a null buffer. Such chunks carry nothing: a copy of the
+// file without them is decoded instead. Null when there are none.
+static std::unique_ptr<std::vector<uint8_t>> withoutEmptyImageChunks(const uint8_t* data, size_t size) {
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 8 || std::memcmp(data, signature, 8) != 0) return nullptr;
+    std::unique_ptr<std::vector<uint8_t>> copy;
+    size_t at = 8;
+    while (at + 12 <= size) {
+        const uint32_t length = (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) |
+                                (uint32_t(data[at + 2]) << 8) | data[at + 3];
+        const size_t chunk = 12 + size_t(length);
+        const bool emptyData = length == 0 && std::memcmp(data + at + 4, "IDAT", 4) == 0;
+        if (emptyData && !copy) copy = std::make_unique<std::vector<uint8_t>>(data, data + at);
+        if (copy && !emptyData) copy->insert(copy->end(), data + at, data + std::min(size, at + chunk));
+        if (chunk > size - at) {
+            at = size;
+            break;
+        }
+        at += chunk;
+    }
+    if (copy) copy->insert(copy->end(), data + at, data + size);
+    return copy;
+}
+
 bool Texture2D::decode(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
                        std::string* why) {
     auto fail = [&](const std::string& reason) {
@@ -41,6 +70,11 @@ bool Texture2D::decode(const uint8_t* data, size_t size, int& width, int& height
     };
     if (!data || size == 0) return fail("empty file");
     if (size > size_t(INT32_MAX)) return fail("the file is larger than 2 GB");
+    const auto cleaned = withoutEmptyImageChunks(data, size);
+    if (cleaned) {
+        data = cleaned->data();
+        size = cleaned->size();
+    }
     int w = 0, h = 0, comp = 0;
     if (!stbi_info_from_memory(data, int(size), &w, &h, &comp))
         return fail(stbi_failure_reason() ? stbi_failure_reason() : "unknown format");

@@ -180,4 +180,39 @@ TEST_F(BadInputTest, ImagesSayWhyTheyCannotBeLoaded) {
     }
 }
 
+// Inputs the fuzz targets found (kept in tests/engine/fuzz-finds/): each is refused or decoded
+// with no undefined behaviour, and the program goes on.
+TEST_F(BadInputTest, FuzzerFindsAreHandled) {
+    const std::string dir = std::string(MERRYDEN_SOURCE_ASSETS) + "/../tests/engine/fuzz-finds/";
+    const struct {
+        const char* file;
+        const char* why;
+        const char* logged; // "" = loads
+    } cases[] = {
+        {"font-glyph-too-many-points.ttf",
+         "nested composite glyphs multiply into a glyph the rasteriser takes "
+         "minutes over",
+         "too many points"},
+        {"png-empty-image-chunk.png", "an empty image chunk first made the decoder copy from a null buffer",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.why);
+        g_log.clear();
+        const std::string path = dir + c.file;
+        if (std::string(c.file).find(".ttf") != std::string::npos) {
+            Label::clearFontCache();
+            Label::setDefaultFont(path);
+            Label* label = Label::createWithTTF("Merry Den 1234", path, 18);
+            EXPECT_TRUE(label == nullptr || label->getContentSize().width == 0);
+        } else {
+            TextureCache::getInstance()->removeAllTextures();
+            TextureCache::getInstance()->addImage(path);
+        }
+        if (*c.logged) {
+            EXPECT_TRUE(logHas(path, c.logged)) << (g_log.empty() ? "" : g_log.back());
+        }
+    }
+}
+
 } // namespace
