@@ -37,3 +37,7 @@ merryden_ensure_packages() {
 merryden_jobs() {
   nproc 2>/dev/null || echo 2
 }
+
+# The browser build (scripts/web-toolchain.sh) and its test in a real browser.
+MERRYDEN_WEB_PACKAGES=(emscripten node-acorn dpkg-dev cmake make)
+MERRYDEN_WEB_TEST_PACKAGES=(chromium)

@@ -356,6 +356,7 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& fu
         log("FileUtils: [%s] cannot write the file: %s", fullPath.c_str(), error.c_str());
         return false;
     }
+    changed(fullPath);
     return true;
 }
 
@@ -365,17 +366,21 @@ bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::str
         log("FileUtils: [%s] cannot write the file: %s", fullPath.c_str(), error.c_str());
         return false;
     }
+    changed(fullPath);
     return true;
 }
 
 bool FileUtils::removeFile(const std::string& fullPath) const {
     std::error_code ec;
-    return fs::remove(fullPath, ec);
+    const bool removed = fs::remove(fullPath, ec);
+    if (removed) changed(fullPath);
+    return removed;
 }
 
 bool FileUtils::renameFile(const std::string& from, const std::string& to) const {
     std::error_code ec;
     fs::rename(from, to, ec);
+    if (!ec) changed(to);
     return !ec;
 }
 

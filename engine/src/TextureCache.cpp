@@ -60,7 +60,7 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
     {
         std::lock_guard<std::mutex> lock(mutex_);
         jobs_.push_back(job);
-        if (!worker_.joinable()) worker_ = std::thread([this] { workerMain(); });
+        if (kHasThreads && !worker_.joinable()) worker_ = std::thread([this] { workerMain(); });
     }
     wake_.notify_one();
 }
@@ -83,31 +83,53 @@ void TextureCache::workerMain() {
                     break;
                 }
         }
-        // Decode outside the lock; only this thread touches an unfinished job's pixels.
-        bool ok = false;
-        int w = 0, h = 0;
-        std::vector<unsigned char> px;
-        std::string error = "no such file";
-        if (!job->fullPath.empty()) {
-            std::vector<uint8_t> data;
-            error = "cannot read the file";
-            if (FileUtils::getInstance()->getDataFromFile(job->fullPath, data))
-                ok = Texture2D::decode(data.data(), data.size(), w, h, px, &error);
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            job->ok = ok;
-            job->width = w;
-            job->height = h;
-            job->pixels = std::move(px);
-            job->error = std::move(error);
-            job->done = true;
-        }
+        decode(job);
         doneCv_.notify_all();
     }
 }
 
+void TextureCache::decode(Job* job) {
+    // Decode outside the lock; only one thread touches an unfinished job's pixels.
+    bool ok = false;
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;
+    std::string error = "no such file";
+    if (!job->fullPath.empty()) {
+        std::vector<uint8_t> data;
+        error = "cannot read the file";
+        if (FileUtils::getInstance()->getDataFromFile(job->fullPath, data))
+            ok = Texture2D::decode(data.data(), data.size(), w, h, px, &error);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    job->ok = ok;
+    job->width = w;
+    job->height = h;
+    job->pixels = std::move(px);
+    job->error = std::move(error);
+    job->done = true;
+}
+
+void TextureCache::decodeOnGameThread() {
+    // Without threads the game thread decodes: everything asked for in deterministic mode, else
+    // one image per frame so that the frames (and a progress bar) keep moving.
+    for (;;) {
+        Job* job = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (Job* j : jobs_)
+                if (!j->done) {
+                    job = j;
+                    break;
+                }
+        }
+        if (!job) return;
+        decode(job);
+        if (!deterministic_) return;
+    }
+}
+
 void TextureCache::deliverCompletions() {
+    if (!kHasThreads) decodeOnGameThread();
     std::vector<Job*> ready;
     {
         std::unique_lock<std::mutex> lock(mutex_);

@@ -79,15 +79,30 @@ bool Value::asBool() const {
     }
 }
 
+namespace {
+// The shortest text that reads back as the same double.
+std::string shortestText(double v) {
+    char buf[64];
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+#else
+    // The browser build's C++ library has no floating-point to_chars.
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, v);
+        if (std::strtod(buf, nullptr) == v) break;
+    }
+    return buf;
+#endif
+}
+} // namespace
+
 std::string Value::asString() const {
     switch (getType()) {
     case Type::INTEGER:
         return std::to_string(std::get<int64_t>(data_));
-    case Type::REAL: {
-        char buf[64];
-        auto r = std::to_chars(buf, buf + sizeof buf, std::get<double>(data_));
-        return std::string(buf, r.ptr);
-    }
+    case Type::REAL:
+        return shortestText(std::get<double>(data_));
     case Type::BOOLEAN:
         return std::get<bool>(data_) ? "true" : "false";
     case Type::STRING:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,16 @@ class FileUtils {
     /// Size in bytes, or -1.
     long long getFileSize(const std::string& fullPath) const;
 
+    /// Called with the path after every successful write, rename or removal, so that a platform
+    /// whose files live in memory (the browser) can make them last. Null for none.
+    using ChangeListener = std::function<void(const std::string& fullPath)>;
+    void setChangeListener(ChangeListener listener) { changeListener_ = std::move(listener); }
+
   private:
+    void changed(const std::string& fullPath) const {
+        if (changeListener_) changeListener_(fullPath);
+    }
+    ChangeListener changeListener_;
     std::vector<std::string> searchPaths_;
     mutable std::string writablePath_;
 };

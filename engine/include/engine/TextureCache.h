@@ -1,6 +1,8 @@
 // Textures by full path, made once per image and shared. Async loads decode on a worker thread
 // and call back on the game thread; in deterministic mode (the default, for virtual time) every
-// load requested in one frame is delivered at the start of the next.
+// load requested in one frame is delivered at the start of the next. Where there are no threads
+// (the browser build), the game thread decodes at the start of the frame instead: every image in
+// deterministic mode, one per frame in real time.
 #pragma once
 
 #include <condition_variable>
@@ -54,13 +56,20 @@ class TextureCache {
         std::string error; ///< why the decode failed
     };
     void workerMain();
+    /// Reads and decodes one job's image and marks it done.
+    void decode(Job* job);
+    void decodeOnGameThread();
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    static constexpr bool kHasThreads = false;
+#else
+    static constexpr bool kHasThreads = true;
+#endif
     std::string keyFor(const std::string& path) const;
 
     std::map<std::string, RefPtr<Texture2D>> textures_; ///< the cache's one reference each
     mutable std::mutex mutex_;
     std::condition_variable wake_, doneCv_;
     std::deque<Job*> jobs_; // in request order; the worker fills them in
-    size_t nextToDecode_ = 0;
     std::thread worker_;
     bool stop_ = false;
     bool deterministic_ = true;

@@ -10,6 +10,7 @@
 #include "SdlAudio.h"
 #include "SdlRenderer.h"
 #include "engine/Application.h"
+#include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/GLView.h"
@@ -72,6 +73,16 @@ SDL_Keycode sdlKey(PhysicalKey key) {
         return SDLK_a;
     }
     return SDLK_UNKNOWN;
+}
+// The SDL2_mixer service; builds without the mixer (the browser) bring their own through the
+// config, and get the recording one otherwise.
+std::unique_ptr<AudioEngine> makeMixerAudio(bool mute) {
+#if MERRYDEN_SDL_MIXER
+    return std::make_unique<SdlAudio>(mute);
+#else
+    (void)mute;
+    return std::make_unique<RecordingAudio>();
+#endif
 }
 } // namespace
 
@@ -198,7 +209,10 @@ bool Platform::init() {
     }
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
 
-    audio_ = std::make_unique<SdlAudio>(config_.mute);
+    if (config_.makeAudio)
+        audio_ = config_.makeAudio(config_.mute);
+    else
+        audio_ = makeMixerAudio(config_.mute);
     AudioEngine::setInstance(audio_.get());
     // Real time delivers image loads as they finish; virtual time keeps them deterministic.
     TextureCache::getInstance()->setDeterministic(config_.offscreen);
@@ -252,6 +266,10 @@ GLView* Platform::viewForGame(const std::string& title, const Rect& frame, float
     view_->retain();
     view_->autorelease();
     return view_;
+}
+
+SdlAudio* Platform::audio() const {
+    return dynamic_cast<SdlAudio*>(audio_.get());
 }
 
 GLView* Platform::view() const {
@@ -474,7 +492,7 @@ bool Platform::renderFrame(float dt) {
 }
 
 void Platform::pace(double frameStart, bool presented) {
-    if ((vsyncPaced_ && presented) || config_.offscreen) return;
+    if ((vsyncPaced_ && presented) || config_.offscreen || config_.hostPaced) return;
     const double left = Director::getInstance()->getAnimationInterval() - (clock_() - frameStart);
     if (left > 0.001) sleep_(left);
 }
@@ -487,7 +505,7 @@ bool Platform::runOneFrame() {
     lastFrame_ = start;
     if (background_) {
         // Nothing to draw while minimised; look for the way back a few times a second.
-        sleep_(BACKGROUND_POLL_SECONDS);
+        if (!config_.hostPaced) sleep_(BACKGROUND_POLL_SECONDS);
         return !quit_;
     }
     pace(start, renderFrame(float(dt)));

@@ -24,6 +24,7 @@ union SDL_Event;
 
 namespace engine {
 class Application;
+class AudioEngine;
 class GLView;
 } // namespace engine
 
@@ -49,6 +50,12 @@ struct PlatformConfig {
     bool softwareRenderer = false;
     /// Window mode: keep the window hidden (benchmarks).
     bool hiddenWindow = false;
+    /// The host calls every frame in time with the display (a browser's animation frames): the
+    /// loop never sleeps.
+    bool hostPaced = false;
+    /// Makes the audio service instead of the SDL2_mixer one (the browser build has its own);
+    /// the platform owns what it returns. Called with `mute`.
+    std::function<std::unique_ptr<AudioEngine>(bool mute)> makeAudio;
 };
 
 /// Keys a test can press through SDL's event queue (SDL's key codes stay in the backend).
@@ -124,7 +131,8 @@ class Platform {
     SdlRenderer* renderer() const { return renderer_.get(); }
     /// SDL's name for the renderer in use ("software", "opengl", ...); "" before init.
     std::string rendererName() const;
-    SdlAudio* audio() const { return audio_.get(); }
+    /// The SDL2_mixer audio service, or null when the config made another one.
+    SdlAudio* audio() const;
     /// Window mode: switches between a window and desktop full screen (F11 does it too).
     void toggleFullscreen();
     /// Window mode: asks SDL for a new window size; the resize event follows.
@@ -168,7 +176,7 @@ class Platform {
     SDL_Surface* surface_ = nullptr; // offscreen target
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
-    std::unique_ptr<SdlAudio> audio_;
+    std::unique_ptr<AudioEngine> audio_;
     SdlView* view_ = nullptr; // retained
     bool vsyncPaced_ = false;
     bool quit_ = false;

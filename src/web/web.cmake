@@ -1,0 +1,69 @@
+# The browser build (docs/web.md), configured with emcmake: the engine, the game and the SDL
+# platform compiled for WebAssembly into one page, site/index.html with its .js, .wasm and .data.
+# SDL2 and pugixml's sources come from Debian's source packages, prepared by
+# scripts/web-toolchain.sh in a cache outside the work tree (MERRYDEN_WEB_CACHE).
+set(MERRYDEN_WEB_CACHE "" CACHE PATH "the folder scripts/web-toolchain.sh prepared")
+if(NOT MERRYDEN_WEB_CACHE)
+  message(FATAL_ERROR "Pass -DMERRYDEN_WEB_CACHE=<folder printed by scripts/web-toolchain.sh>")
+endif()
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE Release)
+endif()
+
+# emscripten's own sdl2-config.cmake would map to its SDL port, which cannot be used here.
+set(SDL2_DIR "${MERRYDEN_WEB_CACHE}/sdl2/lib/cmake/SDL2")
+find_package(SDL2 2.26 REQUIRED CONFIG)
+set(PUGIXML_SRC "${MERRYDEN_WEB_CACHE}/src/pugixml/src")
+find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+find_path(NLOHMANN_DIR nlohmann/json.hpp PATHS /usr/include REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+# Only nlohmann from /usr/include: the whole folder would put glibc's headers before emscripten's.
+set(WEB_INCLUDE "${CMAKE_BINARY_DIR}/include")
+file(MAKE_DIRECTORY "${WEB_INCLUDE}")
+file(CREATE_LINK "${NLOHMANN_DIR}/nlohmann" "${WEB_INCLUDE}/nlohmann" SYMBOLIC)
+
+# Exceptions are off: the code reports failures with results, never by throwing, so the smallest
+# and fastest build is also the faithful one (an unexpected throw ends the program, as on the
+# desktop where nothing catches either).
+add_compile_options(-fno-exceptions -Wall -Wextra)
+add_compile_definitions(PUGIXML_NO_EXCEPTIONS JSON_NOEXCEPTION)
+
+set(ROOT "${CMAKE_SOURCE_DIR}")
+file(GLOB_RECURSE WEB_ENGINE_SOURCES CONFIGURE_DEPENDS ${ROOT}/engine/src/*.cpp ${ROOT}/engine/platform/headless/*.cpp
+     ${ROOT}/engine/platform/native/*.cpp ${ROOT}/engine/platform/web/*.cpp)
+# The SDL platform without its SDL2_mixer audio (the browser has its own).
+file(GLOB WEB_SDL_SOURCES CONFIGURE_DEPENDS ${ROOT}/engine/platform/sdl/*.cpp)
+list(FILTER WEB_SDL_SOURCES EXCLUDE REGEX "SdlAudio\\.cpp$")
+file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS ${ROOT}/Classes/*.cpp)
+
+add_executable(merryden_web ${WEB_ENGINE_SOURCES} ${WEB_SDL_SOURCES} ${WEB_GAME_SOURCES} ${PUGIXML_SRC}/pugixml.cpp
+                            ${ROOT}/src/web/main.cpp)
+target_include_directories(merryden_web PRIVATE ${ROOT}/engine/include ${ROOT}/engine/src ${ROOT}/engine/platform
+                                                ${ROOT}/Classes ${PUGIXML_SRC} ${WEB_INCLUDE} ${STB_INCLUDE_DIR})
+# Ahead of the SDL 1 headers that emcc always adds as system headers.
+target_include_directories(merryden_web BEFORE PRIVATE "${MERRYDEN_WEB_CACHE}/sdl2/include/SDL2")
+target_link_libraries(merryden_web PRIVATE SDL2::SDL2-static)
+
+set(SITE "${CMAKE_BINARY_DIR}/site")
+set_target_properties(merryden_web PROPERTIES OUTPUT_NAME merryden SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SITE})
+# Two JS helpers that SDL2's audio and timer code call but emscripten does not pull in for a
+# self-built SDL2; the @FILE form keeps their '$' intact through make.
+file(WRITE "${CMAKE_BINARY_DIR}/library-funcs.txt" "$autoResumeAudioContext\n$dynCall\n")
+target_link_options(
+  merryden_web PRIVATE
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=67108864
+  -sFORCE_FILESYSTEM=1
+  -lidbfs.js
+  "-sEXPORTED_RUNTIME_METHODS=[FS,UTF8ToString,allocateUTF8]"
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-funcs.txt"
+  "--preload-file=${ROOT}/assets@/assets"
+  "--pre-js=${ROOT}/src/web/pre.js")
+set_property(TARGET merryden_web APPEND PROPERTY LINK_DEPENDS ${ROOT}/src/web/pre.js)
+# The page itself (its script tag loads merryden.js), kept as written rather than minified.
+configure_file(${ROOT}/src/web/shell.html ${SITE}/index.html COPYONLY)
+
+# The licences travel with the game: served beside it when they exist.
+add_custom_command(
+  TARGET merryden_web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DROOT=${ROOT} -DSITE=${SITE} -P ${ROOT}/src/web/copy-licences.cmake
+  VERBATIM)
