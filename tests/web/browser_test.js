@@ -79,6 +79,7 @@ async function main() {
     executablePath: process.env.MERRYDEN_CHROMIUM || '/usr/bin/chromium',
     headless: true,
     viewport: PORTRAIT,
+    hasTouch: true,
     // Playwright's default lets pages play sound without a gesture; a player's browser does not.
     ignoreDefaultArgs: ['--autoplay-policy=no-user-gesture-required'],
     args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--autoplay-policy=user-gesture-required'],
@@ -184,11 +185,14 @@ async function main() {
     const [, playY] = await toPage(PLAY[0], PLAY[1]);
     await page.mouse.click(100, playY);
     await page.mouse.click(1180, playY);
+    await page.touchscreen.tap(200, playY);
     await page.waitForTimeout(500);
-    check((await state()).scene === 'loading', 'taps in the bands do nothing');
-    await tapDesign(PLAY[0], PLAY[1]);
+    check((await state()).scene === 'loading', 'clicks and touches in the bands do nothing');
+    // A finger this time: touches reach the game in design points too.
+    const [playX] = await toPage(PLAY[0], PLAY[1]);
+    await page.touchscreen.tap(playX, playY);
     await until('the world map from the landscape tab', async () => (await state()).scene === 'map', 15);
-    check(true, 'Play in the landscape tab reaches the map');
+    check(true, 'a touch on Play in the landscape tab reaches the map');
   } catch (e) {
     check(false, e.message);
   }
