@@ -109,6 +109,28 @@ TEST(AtomicWrite, ACrashBeforeTheRenameLeavesTheOldFile) {
     EXPECT_FALSE(FileUtils::getInstance()->writeStringToFile("x", h.dataDir() + "dir.xml"));
 }
 
+TEST(Files, EveryChangeToTheWritableFilesIsReportedAndFailuresAreNot) {
+    // The browser build makes its in-memory files last from these reports.
+    Harness h;
+    FileUtils* files = FileUtils::getInstance();
+    std::vector<std::string> changed;
+    files->setChangeListener([&](const std::string& path) { changed.push_back(path); });
+    const std::string save = h.dataDir() + "user.xml", kept = h.dataDir() + "user.xml.broken";
+    ASSERT_TRUE(files->writeStringToFile("<plist/>", save));
+    ASSERT_TRUE(files->writeDataToFile({1, 2, 3}, h.dataDir() + "stats.bin"));
+    ASSERT_TRUE(files->renameFile(save, kept));
+    ASSERT_TRUE(files->removeFile(kept));
+    EXPECT_EQ(changed, (std::vector<std::string>{save, h.dataDir() + "stats.bin", kept, kept}));
+
+    changed.clear();
+    std::filesystem::create_directories(h.dataDir() + "dir.xml");
+    EXPECT_FALSE(files->writeStringToFile("x", h.dataDir() + "dir.xml"));
+    EXPECT_FALSE(files->removeFile(h.dataDir() + "none.xml"));
+    EXPECT_FALSE(files->renameFile(h.dataDir() + "none.xml", save));
+    EXPECT_TRUE(changed.empty()) << changed.front();
+    files->setChangeListener(nullptr);
+}
+
 TEST(Files, SearchPathsAndWholeFiles) {
     Harness h;
     writeFile(h.dataDir(), "a/data/map_1.dat", std::string("\x01\x00\x00\x00", 4));
