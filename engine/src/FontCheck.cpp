@@ -27,6 +27,34 @@ class FontBytes {
     const std::vector<uint8_t>& d_;
 };
 
+// The decoder reads one point past its own array when its last point starts a contour off the
+// curve. It finds the contours' starts as it goes: from point 0, each next one is the end point
+// listed next plus one, as long as that lies further on.
+bool lastPointStartsAContour(const FontBytes& f, uint64_t ends, uint64_t count) {
+    uint64_t start = 0;
+    for (uint64_t j = 0; start < count; ++j) {
+        if (start == count - 1) return true;
+        const uint64_t next = 1 + uint64_t(f.u16(ends + j * 2));
+        if (next <= start) return false;
+        start = next;
+    }
+    return false;
+}
+
+// Whether the glyph's last point (of `count`, flags after the instructions) is on the curve.
+bool lastPointOnCurve(const FontBytes& f, uint64_t instructionLength, uint64_t count) {
+    uint64_t p = instructionLength + 2 + f.u16(instructionLength);
+    uint32_t flags = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+        flags = f.u8(p++);
+        if (flags & 8) { // repeated
+            const uint64_t repeat = f.u8(p++);
+            i += repeat;
+        }
+    }
+    return flags & 1;
+}
+
 struct Table {
     uint64_t offset = 0, length = 0;
     bool found = false;
@@ -53,7 +81,8 @@ std::string checkFontFile(const std::vector<uint8_t>& data) {
         const uint64_t entry = start + 12 + i * 16;
         Table t{f.u32(entry + 8), f.u32(entry + 12), true};
         if (!f.fits(t.offset, t.length)) return "a table runs past the end of the file";
-        tables[std::string(reinterpret_cast<const char*>(data.data() + entry), 4)] = t;
+        // The decoder takes the first table of a name, so the check does too.
+        tables.emplace(std::string(reinterpret_cast<const char*>(data.data() + entry), 4), t);
     }
     for (const char* tag : {"cmap", "head", "hhea", "hmtx", "maxp", "loca", "glyf"})
         if (!tables[tag].found) return std::string("the font has no ") + tag + " table";
@@ -89,16 +118,28 @@ std::string checkFontFile(const std::vector<uint8_t>& data) {
     // glyph with more points than a label can draw in good time.
     std::vector<int> depth(size_t(glyphs), -1); // -1 unknown, -2 on the current path
     std::vector<uint64_t> points(size_t(glyphs), 0);
+    std::string problem;
+    auto refuse = [&](const char* why) {
+        problem = why;
+        return false;
+    };
+    const char* kComposite = "a composite glyph refers to itself, nests too deeply or names no glyph";
+    const char* kPoints = "a glyph has too many points";
     std::function<bool(uint64_t, int)> walk = [&](uint64_t g, int level) {
-        if (depth[size_t(g)] >= 0) return depth[size_t(g)] + level <= kMaxCompositeDepth;
-        if (depth[size_t(g)] == -2 || level > kMaxCompositeDepth) return false;
+        if (depth[size_t(g)] >= 0)
+            return depth[size_t(g)] + level <= kMaxCompositeDepth || refuse(kComposite);
+        if (depth[size_t(g)] == -2 || level > kMaxCompositeDepth) return refuse(kComposite);
         const uint64_t begin = glyphOffset(g), end = glyphOffset(g + 1);
         int deepest = 0;
         uint64_t total = 0;
         if (end > begin && end - begin >= 10) {
             const int contours = int16_t(f.u16(glyf.offset + begin));
             if (contours > 0) {
-                total = 1 + uint64_t(f.u16(glyf.offset + begin + 10 + uint64_t(contours) * 2 - 2));
+                const uint64_t ends = glyf.offset + begin + 10;
+                total = 1 + uint64_t(f.u16(ends + uint64_t(contours) * 2 - 2));
+                if (lastPointStartsAContour(f, ends, total) &&
+                    !lastPointOnCurve(f, ends + uint64_t(contours) * 2, total))
+                    return refuse("a glyph ends with a lone point off the curve");
             } else if (contours < 0) {
                 depth[size_t(g)] = -2;
                 uint64_t p = glyf.offset + begin + 10;
@@ -106,26 +147,25 @@ std::string checkFontFile(const std::vector<uint8_t>& data) {
                     flags = f.u16(p);
                     const uint64_t component = f.u16(p + 2);
                     // The decoder asserts without x/y offsets and reads the index as signed.
-                    if (!(flags & 0x02) || component >= glyphs || component >= 0x8000) return false;
+                    if (!(flags & 0x02) || component >= glyphs || component >= 0x8000)
+                        return refuse(kComposite);
                     p += 4 + ((flags & 0x01) ? 4 : 2);
                     p += (flags & 0x08) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
-                    if (p > f.size()) return false;
+                    if (p > f.size()) return refuse(kComposite);
                     if (!walk(component, level + 1)) return false;
                     deepest = std::max(deepest, depth[size_t(component)] + 1);
                     total += points[size_t(component)];
-                    if (total > kMaxGlyphPoints) return false;
+                    if (total > kMaxGlyphPoints) return refuse(kPoints);
                 }
             }
         }
-        if (total > kMaxGlyphPoints) return false;
+        if (total > kMaxGlyphPoints) return refuse(kPoints);
         depth[size_t(g)] = deepest;
         points[size_t(g)] = total;
         return true;
     };
     for (uint64_t g = 0; g < glyphs; ++g)
-        if (!walk(g, 0))
-            return "a glyph has too many points, or a composite glyph refers to itself, too deeply "
-                   "or to no glyph";
+        if (!walk(g, 0)) return problem;
     return "";
 }
 

@@ -297,7 +297,9 @@ void Label::rebuild() {
             int x0, y0, x1, y1;
             stbtt_GetCodepointBitmapBox(info, int(line[i]), scale, scale, &x0, &y0, &x1, &y1);
             int gw = x1 - x0, gh = y1 - y0;
-            if (gw > 0 && gh > 0 && gw < 1024 && gh < 1024) {
+            const int left = int(std::lround(x)) + x0, top = int(std::lround(baseline)) + y0;
+            const bool visible = left < width && top < height && left + gw > 0 && top + gh > 0;
+            if (visible && gw > 0 && gh > 0 && gw < 1024 && gh < 1024) { // glyphs outside cost nothing
                 std::vector<uint8_t> glyph(size_t(gw) * size_t(gh));
                 stbtt_MakeCodepointBitmap(info, glyph.data(), gw, gh, gw, scale, scale, int(line[i]));
                 int ox = int(std::lround(x)) + x0, oy = int(std::lround(baseline)) + y0;

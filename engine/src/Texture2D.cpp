@@ -6,6 +6,22 @@
 
 #include "engine/Log.h"
 
+#include <cstdlib>
+
+// The decoder's allocations are held to what the image's declared size can need: a few hundred
+// bytes of compressed data must not make it inflate gigabytes. Per thread, as the texture
+// worker decodes too.
+static thread_local size_t t_decodeLimit = SIZE_MAX;
+static void* limitedMalloc(size_t n) {
+    return n > t_decodeLimit ? nullptr : std::malloc(n);
+}
+static void* limitedRealloc(void* p, size_t n) {
+    return n > t_decodeLimit ? nullptr : std::realloc(p, n);
+}
+#define STBI_MALLOC(n) limitedMalloc(n)
+#define STBI_REALLOC(p, n) limitedRealloc(p, n)
+#define STBI_FREE(p) std::free(p)
+
 // The decoder is compiled into this file only, with internal linkage.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -83,7 +99,11 @@ bool Texture2D::decode(const uint8_t* data, size_t size, int& width, int& height
         return fail("the image is " + std::to_string(w) + " x " + std::to_string(h) +
                     " pixels, too large (at most " + std::to_string(kMaxImageSide) + " x " +
                     std::to_string(kMaxImageSide) + ")");
+    // Up to 16 bits in 4 channels per pixel and a filter byte per row, twice over for the
+    // decoder's working copies, and some room for small tables.
+    t_decodeLimit = 2 * (size_t(w) * size_t(h) * 8 + size_t(h)) + (size_t(1) << 20);
     unsigned char* px = stbi_load_from_memory(data, int(size), &w, &h, &comp, 4);
+    t_decodeLimit = SIZE_MAX;
     if (!px) return fail(stbi_failure_reason() ? stbi_failure_reason() : "unknown format");
     width = w;
     height = h;

@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/testing/Harness.h"
+#include "engine/ui/LayoutReader.h"
 
 using namespace engine;
 using engine::testing::Harness;
@@ -180,34 +181,44 @@ TEST_F(BadInputTest, ImagesSayWhyTheyCannotBeLoaded) {
     }
 }
 
-// Inputs the fuzz targets found (kept in tests/engine/fuzz-finds/): each is refused or decoded
-// with no undefined behaviour, and the program goes on.
+// Inputs the fuzz targets found (kept in tests/engine/fuzz-finds/): each is refused or read with
+// no undefined behaviour and no outsized allocation, and the program goes on.
 TEST_F(BadInputTest, FuzzerFindsAreHandled) {
     const std::string dir = std::string(MERRYDEN_SOURCE_ASSETS) + "/../tests/engine/fuzz-finds/";
     const struct {
         const char* file;
         const char* why;
-        const char* logged; // "" = loads
+        const char* logged; // "" = reads
     } cases[] = {
         {"font-glyph-too-many-points.ttf",
-         "nested composite glyphs multiply into a glyph the rasteriser takes "
-         "minutes over",
+         "nested composite glyphs multiply into a glyph the rasteriser takes minutes over",
          "too many points"},
+        {"font-two-glyph-tables.ttf",
+         "two glyph tables: the check read the last, the decoder the first, and read outside its arrays",
+         "a glyph lies outside the glyph table"},
         {"png-empty-image-chunk.png", "an empty image chunk first made the decoder copy from a null buffer",
          ""},
+        {"png-inflates-to-gigabytes.png", "131 bytes of a 200 x 20 image inflated until 2 GB were asked for",
+         "cannot decode"},
+        {"layout-huge-text.ExportJson",
+         "a text of font size 1000 in a small area drew every glyph, none of them visible, for seconds", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.why);
         g_log.clear();
         const std::string path = dir + c.file;
-        if (std::string(c.file).find(".ttf") != std::string::npos) {
+        const std::string name = c.file;
+        if (name.find(".ttf") != std::string::npos) {
             Label::clearFontCache();
             Label::setDefaultFont(path);
             Label* label = Label::createWithTTF("Merry Den 1234", path, 18);
             EXPECT_TRUE(label == nullptr || label->getContentSize().width == 0);
-        } else {
+        } else if (name.find(".png") != std::string::npos) {
             TextureCache::getInstance()->removeAllTextures();
             TextureCache::getInstance()->addImage(path);
+        } else {
+            Label::setDefaultFont(std::string(MERRYDEN_SOURCE_ASSETS) + "/fonts/Quicksand-Bold.ttf");
+            EXPECT_NE(ui::LayoutReader::widgetFromJsonFile(path), nullptr);
         }
         if (*c.logged) {
             EXPECT_TRUE(logHas(path, c.logged)) << (g_log.empty() ? "" : g_log.back());
