@@ -158,8 +158,8 @@ void SdlRenderer::drawBackdrop() {
     const SDL_Rect* fromRect = &area;
     SDL_Texture* blurred = nullptr;
     for (int i = 0; i < kBackdropSteps; ++i) {
-        w = std::max(1, w / 4);
-        h = std::max(1, h / 4);
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
         if (!blur_[i] || blurW_[i] != w || blurH_[i] != h) {
             if (blur_[i]) SDL_DestroyTexture(blur_[i]);
             blur_[i] = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);

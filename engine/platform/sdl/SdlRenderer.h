@@ -39,8 +39,9 @@ class SdlRenderer : public Renderer {
     void endFrame();
     /// How much of the game area's brightness the backdrop keeps (0-255).
     static constexpr int kBackdropBrightness = 96;
-    /// The backdrop's blur: the game area's picture is reduced this many times, by a quarter each.
-    static constexpr int kBackdropSteps = 3;
+    /// The backdrop's blur: the game area's picture is halved this many times (each halving
+    /// averages two by two pixels), then stretched back.
+    static constexpr int kBackdropSteps = 6;
     /// The current output in RGBA rows from the top (after endFrame). False when SDL refuses.
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
     /// Output size in pixels.
