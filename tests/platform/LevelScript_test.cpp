@@ -29,11 +29,11 @@ class LevelScriptTest : public PlatformTest {
         UserData::destroyInstance();
         PlatformTest::TearDown();
     }
-    void showLevel(int mapId) {
+    void showLevel(int mapId, int w = 320, int h = 568) {
         seedGameRandom(5);
         MapBoard::setDrawingEnabled(true);
         start(
-            320, 568,
+            w, h,
             [mapId] {
                 Global::setCurrMapId(mapId);
                 return BoardView::scene(mapId);
@@ -53,30 +53,46 @@ class LevelScriptTest : public PlatformTest {
 
 } // namespace
 
-// Level 1's guide allows one swap, 30 to the right, and it makes a line: one move is charged.
+// Level 1's guide allows one swap, 30 to the right, and it makes a line: one move is charged. On a
+// 3:4 screen the board is smaller and dragcell follows it.
 TEST_F(LevelScriptTest, DragcellSwapsAndStateShowsTheBoard) {
-    showLevel(1);
-    const std::string before = tmp + "before.json", after = tmp + "after.json";
-    ASSERT_EQ(run("waitfor btPause 1\n"
-                  "wait 2.5\n"
-                  "state " +
-                  before +
-                  "\n"
-                  "dragcell 30 right\n"
-                  "wait 3\n"
-                  "state " +
-                  after + "\n"),
-              0);
-    nlohmann::json a = readState(before), b = readState(after);
-    ASSERT_TRUE(a.is_object());
-    ASSERT_TRUE(b.is_object());
-    EXPECT_EQ(a["scene"], "level");
-    EXPECT_TRUE(a["musicOn"].is_boolean());
-    EXPECT_TRUE(a["player"].is_object());
-    EXPECT_EQ(a["board"]["mapId"], 1);
-    EXPECT_EQ(a["board"]["cells"].size(), 81u);
-    EXPECT_EQ(b["board"]["limitValue"].get<int>(), a["board"]["limitValue"].get<int>() - 1);
-    EXPECT_GT(b["board"]["score"].get<int>(), 0);
+    struct Shape {
+        int w, h;
+    };
+    for (const Shape shape : {Shape{320, 568}, Shape{360, 480}}) {
+        SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+        TearDown();
+        SetUp();
+        showLevel(1, shape.w, shape.h);
+        const std::string opened = tmp + "opened.json", before = tmp + "before.json",
+                          after = tmp + "after.json";
+        ASSERT_EQ(run("waitfor btPause 1\n"
+                      "state " +
+                      opened +
+                      "\n"
+                      "wait 2.5\n"
+                      "state " +
+                      before +
+                      "\n"
+                      "dragcell 30 right\n"
+                      "wait 1\n"
+                      "state " +
+                      after + "\n"),
+                  0);
+        nlohmann::json o = readState(opened), a = readState(before), b = readState(after);
+        ASSERT_TRUE(o.is_object());
+        ASSERT_TRUE(a.is_object());
+        ASSERT_TRUE(b.is_object());
+        EXPECT_EQ(o["windows"], nlohmann::json::array({"PopTarget"})) << "the target window is up";
+        EXPECT_TRUE(a["windows"].empty()) << "and gone";
+        EXPECT_EQ(a["scene"], "level");
+        EXPECT_TRUE(a["musicOn"].is_boolean());
+        EXPECT_TRUE(a["player"].is_object());
+        EXPECT_EQ(a["board"]["mapId"], 1);
+        EXPECT_EQ(a["board"]["cells"].size(), 81u);
+        EXPECT_EQ(b["board"]["limitValue"].get<int>(), a["board"]["limitValue"].get<int>() - 1);
+        EXPECT_GT(b["board"]["score"].get<int>(), 0);
+    }
 }
 
 TEST_F(LevelScriptTest, BadLinesStopTheScript) {
