@@ -78,6 +78,40 @@ static std::unique_ptr<std::vector<uint8_t>> withoutEmptyImageChunks(const uint8
     return copy;
 }
 
+// This decoder's JPEG reader fills a Huffman table's 257 code sizes without looking at how many
+// codes the file declares, and writes past them. The declared counts of every table are checked
+// first: at most 256 codes each. "" when the tables are sound (or the bytes are no JPEG).
+static std::string checkJpegTables(const uint8_t* data, size_t size) {
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return "";
+    size_t at = 2;
+    while (at + 4 <= size) {
+        if (data[at] != 0xFF) { // entropy-coded data after a scan: on to the next marker
+            ++at;
+            continue;
+        }
+        const uint8_t marker = data[at + 1];
+        if (marker == 0xFF || marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7)) {
+            ++at; // fill byte, stuffed zero or restart marker
+            continue;
+        }
+        if (marker == 0xD9) break; // end of image
+        const size_t length = (size_t(data[at + 2]) << 8) | data[at + 3];
+        const size_t end = std::min(size, at + 2 + length);
+        if (marker == 0xC4) { // Huffman tables
+            for (size_t p = at + 4; p + 17 <= end;) {
+                size_t codes = 0;
+                for (int i = 1; i <= 16; ++i)
+                    codes += data[p + size_t(i)];
+                if (codes > 256)
+                    return "a Huffman table declares " + std::to_string(codes) + " codes, at most 256";
+                p += 17 + codes;
+            }
+        }
+        at = std::max(at + 2, at + 2 + length);
+    }
+    return "";
+}
+
 bool Texture2D::decode(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
                        std::string* why) {
     auto fail = [&](const std::string& reason) {
@@ -91,6 +125,7 @@ bool Texture2D::decode(const uint8_t* data, size_t size, int& width, int& height
         data = cleaned->data();
         size = cleaned->size();
     }
+    if (std::string bad = checkJpegTables(data, size); !bad.empty()) return fail(bad);
     int w = 0, h = 0, comp = 0;
     if (!stbi_info_from_memory(data, int(size), &w, &h, &comp))
         return fail(stbi_failure_reason() ? stbi_failure_reason() : "unknown format");

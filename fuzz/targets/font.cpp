@@ -8,9 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::writeInput("font.ttf", data, size);
     engine::Label::clearFontCache();
     engine::Label::setDefaultFont(path); // no other font to fall back to
-    if (engine::Label* label = engine::Label::createWithTTF("Merry Den 1234 \xc3\xa9!", path, 18)) {
-        label->setDimensions(60, 0); // wraps into lines
-    }
+    // Wrapped into lines of 60 points.
+    engine::Label::createWithTTF("Merry Den 1234 \xc3\xa9!", path, 18, engine::Size(60, 0));
     engine::AutoreleasePool::getInstance().clear();
     return 0;
 }

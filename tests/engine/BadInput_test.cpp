@@ -200,6 +200,9 @@ TEST_F(BadInputTest, FuzzerFindsAreHandled) {
          ""},
         {"png-inflates-to-gigabytes.png", "131 bytes of a 200 x 20 image inflated until 2 GB were asked for",
          "cannot decode"},
+        {"jpeg-huffman-table-too-long.jpg",
+         "a Huffman table declaring more than 256 codes made the decoder write past its table",
+         "at most 256"},
         {"layout-huge-text.ExportJson",
          "a text of font size 1000 in a small area drew every glyph, none of them visible, for seconds", ""},
     };
@@ -213,7 +216,7 @@ TEST_F(BadInputTest, FuzzerFindsAreHandled) {
             Label::setDefaultFont(path);
             Label* label = Label::createWithTTF("Merry Den 1234", path, 18);
             EXPECT_TRUE(label == nullptr || label->getContentSize().width == 0);
-        } else if (name.find(".png") != std::string::npos) {
+        } else if (name.find(".png") != std::string::npos || name.find(".jpg") != std::string::npos) {
             TextureCache::getInstance()->removeAllTextures();
             TextureCache::getInstance()->addImage(path);
         } else {
