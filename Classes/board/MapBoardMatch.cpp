@@ -13,29 +13,22 @@
 
 namespace {
 
-// The kind of the cell's piece when it takes part in matching (enableMatchClear), else 0.
+// The kind of the cell's piece when it takes part in matching, else 0.
 inline int matchKind(const MapGrid* g) {
-    const MapItem* it = g->item;
-    if (!it || !g->isExist || g->blockCnt || g->spider || g->pitch || g->isSpecialKind() || it->itemBlock ||
-        it->active || it->itemId < 1 || it->itemId > 6 || it->buff == BuffColorBomb)
-        return 0;
-    return it->itemId;
+    return g->enableMatchClear() ? g->item->itemId : 0;
 }
 
-// One pass over a cell's fields for the move search: its matching kind (enableMatchClear, else
-// 0), whether it can be moved (enableMove), and, for a movable piece of a colour kind, its power
-// (else -1).
+// What the move search reads of a cell: its matching kind (else 0), whether it can be moved, and,
+// for a movable piece of a colour kind, its power (else -1).
 inline void classify(const MapGrid* g, int& kind, bool& movable, int& power) {
     kind = 0;
     movable = false;
     power = -1;
+    if (!g->holdsFreePiece()) return;
     const MapItem* it = g->item;
-    if (!it || !g->isExist || g->blockCnt || g->spider || g->pitch || g->isSpecialKind() || it->itemBlock)
-        return;
-    const bool colour = it->itemId >= 1 && it->itemId <= 6;
-    movable = g->occupied && !g->cobweb && it->type != int(MapItemType::Walker);
-    if (movable && colour) power = it->buff;
-    if (colour && !it->active && it->buff != BuffColorBomb) kind = it->itemId;
+    movable = g->freePieceMoves();
+    if (movable && it->isColourKind()) power = it->buff;
+    if (g->freePieceMatches()) kind = it->itemId;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "board/MoveDirection.h"
 #include "data/ItemID.h"
 #include "data/MapItemType.h"
+#include "data/SysMapGrid.h"
 #include "engine/Sprite.h"
 
 class MapBoard;
@@ -21,7 +22,9 @@ class MapGrid : public engine::Sprite {
     static constexpr float kSize = 70.0f;
     static constexpr float kHalf = 35.0f;
     /// Cell kinds.
-    static constexpr int kNormal = 0, kRoad = 1, kRoadEntry = 2, kRoadExit = 3, kVolcano = 4;
+    static constexpr int kNormal = SysMapGrid::kGridNormal, kRoad = SysMapGrid::kGridRoad,
+                         kRoadEntry = SysMapGrid::kGridRoadEntry, kRoadExit = SysMapGrid::kGridRoadExit,
+                         kVolcano = SysMapGrid::kGridVolcano;
 
     /// A cell with the initial values (a hole until the set-up fills it in); auto-released.
     static MapGrid* create(MapBoard* board, int index);
@@ -54,19 +57,24 @@ class MapGrid : public engine::Sprite {
     /// A falling piece may enter.
     bool enablePass() const { return enableWalkerPass() && gridType != kRoadEntry && gridType != kRoadExit; }
     /// The piece can be swapped.
-    bool enableMove() const {
-        return isExist && occupied && item && blockCnt == 0 && !cobweb && !spider && !pitch &&
-               !isSpecialKind() && item->type != int(MapItemType::Walker) && !item->itemBlock;
-    }
+    bool enableMove() const { return holdsFreePiece() && freePieceMoves(); }
     /// Nothing passes this cell from above.
     bool isWall() const {
         return !isExist || blockCnt > 0 || (cobweb && item) || spider || pitch || isSpecialKind() ||
                (item && (item->type == int(MapItemType::Walker) || item->itemBlock));
     }
     /// The piece takes part in matching.
-    bool enableMatchClear() const {
-        return isExist && blockCnt == 0 && item && !item->active && item->itemId >= 1 && item->itemId <= 6 &&
-               item->buff != BuffColorBomb && !item->itemBlock && !spider && !pitch && !isSpecialKind();
+    bool enableMatchClear() const { return holdsFreePiece() && freePieceMatches(); }
+    // The two parts of enableMove and enableMatchClear, for scans that classify every cell at once.
+    /// The cell holds a piece that neither the cell nor the piece's lock holds in place.
+    bool holdsFreePiece() const {
+        return item && isExist && blockCnt == 0 && !spider && !pitch && !isSpecialKind() && !item->itemBlock;
+    }
+    /// With holdsFreePiece(): the piece is at rest, free of cobweb and not a walker.
+    bool freePieceMoves() const { return occupied && !cobweb && item->type != int(MapItemType::Walker); }
+    /// With holdsFreePiece(): a colour piece, not armed and not a colour bomb.
+    bool freePieceMatches() const {
+        return !item->active && item->isColourKind() && item->buff != BuffColorBomb;
     }
     /// Pitch may spread onto this cell.
     bool enablePitchCover() const {

@@ -27,6 +27,9 @@ class MapItem : public engine::Sprite {
     /// A copy of `other` (kind, power, countdown, lock, own shell, armed); null for null.
     static MapItem* create(MapItem* other);
 
+    /// One of the six colour kinds (the kinds that match).
+    bool isColourKind() const { return itemId >= 1 && itemId <= 6; }
+
     /// Sets kind and power and redraws; the category is not looked up again.
     void setItem(int itemId, MapItemBuff buff);
     /// Sets the power (9 and 10 restart the countdown, 15 makes a trap) and redraws. Values

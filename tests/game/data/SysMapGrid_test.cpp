@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <random>
 #include <tuple>
 
 #include "data/SysMapGrid.h"
@@ -81,6 +82,24 @@ TEST(SysMapGrid, DecodesEachFieldFromItsBits) {
         EXPECT_EQ(grid->encode(), c.word) << "encode is the inverse of decode";
     }
     engine::AutoreleasePool::getInstance().clear();
+}
+
+// Every bit of a word belongs to one field: decoding and encoding again gives the word back, and
+// a copy keeps every field.
+TEST(SysMapGrid, RandomWordsSurviveDecodeEncodeAndCopy) {
+    std::mt19937 rng(20261224);
+    for (int i = 0; i < 20000; ++i) {
+        const uint32_t word = uint32_t(rng());
+        SysMapGrid g;
+        g.decode(word);
+        ASSERT_EQ(g.encode(), word) << std::hex << "word 0x" << word;
+        SysMapGrid copy(g);
+        ASSERT_EQ(fieldsOf(copy), fieldsOf(g)) << std::hex << "word 0x" << word;
+        SysMapGrid assigned;
+        assigned = g;
+        ASSERT_EQ(assigned.encode(), word) << std::hex << "word 0x" << word;
+        EXPECT_EQ(copy.getReferenceCount(), 1u) << "a copy has its own reference count";
+    }
 }
 
 TEST(SysMapGrid, SanitizeReplacesWhatNoLevelMayHold) {
