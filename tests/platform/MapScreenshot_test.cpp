@@ -142,7 +142,8 @@ TEST_F(MapScreenshotTest, TilesJoinWithoutSeamsAndTheWholeMapIsPictured) {
                     int sum = 0;
                     for (int dy = 0; dy < 2; ++dy)
                         for (int dx = 0; dx < 2; ++dx)
-                            sum += frame[(size_t(y * 2 + dy) * size_t(frameW) + size_t(x * 2 + dx)) * 4 + size_t(c)];
+                            sum += frame[(size_t(y * 2 + dy) * size_t(frameW) + size_t(x * 2 + dx)) * 4 +
+                                         size_t(c)];
                     whole[(size_t(row) * halfW + size_t(x)) * 4 + size_t(c)] = uint8_t(sum / 4);
                 }
         }

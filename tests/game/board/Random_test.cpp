@@ -18,8 +18,8 @@ TEST(Random, FirstDrawsForASeedArePinned) {
         {0, 80, {0, 42, 59, 21}},
         {1, 6, {3, 2, 6, 4}},
         {-5, 5, {0, -3, -4, 3}},
-        {0, 2147483645, {1933904665, 970724116, 526968159, 531304891}},             // the generator's own range
-        {0, INT_MAX, {694332617, 1733822409, 966378306, 26451987}},              // a little wider
+        {0, 2147483645, {1933904665, 970724116, 526968159, 531304891}},    // the generator's own range
+        {0, INT_MAX, {694332617, 1733822409, 966378306, 26451987}},        // a little wider
         {INT_MIN, INT_MAX, {-13938082, 1651931198, 739215774, 573618694}}, // drawn in two parts
     };
     seedGameRandom(42);
@@ -55,9 +55,9 @@ TEST(Random, ASeedOfZeroStillDraws) {
 #if defined(__GLIBCXX__) && defined(__GLIBC__)
 // Against this machine's libraries, over many ranges and seeds.
 TEST(Random, AgreesWithTheLibrariesOfThisMachine) {
-    const std::pair<int, int> ranges[] = {{0, 0},    {0, 1},     {0, 80},          {1, 6},     {-3, 3},
-                                          {0, 999},  {0, 65535}, {0, 1 << 30},     {-1, INT_MAX},
-                                          {INT_MIN, 0}, {INT_MIN, INT_MAX}};
+    const std::pair<int, int> ranges[] = {{0, 0},        {0, 1},       {0, 80},           {1, 6},
+                                          {-3, 3},       {0, 999},     {0, 65535},        {0, 1 << 30},
+                                          {-1, INT_MAX}, {INT_MIN, 0}, {INT_MIN, INT_MAX}};
     for (unsigned long seed : {1UL, 7UL, 123456789UL, 4000000000UL}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         seedGameRandom(seed);
