@@ -10,6 +10,7 @@ MERRYDEN_PACKAGES=(
 # clang and its libFuzzer runtime build the fuzz targets (scripts/fuzz.sh).
 MERRYDEN_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream
   clang libclang-rt-14-dev)
+MERRYDEN_CHECK_PACKAGES=(clang-format) # scripts/format.sh --check in CI
 
 merryden_missing_packages() {
   local pkg missing=()
