@@ -36,7 +36,6 @@ constexpr float kSlotY[MainView::kPageSize] = {194, 265, 254, 375,  532,  510,  
                                                826, 827, 857, 1007, 1110, 1086, 1138};
 
 constexpr float kDesignHeight = 1136;
-constexpr float kTileOverlap = 1;
 constexpr const char* kContainerLayout = "ScrollContainer";
 constexpr const char* kHudDigits = "merrydenUI/newNum/jixu.png";
 constexpr const char* kClockKey = "MainView::updateHeart";
@@ -93,8 +92,7 @@ bool MainView::init() {
         if (key == engine::KeyCode::KEY_BACK) Global::onPressReturn();
     };
     keys->onKeyPressed = [this](engine::KeyCode key, engine::Event*) {
-        // Page keys scroll while no window lies over the map.
-        if (PublicPopWin::openWin) return;
+        if (!isRunning() || isCovered()) return;
         if (key == engine::KeyCode::KEY_PAGE_UP) scrollBy(kDesignHeight * kPageKeyFraction, kKeyScrollTime);
         if (key == engine::KeyCode::KEY_PAGE_DOWN)
             scrollBy(-kDesignHeight * kPageKeyFraction, kKeyScrollTime);
@@ -128,15 +126,23 @@ bool MainView::init() {
         engine::EventListenerCustom* l =
             dispatcher->addCustomEventListener(name, [this](engine::EventCustom*) { initUserData(); });
         l->retain();
-        hudListeners.push_back(l);
+        listeners.push_back(l);
     }
+    // The desktop's mouse wheel scrolls the map while nothing lies over it.
+    engine::EventListenerCustom* wheel =
+        dispatcher->addCustomEventListener(engine::kMouseWheelEvent, [this](engine::EventCustom* e) {
+            auto* w = static_cast<const engine::MouseWheel*>(e->getUserData());
+            if (w && isRunning() && !isCovered()) scrollBy(w->notches * kWheelStep, kWheelScrollTime);
+        });
+    wheel->retain();
+    listeners.push_back(wheel);
     return true;
 }
 
 MainView::~MainView() {
     // Only our own listeners go: the map that replaces this one has subscribed already.
     auto* dispatcher = getEventDispatcher();
-    for (engine::EventListenerCustom* l : hudListeners) {
+    for (engine::EventListenerCustom* l : listeners) {
         if (l->isRegistered()) dispatcher->removeEventListener(l);
         l->release();
     }
@@ -193,9 +199,6 @@ void MainView::buildTiles() {
         if (tile) {
             tile->setAnchorPoint(Vec2(0, 0));
             tile->setPosition(0, float(i) * kTileHeight);
-            // Each tile reaches one point into the next, so a scroll offset that falls between
-            // two pixels never leaves a gap row between them.
-            tile->setScaleY((kTileHeight + kTileOverlap) / kTileHeight);
             container->addChild(tile, kTileZ);
             if (i == kTileCount - 1) {
                 for (const Puff& puff : kClouds)
@@ -514,6 +517,13 @@ void MainView::setSecond(int s) {
 }
 
 // ---------------------------------------------------------------- desktop scrolling
+
+bool MainView::isCovered() const {
+    // A window, or an animal's card (the blocker is on), lies over the map.
+    if (PublicPopWin::openWin) return true;
+    Widget* shader = getWidgetByName("shader");
+    return shader && shader->isTouchEnabled();
+}
 
 void MainView::scrollBy(float dy, float seconds) {
     if (!mapScroll) return;

@@ -51,7 +51,7 @@ class MainView : public BaseUI {
     /// Mouse wheel: design points per notch; Page Up / Down: a fraction of the screen height.
     static constexpr float kWheelStep = 120;
     static constexpr float kPageKeyFraction = 0.8f;
-    static constexpr float kKeyScrollTime = 0.25f;
+    static constexpr float kKeyScrollTime = 0.25f, kWheelScrollTime = 0.12f;
     /// Animals: the tag base and a tap's allowed slide in design points.
     static constexpr int kAnimalTagBase = 1000;
     static constexpr float kAnimalTapSlop = 20;
@@ -121,6 +121,8 @@ class MainView : public BaseUI {
     // ---- desktop scrolling
     /// Scrolls the map by `dy` design points (positive shows what lies above) over `seconds`.
     void scrollBy(float dy, float seconds);
+    /// True while a window or an animal's card lies over the map (it then ignores wheel and keys).
+    bool isCovered() const;
 
     // ---- lookups (null when missing)
     engine::ui::ScrollView* getMapScroll() const { return mapScroll; }
@@ -161,7 +163,7 @@ class MainView : public BaseUI {
     std::map<std::string, std::string> animalNames;
     bool animalDragged = false;
 
-    std::vector<engine::EventListenerCustom*> hudListeners; // one reference each
+    std::vector<engine::EventListenerCustom*> listeners; // hearts, gold, wheel; one reference each
     engine::Vec2 visibleOrigin;
     bool entered = false; // nodes are built on the first enter only
 };

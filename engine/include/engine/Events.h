@@ -25,6 +25,13 @@ enum class KeyCode : int {
     KEY_PAGE_DOWN = 44,
 };
 
+/// The custom event a platform sends when the mouse wheel turns; its user data is a MouseWheel.
+inline constexpr const char* kMouseWheelEvent = "engine.mouseWheel";
+struct MouseWheel {
+    float notches = 0; ///< > 0: turned away from the user (show what lies above)
+    Vec2 location;     ///< the pointer, design points
+};
+
 class Touch : public Ref {
   public:
     static Touch* create(int id, const Vec2& location);

@@ -436,6 +436,16 @@ void Platform::handleEvent(const SDL_Event& e) {
         mouseDown_ = false;
         input->touchEnded(kMouseTouchId, eventToDesign(float(e.button.x), float(e.button.y)));
         break;
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        MouseWheel wheel;
+        wheel.notches = e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        wheel.location = eventToDesign(float(mx), float(my));
+        input->dispatchCustomEvent(kMouseWheelEvent, &wheel);
+        break;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {

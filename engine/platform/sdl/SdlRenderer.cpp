@@ -66,6 +66,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture) {
     const int w = texture->getPixelsWide(), hgt = texture->getPixelsHigh();
     // ARGB8888 is what every SDL renderer, the software one included, blends fastest.
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, hgt);
+    ++uploads_;
     if (!t) {
         // Keep a handle without a texture so that the failure is logged once per image.
         log("Renderer: [%s] cannot make a %d x %d texture: %s", texture->getKey().c_str(), w, hgt,
@@ -262,6 +263,27 @@ bool SdlRenderer::splitsOnRisingDiagonal(const int* idx, int vertexCount, int ba
     return (v[2].x - v[0].x) * (v[2].y - v[0].y) < 0;
 }
 
+void SdlRenderer::snapAlignedQuad(const int* idx, int vertexCount, int base) {
+    const int q = idx[0];
+    if (q < 0 || q + 3 >= vertexCount || idx[1] != q + 1 || idx[2] != q + 2 || idx[3] != q ||
+        idx[4] != q + 2 || idx[5] != q + 3)
+        return;
+    SdlVertex* v = &batch_[size_t(base + q)];
+    auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    const bool alignedA =
+        same(v[0].y, v[1].y) && same(v[1].x, v[2].x) && same(v[2].y, v[3].y) && same(v[3].x, v[0].x);
+    const bool alignedB =
+        same(v[0].x, v[1].x) && same(v[1].y, v[2].y) && same(v[2].x, v[3].x) && same(v[3].y, v[0].y);
+    if (!alignedA && !alignedB) return;
+    // SDL copies such a quad as a rectangle, cutting its corners to whole pixels on its own; two
+    // rectangles that share an edge at a fractional pixel could then leave a gap row between
+    // them. Rounding every corner the same way makes shared edges land on the same pixel.
+    for (int k = 0; k < 4; ++k) {
+        v[k].x = std::floor(v[k].x + 0.5f);
+        v[k].y = std::floor(v[k].y + 0.5f);
+    }
+}
+
 bool SdlRenderer::isTurnedOrMirroredQuad(const int* idx, int vertexCount, int base) const {
     const int q = idx[0];
     if (q < 0 || q + 3 >= vertexCount || idx[1] != q + 1 || idx[2] != q + 2 || idx[3] != q ||
@@ -304,6 +326,7 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
         maxY = std::max(maxY, p.y);
     }
     for (int i = 0; i + 2 < indexCount; i += 3) {
+        if (t && i + 5 < indexCount) snapAlignedQuad(&indices[i], vertexCount, base);
         if (t && i + 5 < indexCount && isTurnedOrMirroredQuad(&indices[i], vertexCount, base)) {
             // SDL's software renderer copies two-triangle rectangles as upright rectangles, which
             // loses a quarter turn or a mirroring of the texture: draw a fan of four triangles

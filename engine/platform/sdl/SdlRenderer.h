@@ -49,6 +49,8 @@ class SdlRenderer : public Renderer {
     SDL_Renderer* sdlRenderer() const { return renderer_; }
     /// SDL_RenderGeometry calls made since beginFrame (for benchmarks).
     int drawCallCount() const { return drawCalls_; }
+    /// Images turned into SDL textures since the renderer was made (for benchmarks).
+    int textureUploadCount() const { return uploads_; }
 
     void drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
                        int indexCount) override;
@@ -85,6 +87,9 @@ class SdlRenderer : public Renderer {
     /// Whether the six indices are a quad, axis-aligned in pixels, cut along the diagonal that
     /// rises from its first corner (the batched vertices start at `base`).
     bool isTurnedOrMirroredQuad(const int* idx, int vertexCount, int base) const;
+    /// Rounds the corners of an axis-aligned quad (the batched vertices start at `base`) to
+    /// whole pixels.
+    void snapAlignedQuad(const int* idx, int vertexCount, int base);
     bool splitsOnRisingDiagonal(const int* indices, int vertexCount, int base) const;
     void applyClip();
     Vec2 toPixels(const Vec2& p) const { return {p.x * scaleX_ + offsetX_, p.y * scaleY_ + offsetY_}; }
@@ -99,6 +104,7 @@ class SdlRenderer : public Renderer {
     void drawBackdrop();
 
     SDL_Renderer* renderer_;
+    int uploads_ = 0;
     GLView* view_ = nullptr;
     float scaleX_ = 1, scaleY_ = -1, offsetX_ = 0, offsetY_ = 0;
     int outW_ = 0, outH_ = 0;

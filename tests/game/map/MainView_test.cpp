@@ -2,6 +2,9 @@
 // entering a level through its node, and the after-level sequence (stars, egg, scroll, free
 // gifts, region locks, the next start window, the end of the map).
 #include "MapFixture.h"
+#include <functional>
+
+#include "engine/EventDispatcher.h"
 #include "engine/Sprite.h"
 
 using engine::Vec2;
@@ -237,4 +240,52 @@ TEST_F(MapTest, BackKeyAsksToQuit) {
     WallClock::advance(5);
     h.pressBack();
     EXPECT_GT(Global::lastPressReturnTime, 0);
+}
+
+TEST_F(MapTest, WheelAndPageKeysScrollTheMapWhileNothingCoversIt) {
+    passLevels(40);
+    MainView* map = showMap();
+    ASSERT_NE(map, nullptr);
+    auto* scroll = map->getMapScroll();
+    const float range = scroll->getInnerContainerSize().height - 1136;
+    auto* input = engine::Director::getInstance()->getEventDispatcher();
+    auto wheel = [&](float notches) {
+        engine::MouseWheel w;
+        w.notches = notches;
+        input->dispatchCustomEvent(engine::kMouseWheelEvent, &w);
+        h.advance(0.3);
+    };
+    struct Step {
+        std::function<void()> act;
+        float points; // how far the view moves up the map
+        const char* why;
+    } steps[] = {
+        {[&] { wheel(1); }, 120, "one notch away from the user shows what lies above"},
+        {[&] { wheel(-2); }, -240, "two notches back"},
+        {[&] {
+             input->keyPressed(engine::KeyCode::KEY_PAGE_UP);
+             h.advance(0.3);
+         },
+         0.8f * 1136, "Page Up"},
+        {[&] {
+             input->keyPressed(engine::KeyCode::KEY_PAGE_DOWN);
+             h.advance(0.3);
+         },
+         -0.8f * 1136, "Page Down"},
+        {[&] {
+             PublicPopWin::openWin = map;
+             wheel(3);
+             PublicPopWin::openWin = nullptr;
+         },
+         0, "a window lies over the map"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.why);
+        const float before = scroll->getScrolledPercentVertical();
+        s.act();
+        EXPECT_NEAR(before - scroll->getScrolledPercentVertical(), s.points / range * 100, 0.05);
+    }
+    scroll->jumpToBottom();
+    wheel(-5);
+    EXPECT_FLOAT_EQ(scroll->getScrolledPercentVertical(), 100) << "the bottom end stops the wheel";
 }

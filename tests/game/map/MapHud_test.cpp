@@ -23,7 +23,9 @@ struct MapHudTest : MapFixture {
         }
         return value;
     }
-    static std::string clock(MainView* map) { return map->getValue("minute") + ":" + map->getValue("second"); }
+    static std::string clock(MainView* map) {
+        return map->getValue("minute") + ":" + map->getValue("second");
+    }
     static bool visible(MainView* map, const char* name) { return map->getWidgetByName(name)->isVisible(); }
 
     /// Spends hearts so that `left` remain with `seconds` to go until the next one.

@@ -42,8 +42,8 @@ struct UnlockTest : MapFixture {
 } // namespace
 
 TEST_F(UnlockTest, RequirementsByRegion) {
-    const std::pair<int, int> table[] = {{16, 36}, {31, 80}, {46, 115}, {61, 150}, {76, 185},
-                                         {91, 999}, {17, 999}, {1, 999}};
+    const std::pair<int, int> table[] = {{16, 36},  {31, 80},  {46, 115}, {61, 150},
+                                         {76, 185}, {91, 999}, {17, 999}, {1, 999}};
     for (auto [id, stars] : table) {
         SCOPED_TRACE(id);
         EXPECT_EQ(UnlockPopWin::getLockStars(id), stars);
