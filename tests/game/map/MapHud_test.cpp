@@ -138,6 +138,7 @@ TEST_F(MapHudTest, ButtonsOpenTheStoreAndTheSettings) {
     h.touchDown(h.worldCentre(map->getWidgetByName("btGlobalView")));
     EXPECT_EQ(requests(), std::vector<std::string>{"store"}) << "the store opens on the touch";
     h.touchUp(h.worldCentre(map->getWidgetByName("btGlobalView")));
+    closeWindows(map);
     PublicPopWin::clearRequests();
     ASSERT_TRUE(h.tapWidget("btSetting"));
     EXPECT_EQ(requests(), std::vector<std::string>{"setting:1"});
