@@ -110,7 +110,8 @@ void scrollFrame(int i) {
 }
 
 void BM_MapScrollFrameSoftware(benchmark::State& state) {
-    run(state, halfWayMap, [](int i) { scrollFrame(i * 11); }, scrollFrame);
+    run(
+        state, halfWayMap, [](int i) { scrollFrame(i * 11); }, scrollFrame);
 }
 
 void BM_FullScreenCopySoftware(benchmark::State& state) {
