@@ -12,6 +12,9 @@ namespace sim {
 /// True where this process can be copied with fork().
 bool canFork();
 
+/// The cores this process may run on (its CPU affinity where the system says, else all cores).
+int availableCores();
+
 /// Runs `work` in a copy of this process and hands back the text it returns. False when no copy
 /// could be made or it ended without an answer (it crashed). This process is not changed.
 bool runInChild(const std::function<std::string()>& work, std::string& answer);

@@ -20,12 +20,12 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "Bot.h"
+#include "Processes.h"
 #include "SimHost.h"
 #include "board/BoardState.h"
 #include "board/MapBoard.h"
@@ -348,7 +348,7 @@ int main(int argc, char** argv) {
         bot.firstLevel = options.level;
         bot.lastLevel = options.lastLevel >= 0 ? options.lastLevel : options.level;
         bot.check = options.check;
-        bot.jobs = options.jobs >= 1 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
+        bot.jobs = options.jobs >= 1 ? options.jobs : sim::availableCores();
         return runBots(bot, engineOptions);
     }
 
