@@ -96,12 +96,12 @@ static std::string checkJpegTables(const uint8_t* data, size_t size) {
         }
         if (marker == 0xD9) break; // end of image
         const size_t length = (size_t(data[at + 2]) << 8) | data[at + 3];
-        const size_t end = std::min(size, at + 2 + length);
-        if (marker == 0xC4) { // Huffman tables
-            for (size_t p = at + 4; p + 17 <= end;) {
+        const size_t end = at + 2 + length; // may lie past the file: the decoder reads zeros there
+        if (marker == 0xC4) {               // Huffman tables
+            for (size_t p = at + 4; p < end && p < size;) {
                 size_t codes = 0;
-                for (int i = 1; i <= 16; ++i)
-                    codes += data[p + size_t(i)];
+                for (size_t i = p + 1; i <= p + 16 && i < size; ++i)
+                    codes += data[i];
                 if (codes > 256)
                     return "a Huffman table declares " + std::to_string(codes) + " codes, at most 256";
                 p += 17 + codes;

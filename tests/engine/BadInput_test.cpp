@@ -203,6 +203,8 @@ TEST_F(BadInputTest, FuzzerFindsAreHandled) {
         {"jpeg-huffman-table-too-long.jpg",
          "a Huffman table declaring more than 256 codes made the decoder write past its table",
          "at most 256"},
+        {"jpeg-huffman-table-past-the-end.jpg", "the same, with the table cut off by the end of the file",
+         "at most 256"},
         {"layout-huge-text.ExportJson",
          "a text of font size 1000 in a small area drew every glyph, none of them visible, for seconds", ""},
     };
