@@ -82,8 +82,12 @@ static std::unique_ptr<std::vector<uint8_t>> withoutEmptyImageChunks(const uint8
 // codes the file declares, and writes past them. The declared counts of every table are checked
 // first: at most 256 codes each. "" when the tables are sound (or the bytes are no JPEG).
 static std::string checkJpegTables(const uint8_t* data, size_t size) {
-    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return "";
-    size_t at = 2;
+    // The start-of-image marker, after as many 0xFF fill bytes as the decoder skips.
+    size_t at = 0;
+    while (at < size && data[at] == 0xFF)
+        ++at;
+    if (at == 0 || at >= size || data[at] != 0xD8) return "";
+    ++at;
     while (at + 4 <= size) {
         if (data[at] != 0xFF) { // entropy-coded data after a scan: on to the next marker
             ++at;

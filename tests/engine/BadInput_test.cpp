@@ -205,6 +205,8 @@ TEST_F(BadInputTest, FuzzerFindsAreHandled) {
          "at most 256"},
         {"jpeg-huffman-table-past-the-end.jpg", "the same, with the table cut off by the end of the file",
          "at most 256"},
+        {"jpeg-fill-bytes-before-the-start.jpg", "the same, behind fill bytes before the start marker",
+         "at most 256"},
         {"layout-huge-text.ExportJson",
          "a text of font size 1000 in a small area drew every glyph, none of them visible, for seconds", ""},
     };
