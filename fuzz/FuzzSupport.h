@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -27,6 +28,11 @@ inline const std::string& tempDir() {
         std::string root = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : base && *base ? base : "/tmp";
         std::string pattern = root + "/merryden-fuzz-XXXXXX";
         if (!mkdtemp(pattern.data())) std::abort();
+        static const std::string made = pattern;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(made, ec);
+        });
         return pattern + "/";
     }();
     return dir;
