@@ -5,7 +5,7 @@ tuner, and the table and plot in docs/.
   tools/balance/curve.py tune [LEVEL ...]   set each level's limit so that the search bot's pass
                                             rate meets its target on the curve
   tools/balance/curve.py stars [LEVEL ...]  two and three stars from the search bot's winning
-                                            scores (40th and 85th percentile)
+                                            scores (10th and 40th percentile)
   tools/balance/curve.py sweep [LEVEL ...]  both bots on every level -> levels/curve.jsonl
   tools/balance/curve.py docs               levels/curve.jsonl -> docs/levels.md table and
                                             docs/levels-curve.png
@@ -162,7 +162,7 @@ def tune(levels):
 
 
 def stars_level(n, workdir):
-    """Two and three stars from the search bot's winning scores: their 40th and 85th percentile
+    """Two and three stars from the search bot's winning scores: their 10th and 40th percentile
     (nearest rank), measured with those stars out of reach (three stars change the refill). The
     one-star score stays: it is what finishing the goal always gives."""
     text = open(source_path(n)).read()
@@ -178,9 +178,11 @@ def stars_level(n, workdir):
         return n, None
     def rank(p):
         return scores[max(0, min(len(scores) - 1, math.ceil(p * len(scores)) - 1))]
+    # The map's region gates ask for about 2.4-2.7 stars a level (36 by level 16, 80 by 31, ...),
+    # so a won level gives two stars in most games and three in more than half.
     # Round to 100 points; each star above the last.
-    two = max(one + 100, int(round(rank(0.40), -2)))
-    three = max(two + 100, int(round(rank(0.85), -2)))
+    two = max(one + 100, int(round(rank(0.10), -2)))
+    three = max(two + 100, int(round(rank(0.40), -2)))
     new = re.sub(r"^stars .*$", "stars %d %d %d" % (one, two, three), text, count=1, flags=re.M)
     open(source_path(n), "w").write(new)
     compile_to(new, data_path(n))
