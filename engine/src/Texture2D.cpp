@@ -61,7 +61,9 @@ static std::unique_ptr<std::vector<uint8_t>> withoutEmptyImageChunks(const uint8
     if (size < 8 || std::memcmp(data, signature, 8) != 0) return nullptr;
     std::unique_ptr<std::vector<uint8_t>> copy;
     size_t at = 8;
-    while (at + 12 <= size) {
+    // A chunk's length and type (8 bytes) are enough to know it: the last one may be cut off by
+    // the end of the file before its data or checksum, and the decoder still reads it.
+    while (at + 8 <= size) {
         const uint32_t length = (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) |
                                 (uint32_t(data[at + 2]) << 8) | data[at + 3];
         const size_t chunk = 12 + size_t(length);

@@ -198,6 +198,8 @@ TEST_F(BadInputTest, FuzzerFindsAreHandled) {
          "a glyph lies outside the glyph table"},
         {"png-empty-image-chunk.png", "an empty image chunk first made the decoder copy from a null buffer",
          ""},
+        {"png-empty-image-chunk-at-the-end.png",
+         "the same, with the empty chunk cut off by the end of the file before its checksum", ""},
         {"png-inflates-to-gigabytes.png", "131 bytes of a 200 x 20 image inflated until 2 GB were asked for",
          "cannot decode"},
         {"jpeg-huffman-table-too-long.jpg",
