@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "BenchScene.h"
 #include "app/Global.h"
 #include "board/MapBoard.h"
 #include "board/Random.h"
@@ -16,21 +17,9 @@
 #include "sdl/SdlPlatform.h"
 
 using namespace engine;
+using bench::BenchApp;
 
 namespace {
-
-struct BenchApp : Application {
-    std::function<Scene*()> scene;
-    bool applicationDidFinishLaunching() override {
-        Director* d = Director::getInstance();
-        d->setOpenGLView(GLView::createWithRect("MerryDen", Rect(0, 0, 640, 1136), 1.0f));
-        d->getOpenGLView()->setDesignResolutionSize(640, 1136, ResolutionPolicy::CROP_TO_FILL);
-        d->runWithScene(scene());
-        return true;
-    }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
-};
 
 // Runs `scene` offscreen; `eachFrame` (if any) runs before every measured frame.
 void runFrames(benchmark::State& state, const std::function<Scene*()>& scene,
@@ -69,17 +58,7 @@ void runFrames(benchmark::State& state, const std::function<Scene*()>& scene,
 }
 
 void BM_FullScreenTextureCopy(benchmark::State& state) {
-    runFrames(
-        state,
-        [] {
-            Scene* s = Scene::create();
-            if (Sprite* back = Sprite::create("UItex/board/BeiJing.jpg")) {
-                back->setPosition(320, 568);
-                s->addChild(back);
-            }
-            return s;
-        },
-        nullptr);
+    runFrames(state, bench::fullScreenCopyScene, nullptr);
 }
 
 void BM_LevelSceneFrame(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "BenchScene.h"
 #include "app/Global.h"
 #include "engine/engine.h"
 #include "engine/ui/Widgets.h"
@@ -20,21 +21,9 @@
 #include "sdl/SdlRenderer.h"
 
 using namespace engine;
+using bench::BenchApp;
 
 namespace {
-
-struct BenchApp : Application {
-    std::function<Scene*()> scene;
-    bool applicationDidFinishLaunching() override {
-        Director* d = Director::getInstance();
-        d->setOpenGLView(GLView::createWithRect("MerryDen", Rect(0, 0, 640, 1136), 1.0f));
-        d->getOpenGLView()->setDesignResolutionSize(640, 1136, ResolutionPolicy::CROP_TO_FILL);
-        d->runWithScene(scene());
-        return true;
-    }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
-};
 
 // Runs `scene` offscreen; `frame(i)` is called before each step (i counts from 0).
 void run(benchmark::State& state, std::function<Scene*()> scene, std::function<void(int)> warmUp,
@@ -115,17 +104,7 @@ void BM_MapScrollFrameSoftware(benchmark::State& state) {
 }
 
 void BM_FullScreenCopySoftware(benchmark::State& state) {
-    run(
-        state,
-        [] {
-            Scene* s = Scene::create();
-            if (Sprite* back = Sprite::create("UItex/board/BeiJing.jpg")) {
-                back->setPosition(320, 568);
-                s->addChild(back);
-            }
-            return s;
-        },
-        nullptr, nullptr);
+    run(state, bench::fullScreenCopyScene, nullptr, nullptr);
 }
 
 } // namespace

@@ -8,11 +8,13 @@
 #include <functional>
 #include <vector>
 
+#include "BenchScene.h"
 #include "engine/engine.h"
 #include "sdl/SdlPlatform.h"
 #include "sdl/SdlRenderer.h"
 
 using namespace engine;
+using bench::BenchApp;
 
 namespace {
 
@@ -81,19 +83,6 @@ Scene* fullBoard() {
     }
     return s;
 }
-
-struct BenchApp : Application {
-    std::function<Scene*()> scene;
-    bool applicationDidFinishLaunching() override {
-        Director* d = Director::getInstance();
-        d->setOpenGLView(GLView::createWithRect("MerryDen", Rect(0, 0, 640, 1136), 1.0f));
-        d->getOpenGLView()->setDesignResolutionSize(640, 1136, ResolutionPolicy::CROP_TO_FILL);
-        d->runWithScene(scene());
-        return true;
-    }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
-};
 
 void runFrames(benchmark::State& state, bool offscreen, std::function<Scene*()> scene) {
     sdl::PlatformConfig config;
