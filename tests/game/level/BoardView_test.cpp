@@ -86,6 +86,11 @@ TEST_F(BoardViewTest, ScoreCountsUpAndStarsLightOnce) {
     EXPECT_EQ(shown[shown.size() - 2], base + 40);
 
     const int lit = effects("lightstar");
+    view()->updateScore(engine::Vec2(300, 500), 100); // exactly the first star's score
+    h.advance(1.0);
+    EXPECT_TRUE(view()->star1->isShining) << "a score equal to the one-star score earns it";
+    EXPECT_FALSE(view()->star2->isShining);
+    EXPECT_EQ(effects("lightstar"), lit + 1);
     view()->updateScore(engine::Vec2(300, 500), 250); // past the second star (200)
     h.advance(1.0);
     EXPECT_TRUE(view()->star1->isShining);
@@ -151,6 +156,17 @@ TEST_F(BoardViewTest, PropsBarBuysFiresAndCountsUses) {
     ASSERT_EQ(user->getPropsCnt(2), 0);
     EXPECT_TRUE(part(1, "imgAdd")->isVisible());
 
+    // Each button's price label shows the prop's unit price, not the pack's.
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        const SysProps* props = Sys::getInstance()->getPropsById(view()->propsId[n - 1]);
+        ASSERT_NE(props, nullptr);
+        EXPECT_NE(props->price, props->packPrice);
+        EXPECT_EQ(static_cast<engine::ui::TextAtlas*>(part(n, "price"))->getString(),
+                  std::to_string(props->price));
+    }
+    EXPECT_EQ(static_cast<engine::ui::TextAtlas*>(part(1, "price"))->getString(), "7500") << "the range prop";
+
     ASSERT_TRUE(pressProp(1)); // none owned: five bought, none fired
     EXPECT_EQ(user->getGold(), 3);
     EXPECT_EQ(user->getPropsCnt(2), 5);
@@ -190,6 +206,49 @@ TEST_F(BoardViewTest, PropsPressesIgnoredWhileBusyOrInBonusTime) {
     view()->isBonusTime = true;
     ASSERT_TRUE(pressProp(1));
     EXPECT_EQ(user->getPropsCnt(2), 2) << "bonus time";
+}
+
+// A prop that fires at once and that the board refuses costs nothing: no plain piece is left to
+// take its power, or the level is already over.
+TEST_F(BoardViewTest, RefusedInstantPropsAreNotSpent) {
+    struct Case {
+        const char* why;
+        int limitType; // 1 moves (range, colour, shuffle on buttons 1-3), 2 seconds (line on 1)
+        int button;
+        bool noPlainPiece; // every piece already has a power; otherwise the level is over
+    };
+    const Case cases[] = {
+        {"range, every piece has a power", 1, 1, true},
+        {"colour, every piece has a power", 1, 2, true},
+        {"line, every piece has a power", 2, 1, true},
+        {"range, level over", 1, 1, false},
+        {"colour, level over", 1, 2, false},
+        {"shuffle, level over", 1, 3, false},
+        {"line, level over", 2, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TearDown();
+        SetUp();
+        Level level = plainLevel();
+        level.limitType = c.limitType;
+        level.limitValue = c.limitType == 2 ? 60 : 20;
+        ASSERT_NE(play(c.limitType == 2 ? kTimedLevel : kPlainLevel, level), nullptr);
+        const int prop = view()->propsId[c.button - 1];
+        UserData* user = UserData::getInstance();
+        user->addProps(prop, 1);
+        const int owned = user->getPropsCnt(prop);
+        if (c.noPlainPiece) {
+            for (int i = 0; i < MapBoard::kGridCount; ++i)
+                if (MapGrid* g = board()->getGridByPos(i); g && g->item) g->item->setBuff(BuffLineRow);
+        } else {
+            board()->isGameOver = true;
+        }
+        ASSERT_TRUE(pressProp(c.button));
+        EXPECT_EQ(user->getPropsCnt(prop), owned) << "prop " << prop << " given back";
+        EXPECT_EQ(count(c.button), std::to_string(owned));
+        EXPECT_FALSE(view()->isPropUsing);
+    }
 }
 
 // The swap prop waits for two cells: pause and the props buttons take no touches meanwhile; the

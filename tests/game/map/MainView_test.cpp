@@ -6,6 +6,7 @@
 
 #include "engine/EventDispatcher.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
 
 using engine::Vec2;
 
@@ -206,6 +207,36 @@ TEST_F(MapTest, ReplayForMoreStarsLightsTheNewStarsOnly) {
     EXPECT_EQ(user()->getOldMapStar(3), 3);
 }
 
+// Every star a win lit ends up gold, not only visible; the stars not won stay grey.
+TEST_F(MapTest, WonStarsOnTheNodeShowGold) {
+    struct Case {
+        int before, won; // stars before the win (0: a first pass) and after
+        bool firstPass;
+    } cases[] = {{0, 2, true}, {0, 3, true}, {1, 3, false}, {1, 2, false}, {2, 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.before << " -> " << c.won);
+        SetUp();
+        if (c.firstPass)
+            passLevels(2);
+        else
+            passLevels(4, c.before);
+        wonLevel(3, c.won, true);
+        MainView* map = showMap();
+        h.advance(3);
+        engine::SpriteFrame* gold =
+            engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("star_gold.png");
+        ASSERT_NE(gold, nullptr);
+        CheckPoint* node = map->getCheckPoint(3);
+        for (int i = 1; i <= 3; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_NE(node->getStar(i), nullptr);
+            EXPECT_TRUE(node->getStar(i)->isVisible());
+            EXPECT_EQ(node->getStar(i)->isFrameDisplayed(gold), i <= c.won);
+        }
+        TearDown();
+    }
+}
+
 TEST_F(MapTest, WithoutNewStarsBothFlagsAreCleared) {
     passLevels(4);
     Global::currMapId = 2;
@@ -278,6 +309,22 @@ TEST_F(MapTest, WheelAndPageKeysScrollTheMapWhileNothingCoversIt) {
              PublicPopWin::openWin = nullptr;
          },
          0, "a window lies over the map"},
+        {[&] {
+             ASSERT_NE(map->PopAnimals(3, false), nullptr);
+             h.advance(0.3);
+             wheel(3);
+         },
+         0, "an animal's card lies over the map: the wheel"},
+        {[&] {
+             input->keyPressed(engine::KeyCode::KEY_PAGE_UP);
+             h.advance(0.3);
+         },
+         0, "the card is still open: Page Up"},
+        {[&] {
+             input->keyPressed(engine::KeyCode::KEY_PAGE_DOWN);
+             h.advance(0.3);
+         },
+         0, "Page Down"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.why);
@@ -285,6 +332,8 @@ TEST_F(MapTest, WheelAndPageKeysScrollTheMapWhileNothingCoversIt) {
         s.act();
         EXPECT_NEAR(before - scroll->getScrolledPercentVertical(), s.points / range * 100, 0.05);
     }
+    map->getChildByTag(998)->removeFromParent();
+    map->getWidgetByName("shader")->setTouchEnabled(false);
     scroll->jumpToBottom();
     wheel(-5);
     EXPECT_FLOAT_EQ(scroll->getScrolledPercentVertical(), 100) << "the bottom end stops the wheel";

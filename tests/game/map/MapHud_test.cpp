@@ -65,7 +65,8 @@ TEST_F(MapHudTest, ClockCountsDownAcrossMinuteBoundaries) {
     struct Step {
         double seconds;
         const char* shows;
-    } steps[] = {{1, "10:04"}, {4, "10:00"}, {1, "09:59"}, {59, "09:00"}, {1, "08:59"}};
+    } steps[] = {{1, "10:04"},  {4, "10:00"}, {1, "09:59"}, {59, "09:00"}, {1, "08:59"},
+                 {50, "08:09"}, {9, "08:00"}, {1, "07:59"}}; // one-digit seconds keep their zero
     for (const Step& s : steps) {
         WallClock::advance(int64_t(s.seconds));
         h.advance(s.seconds);

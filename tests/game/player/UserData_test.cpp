@@ -398,6 +398,7 @@ TEST_F(UserDataTest, AnUnreadableSaveThatCannotBeKeptIsNeverWrittenOver) {
         {"the usual name is free", 0, "user.xml.broken"},
         {"a folder named user.xml.broken", 1, "user.xml.broken.1"},
         {"the first names taken by folders", 4, "user.xml.broken.4"},
+        {"every name but the last taken", UserData::kMaxBrokenNumber, "user.xml.broken.9"},
         {"no name can take it", UserData::kMaxBrokenNumber + 1, ""},
     };
     for (const Case& c : cases) {

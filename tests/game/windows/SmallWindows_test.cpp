@@ -65,15 +65,23 @@ TEST_F(SmallWindowsTest, MusicSwitchStopsAndRestartsTheMusicAndIsKeptForTheNextS
     EXPECT_FLOAT_EQ(knob->getPositionX(), SettingPopWin::kKnobOnX);
 }
 
-TEST_F(SmallWindowsTest, EffectsOffSilenceTheClick) {
+TEST_F(SmallWindowsTest, EffectsOffSilenceTheClickAndAreKeptForTheNextStart) {
     openAndSettle([] { PublicPopWin::showSettingWin(WOT_MAIN); });
     BaseUI* win = window(SettingPopWin::kLayout);
     const int clicks = played(SoundClickBtn);
     press(win, "btEffect");
     EXPECT_FALSE(SoundMgr::getInstance()->isSoundOn);
     EXPECT_EQ(played(SoundClickBtn), clicks) << "the click after switching effects off is silent";
+    // The next start reads the effects switch back, as it does the music's.
+    SoundMgr::getInstance()->isSoundOn = true;
+    SoundSettings::load();
+    EXPECT_FALSE(SoundMgr::getInstance()->isSoundOn) << "kept across a restart";
+    EXPECT_TRUE(SoundMgr::getInstance()->isMusicOn) << "the music switch is its own";
     press(win, "btEffect");
     EXPECT_EQ(played(SoundClickBtn), clicks + 1);
+    SoundMgr::getInstance()->isSoundOn = false;
+    SoundSettings::load();
+    EXPECT_TRUE(SoundMgr::getInstance()->isSoundOn) << "and switched on again";
 }
 
 TEST_F(SmallWindowsTest, ABrokenSoundFileKeepsTheSwitchesOn) {
