@@ -69,6 +69,37 @@ class BotTest : public ::testing::Test {
         return path.string();
     }
 
+    /// One row of fixed pieces in the top left corner and nothing to fill it: what a swap
+    /// clears stays empty, so the game is the same whatever the seed. A token is a colour
+    /// 1-3, with "c" for a cobweb over it. Score goal, move limit.
+    std::string writeRow(const std::string& name, const std::vector<std::string>& row, int goal, int moves) {
+        std::array<int32_t, 100> w{};
+        w[0] = 1;
+        w[1] = goal;
+        w[4] = 1;
+        w[5] = moves;
+        for (int k = 0; k < 3; ++k) {
+            w[size_t(7 + k)] = 1;
+            w[size_t(13 + k)] = goal + k;
+        }
+        for (int i = 0; i < 81; ++i) {
+            SysMapGrid g;
+            g.linkValue = SysMapGrid::kNoLink;
+            g.isExist = i < int(row.size());
+            if (g.isExist) {
+                g.itemId = row[size_t(i)][0] - '0';
+                g.cobweb = row[size_t(i)].size() > 1 && row[size_t(i)][1] == 'c';
+            }
+            w[size_t(19 + i)] = int32_t(g.encode());
+        }
+        const fs::path path = dir / name;
+        std::ofstream out(path, std::ios::binary);
+        for (int32_t v : w)
+            for (int b = 0; b < 4; ++b)
+                out.put(char(uint32_t(v) >> (8 * b)));
+        return path.string();
+    }
+
     SimRun run(const std::string& args) { return simtest::runSim(args, dir); }
 
     fs::path dir;
@@ -124,6 +155,37 @@ TEST_F(BotTest, ALevelThatCannotBeWonHasNoPass) {
     EXPECT_EQ(j["avgSwaps"], 3.0) << "every move was played";
     EXPECT_EQ(j["stuck"], 0) << "the games ended with the failure window";
     EXPECT_EQ(j["verdict"], "too hard");
+}
+
+// The search bot's choice on two tiny rows. Where its look-aheads tie it takes the greedy bot's
+// first choice, so both play the same game; where only one line also clears a cobweb, it takes
+// that line although the greedy bot, blind to cobwebs, prefers the other.
+TEST_F(BotTest, TheSearchBotBreaksTiesAsTheGreedyBotAndPrefersClearingAnObstacle) {
+    auto report = [&](const char* bot, const std::string& level) {
+        const SimRun r = run(std::string("--bot ") + bot + " --runs 1 --file " + level);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.size(), 1u);
+        nlohmann::json j = r.out.empty() ? nlohmann::json() : nlohmann::json::parse(r.out[0]);
+        j.erase("bot");
+        return j;
+    };
+    // Swapping cells 2 and 3 (the greedy bot's choice: on one row, the cell further right) or
+    // 1 and 2 clears three 1s either way; only after the first does the second move
+    // exist (1 at cell 3 swapped into the 2s). The goal is out of reach: both moves are played.
+    const std::string tie = writeRow("map_21.dat", {"1", "1", "2", "1", "1", "2", "2"}, 100000000, 2);
+    const nlohmann::json greedyTie = report("greedy", tie);
+    EXPECT_EQ(greedyTie["avgSwaps"], 2.0) << "the greedy bot's first swap leaves a second one";
+    EXPECT_EQ(report("search", tie), greedyTie);
+
+    // Swapping cells 2 and 3 lines up the cobwebbed 1 and breaks the cobweb; swapping 6 and 7
+    // lines up three 3s. Any line reaches the goal with the one move there is.
+    const std::string web = writeRow("map_22.dat", {"1c", "1", "2", "1", "3", "3", "2", "3"}, 1, 1);
+    const nlohmann::json greedyWeb = report("greedy", web);
+    const nlohmann::json searchWeb = report("search", web);
+    ASSERT_EQ(greedyWeb["wins"], 1);
+    ASSERT_EQ(searchWeb["wins"], 1);
+    EXPECT_LT(greedyWeb["scoreP50"].get<int>(), 100) << "three pieces, no cobweb";
+    EXPECT_GE(searchWeb["scoreP50"].get<int>(), 100) << "the cobweb's 100 points: its line was taken";
 }
 
 TEST_F(BotTest, TheSameSeedGivesTheSameReport) {
