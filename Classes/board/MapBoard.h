@@ -124,6 +124,10 @@ class MapBoard : public engine::Layer {
     void pauseLoop(float dt = 0);
     void resumeLoop(float dt = 0);
     bool isLoopLocked() const { return loopLockCnt != 0; }
+    /// Stops (true) or lets run (false) the seconds countdown alone; the new-player guide holds
+    /// it while a step waits for the player, so teaching costs no time.
+    void setClockHeld(bool held) { clockHeld = held; }
+    bool isClockHeld() const { return clockHeld; }
     void resetNochangeCnt(float dt = 0);
 
     // --- obstacles ------------------------------------------------------------------------------
@@ -300,6 +304,7 @@ class MapBoard : public engine::Layer {
     void markUnplayable();
 
     bool unplayable = false;
+    bool clockHeld = false;
     bool unplayableReported = false; ///< the host was told
     BoardHost* boardHost = nullptr;
     int busyTickCnt = 0; ///< busy ticks since the last end-of-chain step

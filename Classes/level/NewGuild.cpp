@@ -67,6 +67,12 @@ float boardScale() {
     return board ? board->getScale() : 1.0f;
 }
 
+// A timed level's clock stands still while a step waits for the player.
+void holdClock(bool held) {
+    if (MapBoard* board = Global::boardView ? Global::boardView->getBoard() : nullptr)
+        board->setClockHeld(held);
+}
+
 } // namespace
 
 const std::vector<int>& NewGuild::newGuildMapList() {
@@ -191,6 +197,7 @@ void NewGuild::addHole(const Vec2& bottomLeft, const Vec2& topRight) {
 
 void NewGuild::showGuild() {
     setOtherData();
+    holdClock(true);
     if (clipNode) {
         clipNode->removeFromParent();
         clipNode = nullptr;
@@ -323,6 +330,7 @@ void NewGuild::showTalk() {
 }
 
 void NewGuild::delShowInfo() {
+    holdClock(false);
     if (talkNode) talkNode->removeFromParent();
     if (tipSprite) tipSprite->removeFromParent();
     if (clipNode) clipNode->removeFromParent();

@@ -62,6 +62,33 @@ TEST_F(GuideTest, Level1AllowsOnlyItsSwap) {
     EXPECT_EQ(guide(), nullptr) << "after its 3 s the guide has ended";
 }
 
+// Level 5 is timed: its seconds stand still while a step waits for the player's swap, run while
+// the board settles after it, and run on as usual once the guide has ended.
+TEST_F(GuideTest, TheClockWaitsForTheGuide) {
+    ASSERT_NE(openGuided(5), nullptr);
+    ASSERT_EQ(board()->limitType, MapLimitTime);
+    ASSERT_NE(guide(), nullptr);
+    const int limit = board()->limitValue;
+    h.advance(10);
+    EXPECT_EQ(board()->limitValue, limit) << "no second went while step 1 waited";
+
+    drag(NewGuild::stepData(5, 1).moveFrom, NewGuild::stepData(5, 1).moveDir);
+    ASSERT_TRUE(settle());
+    ASSERT_NE(guide(), nullptr);
+    ASSERT_EQ(guide()->step, 2);
+    const int atStep2 = board()->limitValue;
+    EXPECT_LE(atStep2, limit) << "the settling after the swap is play time";
+    h.advance(10);
+    EXPECT_EQ(board()->limitValue, atStep2) << "no second went while step 2 waited";
+
+    drag(NewGuild::stepData(5, 2).moveFrom, NewGuild::stepData(5, 2).moveDir);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(guide(), nullptr);
+    const int after = board()->limitValue;
+    h.advance(3.05);
+    EXPECT_EQ(board()->limitValue, after - 3) << "after the guide the clock runs";
+}
+
 TEST_F(GuideTest, NoGuideOnceTheLevelHasAStar) {
     UserData::getInstance()->setMapStar(1, 1);
     ASSERT_NE(openGuided(1), nullptr);
