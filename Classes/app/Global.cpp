@@ -33,8 +33,8 @@ struct ReleaseCacheAtExit {
     }
 } releaseCacheAtExit;
 } // namespace
-// Microsoft YaHei in GBK bytes: the family name the about window asks the system for.
-std::string fontName = "\xce\xa2\xc8\xed\xd1\xc5\xba\xda";
+// The font shipped with the game; every run-time label can draw it.
+std::string fontName = "fonts/Quicksand-Bold.ttf";
 
 namespace {
 

@@ -25,7 +25,7 @@ extern BoardView* boardView;                  ///< the live level scene's layer,
 extern MainView* mainView;                    ///< the live world map's layer, or null
 extern int64_t lastPressReturnTime;           ///< wall-clock second of the last back press acted on
 extern std::vector<SysMap*> sysMapDefineList; ///< decoded levels, one reference each, never emptied
-extern std::string fontName;                  ///< system font of the about texts
+extern std::string fontName;                  ///< font file of the about texts (the game's own font)
 
 /// Selects a level: currMapId and clears is_GetNewAnimal.
 void setCurrMapId(int mapId);

@@ -21,7 +21,12 @@ constexpr const char* scoreLabel = "labelTarget3";
 constexpr const char* walkerPlace = "labelTarget1";
 constexpr const char* targetSlot = "ImgTarget_"; // + 1..3
 constexpr const char* targetItem = "imgitem";    // + 1..3
+constexpr const char* tapHint = "labelTapHint";
 } // namespace names
+
+// The window goes by itself: the hint says so, and what starts when it goes.
+constexpr const char* kHintMoves = "Play starts by itself in a moment.\nTap to start now.";
+constexpr const char* kHintSeconds = "The clock starts by itself in a moment.\nTap to start now.";
 
 constexpr const char* kTargetDigits = "num/mubiaofenshu.png";
 constexpr int kTargetDigitWidth = 19, kTargetDigitHeight = 33;
@@ -35,8 +40,8 @@ std::string str(int n) {
 
 const std::vector<std::string>& TargetPopWin::widgetNames() {
     static const std::vector<std::string> list = [] {
-        std::vector<std::string> v = {names::popTarget, names::tapArea, names::scoreLabel,
-                                      names::walkerPlace};
+        std::vector<std::string> v = {names::popTarget, names::tapArea, names::scoreLabel, names::walkerPlace,
+                                      names::tapHint};
         for (int i = 1; i <= 3; ++i) {
             v.push_back(names::targetSlot + str(i));
             v.push_back(names::targetItem + str(i));
@@ -73,6 +78,7 @@ bool TargetPopWin::init(MapLimit limitType) {
              engine::CallFunc::create([this, panel] { close(panel, TouchEventType::ENDED); })}));
     }
     showTarget();
+    setTextValue(names::tapHint, limitType_ == MapLimitTime ? kHintSeconds : kHintMoves);
     return true;
 }
 

@@ -137,10 +137,11 @@ def help_page(n):
     if n == 1:
         title = "Swap and match"
         lines = ["Swap two pieces next to each other", "to line up three of a kind."]
-        row = [1, 1, 3, 1]
+        # The heart under the star moves up: three hearts in a row.
+        row = [1, 1, 3, 5]
         for k, p in enumerate(row):
             paste_center(img, scaled(pieces.colour_piece(p), cell / 70), 110 + k * 80, 110)
-        paste_center(img, scaled(pieces.colour_piece(3), cell / 70), 270, 190)
+        paste_center(img, scaled(pieces.colour_piece(1), cell / 70), 270, 190)
         arrow = Canvas(w, h)
         c = arrow.ctx
         c.move_to(282, 170)
@@ -149,6 +150,14 @@ def help_page(n):
         c.set_line_cap(cairo.LINE_CAP_ROUND)
         c.set_source_rgb(1, 1, 1)
         c.stroke()
+        # A head at each end: the two pieces change places.
+        for (x, y), (dx, dy) in (((282, 125), (-18, -10)), ((282, 170), (-18, 20))):
+            d = math.hypot(dx, dy)
+            ux, uy = dx / d, dy / d
+            for side in (1, -1):
+                c.move_to(x, y)
+                c.line_to(x - 11 * ux - 8 * side * uy, y - 11 * uy + 8 * side * ux)
+            c.stroke()
         img.alpha_composite(drop_shadow(arrow.image(), 1, 2, 1, 0.4))
     elif n == 2:
         title = "Special pieces"
@@ -189,16 +198,20 @@ def start_decoration():
     return img
 
 
-# The about window's six lines (labelLeft1..3 headings, labelRight1..3 texts).
+# The about window's six lines (labelLeft1..3 headings, labelRight1..3 texts), written for
+# players: what the game is, one line per licence, and where the full notices are.
 ABOUT = [
     ("labelLeft1", "MerryDen 0.1.0"),
-    ("labelRight1", "A match-3 saga game. Its code is free software under the MIT licence."),
-    ("labelLeft2", "Art, sound and levels"),
-    ("labelRight2", "Pictures, sounds, music and levels: CC BY 4.0. "
-                    "Font: Quicksand, SIL Open Font License 1.1."),
-    ("labelLeft3", "Notices and contact"),
-    ("labelRight3", "The tools' licences and every notice: THIRD_PARTY.md in the source, "
-                    "share/doc/merryden/THIRD_PARTY.md when installed. Contact: https://merryden.example"),
+    ("labelRight1", "A match-3 puzzle game. Swap pieces to make lines of three or more, beat the "
+                    "goal of each level and travel a map of 90 levels."),
+    ("labelLeft2", "Licences"),
+    ("labelRight2", "Game: MIT licence, free software.\n"
+                    "Pictures, sounds, music and levels: CC BY 4.0.\n"
+                    "Font Quicksand: SIL Open Font License 1.1.\n"
+                    "Libraries (SDL2 and others): their own free licences."),
+    ("labelLeft3", "Notices"),
+    ("labelRight3", "The full licence texts and every library's notice come with the game, "
+                    "in its documentation folder."),
 ]
 
 

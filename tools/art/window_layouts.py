@@ -144,7 +144,8 @@ def pop_target():
         ribbon("imgTargetTitle", fw, fh, K + "title_target.png"),
         text("labelTarget3", fw / 2, 200, "0", 52, visible=False,
              children=[text("labelTargetWord", 0, 62, "Reach a score of", 26, SOFT_INK, anchor=[0, 0.5])]),
-        text("labelTapHint", fw / 2, 80, "Tap to start", 22, SOFT_INK),
+        text("labelTapHint", fw / 2, 78, "Play starts by itself in a moment.\nTap to start now.", 22, SOFT_INK,
+             areaSize=[460, 60], hAlign="center"),
     ] + target_slots("ImgTarget_", "imgitem", 170, 210, 90, walker_place)
     return root(frame("popTarget", fw, fh, K + "panel_medium.png", children), name="popTargetpanel")
 

@@ -5,6 +5,7 @@
 #include "WindowsFixture.h"
 #include "board/MapBoard.h"
 #include "data/SysMap.h"
+#include "engine/ui/Widgets.h"
 #include "windows/FailedPopWin.h"
 #include "windows/TargetPopWin.h"
 #include "windows/VictoryPopWin.h"
@@ -53,6 +54,26 @@ TEST_F(LevelEndTest, TargetWindowStartsPlayOnceByItselfOrOnATap) {
     EXPECT_TRUE(target->isClosed());
     h.advance(2.0);
     EXPECT_EQ(closeEvents, 2) << "the automatic close does not run a second time";
+}
+
+// The window goes by itself after a moment: its hint says so and says what then starts.
+TEST_F(LevelEndTest, TargetWindowSaysWhatStartsWhenItGoes) {
+    struct Case {
+        MapLimit limit;
+        const char* starts; // what the hint names
+    };
+    const Case cases[] = {{MapLimitMove, "Play starts"}, {MapLimitTime, "The clock starts"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.starts);
+        engine::RefPtr<TargetPopWin> target = TargetPopWin::create(c.limit);
+        auto* hint = dynamic_cast<engine::ui::Text*>(target->getWidgetByName("labelTapHint"));
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(hint->isVisible());
+        const std::string text = hint->getString();
+        EXPECT_NE(text.find(c.starts), std::string::npos) << text;
+        EXPECT_NE(text.find("by itself"), std::string::npos) << text;
+        EXPECT_NE(text.find("Tap"), std::string::npos) << text;
+    }
 }
 
 TEST_F(LevelEndTest, TargetWindowCentresTwoItemTargets) {

@@ -6,7 +6,9 @@
 #include "WindowsFixture.h"
 #include "app/SoundSettings.h"
 #include "engine/EventDispatcher.h"
+#include "engine/Log.h"
 #include "engine/Sprite.h"
+#include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 #include "engine/ui/Widgets.h"
 #include "windows/ConfirmPopWin_2.h"
@@ -152,6 +154,76 @@ TEST_F(SmallWindowsTest, HelpTurnsThreePagesThenClosesFromSettingsItRisesFirst) 
               engine::TextureCache::getInstance()->addImage("UItex/help/queding.png"));
     press(help, "btConfirm");
     EXPECT_TRUE(windows().empty());
+}
+
+// Page 1 teaches the swap: the two pieces under its arrow must make a line when they change
+// places. The pieces are read from the picture itself (the colour at each piece's centre, nearest
+// of the six piece colours), at the places tools/art/ui.py draws them.
+TEST(HelpPages, PageOneShowsASwapThatMakesALine) {
+    engine::testing::Harness h{engine::testing::HarnessOptions{{640, 1136}, MERRYDEN_SOURCE_ASSETS, ""}};
+    engine::Texture2D* page = engine::TextureCache::getInstance()->addImage("UItex/help/tip1.png");
+    ASSERT_NE(page, nullptr);
+    const int palette[6][3] = {{0xff, 0x4f, 0x6e}, {0xff, 0x9a, 0x24}, {0xff, 0xd5, 0x3d},
+                               {0x5c, 0xcf, 0x4a}, {0x3a, 0xa6, 0xff}, {0xa9, 0x68, 0xff}};
+    // The piece kind (1..6) drawn around (x, y), pixels from the top left; 0 for no piece.
+    auto kindAt = [&](int x, int y) {
+        const auto& px = page->getPixels();
+        long sum[3] = {0, 0, 0}, n = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx) {
+                const size_t i = (size_t(y + dy) * size_t(page->getPixelsWide()) + size_t(x + dx)) * 4;
+                if (px[i + 3] < 200) continue;
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += px[i + size_t(c)];
+                ++n;
+            }
+        if (n < 40) return 0;
+        int best = 0;
+        long bestDist = -1;
+        for (int k = 0; k < 6; ++k) {
+            long d = 0;
+            for (int c = 0; c < 3; ++c)
+                d += (sum[c] / n - palette[k][c]) * (sum[c] / n - palette[k][c]);
+            if (bestDist < 0 || d < bestDist) bestDist = d, best = k + 1;
+        }
+        return best;
+    };
+    // A row of four pieces and, under the third, the piece the arrow swaps it with.
+    std::vector<int> row;
+    for (int k = 0; k < 4; ++k)
+        row.push_back(kindAt(110 + k * 80, 116));
+    const int below = kindAt(270, 196);
+    for (int kind : row)
+        ASSERT_NE(kind, 0) << "a piece in the row";
+    ASSERT_NE(below, 0) << "the piece under the arrow";
+    EXPECT_NE(below, row[2]) << "swapping two pieces of one kind changes nothing";
+    row[2] = below;
+    int run = 1;
+    for (int k = 1; k >= 0 && row[size_t(k)] == below; --k)
+        ++run;
+    for (int k = 3; k < 4 && row[size_t(k)] == below; ++k)
+        ++run;
+    EXPECT_GE(run, 3) << "the swapped piece lines up three of a kind";
+}
+
+// Opening the about box draws its texts in the game's own font: no complaint about a font.
+TEST_F(SmallWindowsTest, AboutUsesTheGameFontAndLogsNothing) {
+    static std::vector<std::string> lines;
+    lines.clear();
+    engine::setLogSink([](const char* line) { lines.push_back(line); });
+    openAndSettle([] { PublicPopWin::showAbout(); });
+    engine::setLogSink(nullptr);
+    BaseUI* about = window("PopAbout");
+    ASSERT_NE(about, nullptr);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("font"), std::string::npos) << line;
+    EXPECT_FALSE(engine::FileUtils::getInstance()->fullPathForFilename(Global::fontName).empty())
+        << Global::fontName << " is a font file the game ships";
+    for (const char* name : {"labelLeft1", "labelRight1", "labelRight3"}) {
+        auto* text = dynamic_cast<engine::ui::Text*>(about->getWidgetByName(name));
+        ASSERT_NE(text, nullptr) << name;
+        EXPECT_GT(text->getContentSize().width, 0) << name << " is drawn";
+    }
 }
 
 TEST_F(SmallWindowsTest, AboutShowsItsSixLinesFromTheFile) {
