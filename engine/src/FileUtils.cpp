@@ -57,8 +57,22 @@ static bool isRegularFile(const std::string& p) {
     return fs::is_regular_file(p, ec);
 }
 
+bool FileUtils::inMemory(const std::string& path) const {
+    return inMemory_ && path.compare(0, writablePath_.size(), writablePath_) == 0;
+}
+
+bool FileUtils::writeToMemory(const std::string& fullPath, const uint8_t* data, size_t size) const {
+    if (fullPath.size() <= writablePath_.size() || fullPath.back() == '/') {
+        log("FileUtils: [%s] cannot write the file: it is a folder", fullPath.c_str());
+        return false;
+    }
+    memoryFiles_[fullPath].assign(data, data + size);
+    return true;
+}
+
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return "";
+    if (inMemory(name)) return memoryFiles_.count(name) ? name : "";
     if (isAbsolutePath(name)) return isRegularFile(name) ? name : "";
     for (const auto& dir : searchPaths_) {
         std::string p = dir + name;
@@ -77,6 +91,10 @@ bool FileUtils::getDataFromFile(const std::string& name, std::vector<uint8_t>& o
     out.clear();
     std::string path = fullPathForFilename(name);
     if (path.empty()) return false;
+    if (inMemory(path)) {
+        out = memoryFiles_.at(path);
+        return true;
+    }
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     uint8_t buf[65536];
@@ -159,7 +177,15 @@ std::string FileUtils::getWritablePath() const {
     return writablePath_;
 }
 
+void FileUtils::setWritablePathInMemory(const std::string& path) {
+    writablePath_ = withSlash(path);
+    inMemory_ = true;
+    memoryFiles_.clear();
+}
+
 void FileUtils::setWritablePath(const std::string& path) {
+    inMemory_ = false;
+    memoryFiles_.clear();
     writablePath_ = withSlash(path);
     std::error_code ec;
     fs::create_directories(writablePath_, ec);
@@ -351,6 +377,8 @@ bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& full
 }
 
 bool FileUtils::writeStringToFile(const std::string& data, const std::string& fullPath) const {
+    if (inMemory(fullPath))
+        return writeToMemory(fullPath, reinterpret_cast<const uint8_t*>(data.data()), data.size());
     std::string error;
     if (!platform::writeFileAtomically(fullPath, data.data(), data.size(), error)) {
         log("FileUtils: [%s] cannot write the file: %s", fullPath.c_str(), error.c_str());
@@ -361,6 +389,7 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& fu
 }
 
 bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const {
+    if (inMemory(fullPath)) return writeToMemory(fullPath, data.data(), data.size());
     std::string error;
     if (!platform::writeFileAtomically(fullPath, data.data(), data.size(), error)) {
         log("FileUtils: [%s] cannot write the file: %s", fullPath.c_str(), error.c_str());
@@ -371,6 +400,7 @@ bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::str
 }
 
 bool FileUtils::removeFile(const std::string& fullPath) const {
+    if (inMemory(fullPath)) return memoryFiles_.erase(fullPath) > 0;
     std::error_code ec;
     const bool removed = fs::remove(fullPath, ec);
     if (removed) changed(fullPath);
@@ -378,6 +408,14 @@ bool FileUtils::removeFile(const std::string& fullPath) const {
 }
 
 bool FileUtils::renameFile(const std::string& from, const std::string& to) const {
+    if (inMemory(from) || inMemory(to)) {
+        auto it = memoryFiles_.find(from);
+        if (!inMemory(from) || !inMemory(to) || it == memoryFiles_.end() || to.back() == '/') return false;
+        std::vector<uint8_t> bytes = std::move(it->second);
+        memoryFiles_.erase(it);
+        memoryFiles_[to] = std::move(bytes);
+        return true;
+    }
     std::error_code ec;
     fs::rename(from, to, ec);
     if (!ec) changed(to);
@@ -385,17 +423,23 @@ bool FileUtils::renameFile(const std::string& from, const std::string& to) const
 }
 
 bool FileUtils::createDirectory(const std::string& path) const {
+    if (inMemory(withSlash(path))) return withSlash(path) == writablePath_;
     std::error_code ec;
     fs::create_directories(path, ec);
     return !ec && fs::is_directory(path, ec);
 }
 
 bool FileUtils::isDirectory(const std::string& path) const {
+    if (inMemory(withSlash(path))) return withSlash(path) == writablePath_;
     std::error_code ec;
     return fs::is_directory(path, ec);
 }
 
 long long FileUtils::getFileSize(const std::string& fullPath) const {
+    if (inMemory(fullPath)) {
+        auto it = memoryFiles_.find(fullPath);
+        return it == memoryFiles_.end() ? -1 : static_cast<long long>(it->second.size());
+    }
     std::error_code ec;
     auto n = fs::file_size(fullPath, ec);
     return ec ? -1 : static_cast<long long>(n);

@@ -131,6 +131,49 @@ TEST(Files, EveryChangeToTheWritableFilesIsReportedAndFailuresAreNot) {
     files->setChangeListener(nullptr);
 }
 
+TEST(Files, AnInMemoryPlayersFolderKeepsItsFilesOffTheDisk) {
+    engine::testing::HarnessOptions options;
+    options.dataInMemory = true;
+    std::string dir;
+    {
+        Harness h(options);
+        dir = h.dataDir();
+        FileUtils* files = FileUtils::getInstance();
+        ASSERT_TRUE(files->isWritablePathInMemory());
+        EXPECT_EQ(files->getWritablePath(), dir);
+        const std::string save = dir + "user.xml", kept = dir + "user.xml.broken";
+        EXPECT_FALSE(files->isFileExist(save));
+        EXPECT_EQ(files->getFileSize(save), -1);
+        ValueMap m;
+        m["gold"] = 7;
+        ASSERT_TRUE(files->writeValueMapToFile(m, save));
+        EXPECT_FALSE(std::filesystem::exists(dir)) << "no folder, no file on disk";
+        EXPECT_TRUE(files->isFileExist(save));
+        EXPECT_EQ(files->getValueMapFromFile(save)["gold"].asInt(), 7);
+        EXPECT_GT(files->getFileSize(save), 0);
+        EXPECT_TRUE(files->isDirectory(dir));
+        EXPECT_FALSE(files->isDirectory(save));
+        // Keeping a broken save aside, as the player record does.
+        const std::string bytes = files->getStringFromFile(save);
+        ASSERT_TRUE(files->renameFile(save, kept));
+        EXPECT_FALSE(files->isFileExist(save));
+        EXPECT_EQ(files->getStringFromFile(kept), bytes);
+        EXPECT_FALSE(files->renameFile(dir + "none.xml", save));
+        EXPECT_FALSE(files->renameFile(kept, "/tmp/outside.xml")) << "nothing leaves memory";
+        EXPECT_TRUE(files->removeFile(kept));
+        EXPECT_FALSE(files->removeFile(kept));
+        EXPECT_FALSE(files->writeStringToFile("x", dir)) << "the folder itself is no file";
+    }
+    {
+        Harness h(options); // the next game starts from an empty folder
+        EXPECT_FALSE(FileUtils::getInstance()->isFileExist(dir + "user.xml"));
+    }
+    Harness onDisk; // a folder on disk ends the in-memory one
+    EXPECT_FALSE(FileUtils::getInstance()->isWritablePathInMemory());
+    ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile("<plist/>", onDisk.dataDir() + "user.xml"));
+    EXPECT_TRUE(std::filesystem::exists(onDisk.dataDir() + "user.xml"));
+}
+
 TEST(Files, SearchPathsAndWholeFiles) {
     Harness h;
     writeFile(h.dataDir(), "a/data/map_1.dat", std::string("\x01\x00\x00\x00", 4));

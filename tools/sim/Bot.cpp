@@ -502,9 +502,11 @@ int runInWorkers(const BotOptions& options, const engine::testing::HarnessOption
 
 GameOutcome playGame(const BotOptions& options, const engine::testing::HarnessOptions& given, int level,
                      int run) {
-    // Every game gets a fresh player's folder: a save left by one game must not change the next.
+    // Every game gets a fresh player's folder, kept in memory: a save left by one game must not
+    // change the next, and a sweep of thousands of games writes nothing to disk.
     engine::testing::HarnessOptions engineOptions = given;
     engineOptions.dataDir.clear();
+    engineOptions.dataInMemory = true;
     GameOutcome outcome;
     const unsigned long seed = options.seed + static_cast<unsigned long>(run);
     // The first run logs as the game does; the others would only repeat its lines.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,11 @@ class FileUtils {
     /// from the environment as getWritablePath does; ends with '/'. Creates nothing.
     static std::string defaultWritablePath();
     void setWritablePath(const std::string& path);
+    /// Makes `path` the player's folder, kept in memory only: nothing under it is read from or
+    /// written to disk (no folder, no file, no flush), and it starts empty. For headless runs that
+    /// play many throw-away games (the simulator's bots). setWritablePath ends it.
+    void setWritablePathInMemory(const std::string& path);
+    bool isWritablePathInMemory() const { return inMemory_; }
 
     /// A property-list dictionary; empty (and a log line with the path and reason) when the file
     /// cannot be read or parsed.
@@ -72,7 +78,12 @@ class FileUtils {
     void changed(const std::string& fullPath) const {
         if (changeListener_) changeListener_(fullPath);
     }
+    /// Whether `path` lies in the in-memory player's folder.
+    bool inMemory(const std::string& path) const;
+    bool writeToMemory(const std::string& fullPath, const uint8_t* data, size_t size) const;
     ChangeListener changeListener_;
+    bool inMemory_ = false;
+    mutable std::map<std::string, std::vector<uint8_t>> memoryFiles_; // full path -> bytes
     std::vector<std::string> searchPaths_;
     mutable std::string writablePath_;
 };

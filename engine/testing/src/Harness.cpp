@@ -43,13 +43,17 @@ Harness::Harness(const HarnessOptions& options) {
     if (assets.empty()) assets = MERRYDEN_SOURCE_ASSETS;
 #endif
     if (!assets.empty()) FileUtils::getInstance()->setSearchPaths({assets});
-    if (options.dataDir.empty()) {
+    if (options.dataInMemory) {
+        // A name that is never looked up on disk.
+        dataDir_ = "/merryden-in-memory/";
+        FileUtils::getInstance()->setWritablePathInMemory(dataDir_);
+    } else if (options.dataDir.empty()) {
         dataDir_ = makeTempDir();
         ownsDataDir_ = true;
     } else {
         dataDir_ = options.dataDir;
     }
-    FileUtils::getInstance()->setWritablePath(dataDir_);
+    if (!options.dataInMemory) FileUtils::getInstance()->setWritablePath(dataDir_);
     TextureCache::getInstance()->setDeterministic(true);
     AudioEngine::setInstance(&audio_);
 }

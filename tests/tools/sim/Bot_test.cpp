@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -133,6 +134,26 @@ TEST_F(BotTest, EveryBotWinsAnEasyLevelAndTheReportSaysSo) {
         EXPECT_EQ(j["stuck"], 0);
         EXPECT_EQ(j["verdict"], "too easy") << "every game won, past level 10";
     }
+}
+
+TEST_F(BotTest, ASweepLeavesNothingOnDisk) {
+    // Each game keeps its player record in memory: no temporary folder, no save file. With the
+    // temporary folder pointing nowhere, a game that made a folder of its own could not start.
+    const std::string level = writeLevel("map_12.dat", {});
+    const fs::path tmp = dir / "no-such-folder";
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    const SimRun r = run("--bot greedy --runs 6 --jobs 2 --file " + level);
+    if (old)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(r.out[0])["wins"], 6) << "the games still win (and save) as before";
+    EXPECT_FALSE(fs::exists(tmp));
+    EXPECT_FALSE(fs::exists("/merryden-in-memory"));
 }
 
 TEST_F(BotTest, ALevelThatCannotBeWonHasNoPass) {

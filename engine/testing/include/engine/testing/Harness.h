@@ -21,6 +21,9 @@ struct HarnessOptions {
     Size frameSize{640, 1136}; ///< window pixels
     std::string assetsDir;     ///< "" = the source tree's assets/ (MERRYDEN_SOURCE_ASSETS) if defined
     std::string dataDir;       ///< "" = a fresh temporary folder, removed at the end
+    /// The player's folder kept in memory (FileUtils::setWritablePathInMemory): no folder on
+    /// disk, nothing written; dataDir is then ignored. For the simulator's throw-away games.
+    bool dataInMemory = false;
 };
 
 class Harness {
