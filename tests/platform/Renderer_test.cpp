@@ -198,6 +198,13 @@ TEST_F(RendererTest, InvertedClippingShowsOnlyWhatLiesOutsideTheStencil) {
              outer->addChild(inner);
          },
          {{Vec2(12, 12), kBlue}, {Vec2(48, 48), kRed}, {Vec2(30, 48), kGreen}, {Vec2(30, 12), kRed}}},
+        // The level's end banner starts at opacity 0: its glow's clip has nothing drawn in it.
+        {"an inverted clip that nothing drew in leaves the picture below as it was",
+         [&](Scene* s) {
+             ClippingNode* clip = clipped(s, Color4B(255, 0, 0, 255), {square});
+             clip->removeAllChildren();
+         },
+         {{Vec2(32, 32), kBlue}, {Vec2(8, 8), kBlue}, {Vec2(63, 63), kBlue}}},
         {"a plain clipping node keeps its children inside the stencil's bounds",
          [&](Scene* s) {
              ClippingNode* clip = clipped(s, Color4B(255, 0, 0, 255), {square});

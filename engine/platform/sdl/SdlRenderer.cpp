@@ -506,9 +506,15 @@ void SdlRenderer::popInvertedClip() {
     Layer l = layers_.back();
     layers_.pop_back();
     if (!l.target) return;
-    // Only the part that was drawn on needs compositing (one pixel more for edge coverage).
-    int x0 = std::max(0, int(std::floor(l.minX)) - 1), y0 = std::max(0, int(std::floor(l.minY)) - 1);
-    int x1 = std::min(outW_, int(std::ceil(l.maxX)) + 1), y1 = std::min(outH_, int(std::ceil(l.maxY)) + 1);
+    // Only the part that was drawn on needs compositing (one pixel more for edge coverage). The
+    // bounds are clamped to the frame while still floats: a layer nothing drew on keeps its
+    // +-1e30 start values, and vertices far off screen give values no int can hold.
+    const bool drawn = l.minX <= l.maxX && l.minY <= l.maxY;
+    auto pixel = [](float v, int limit) { return int(std::clamp(v, 0.0f, float(limit))); };
+    const int x0 = drawn ? pixel(std::floor(l.minX) - 1, outW_) : 0;
+    const int y0 = drawn ? pixel(std::floor(l.minY) - 1, outH_) : 0;
+    const int x1 = drawn ? pixel(std::ceil(l.maxX) + 1, outW_) : 0;
+    const int y1 = drawn ? pixel(std::ceil(l.maxY) + 1, outH_) : 0;
     SDL_Texture* opaque = x1 > x0 && y1 > y0 ? scratchTexture() : nullptr;
     if (opaque) {
         const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
