@@ -216,12 +216,20 @@ class Game {
         board->start();
         const double startTime = time();
         double idle = 0;
+        bool thought = false; // this move's time to look has been spent
         while (!ended() && result.swaps < kMaxSwaps && time() < kGameLimit) {
             if (int s = settle(result)) return s;
             if (ended() || result.stuck) break;
             if (board->getGameStatus() != GameStatusPlaying) {
                 // The goal is reached or the limit used up: the end-of-level sequence runs.
                 for (int f = 0; f < 60; ++f)
+                    if (int s = step()) return s;
+                continue;
+            }
+            if (options.think > 0 && !thought) {
+                // A person looks at the board before a move; a seconds limit runs meanwhile.
+                thought = true;
+                for (double t = kFrame / 2; t < options.think && !ended(); t += kFrame)
                     if (int s = step()) return s;
                 continue;
             }
@@ -239,6 +247,7 @@ class Game {
             if (moved) {
                 ++result.swaps;
                 idle = 0;
+                thought = false;
                 continue;
             }
             // Nothing to swap: the board shuffles by itself, or a seconds limit runs out.
@@ -564,6 +573,7 @@ LevelReport summarize(const BotOptions& options, const std::vector<GameOutcome>&
     j["bot"] = options.bot;
     j["seed"] = options.seed;
     j["runs"] = options.runs;
+    if (options.think > 0) j["think"] = options.think;
     int wins = 0, stuck = 0;
     int stars[4] = {};
     double swaps = 0, seconds = 0, leftOfWins = 0;

@@ -16,6 +16,7 @@ struct BotOptions {
     int lastLevel = -1;
     bool check = false; ///< the board's invariants after every frame
     int jobs = 1;       ///< games played at once, in worker processes
+    double think = 0;   ///< game seconds at rest before each move: a person's pace
 };
 
 /// What one game came to.

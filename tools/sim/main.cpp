@@ -2,8 +2,8 @@
 // read from standard input, and prints the board's state as JSON. For level makers and tests.
 //
 //   merryden-sim [--assets DIR] [--data-dir DIR] [--seed N] [--check] (--level N | --file PATH)
-//   merryden-sim --bot random|greedy|search --runs N [--seed S] [--jobs N] [--check]
-//                (--level N | --file PATH | --levels A-B)
+//   merryden-sim --bot random|greedy|search --runs N [--seed S] [--jobs N] [--think SECONDS]
+//                [--check] (--level N | --file PATH | --levels A-B)
 //
 // Commands, one per line ('#' starts a comment): drag A DIR, tap A, prop P, wait S, settle, dump.
 // Exit status: 0 done, 1 the level cannot be read or played, 2 a bad argument or command,
@@ -54,17 +54,20 @@ struct Options {
     long long runs = -1; ///< --runs
     int lastLevel = -1;  ///< --levels A-B: level is A, lastLevel B
     int jobs = -1;       ///< --jobs: games played at once; default the cores
+    double think = -1;   ///< --think: game seconds at rest before each of the bot's moves
 };
 
 int usage(const char* why) {
-    std::fprintf(stderr,
-                 "merryden-sim: %s\n"
-                 "usage: merryden-sim [--assets DIR] [--data-dir DIR] [--seed N] [--check] (--level N | "
-                 "--file PATH)\n"
-                 "       merryden-sim --bot random|greedy|search --runs N [--seed S] [--jobs N] [--check] "
-                 "(--level N | "
-                 "--file PATH | --levels A-B)\n",
-                 why);
+    std::fprintf(
+        stderr,
+        "merryden-sim: %s\n"
+        "usage: merryden-sim [--assets DIR] [--data-dir DIR] [--seed N] [--check] (--level N | "
+        "--file PATH)\n"
+        "       merryden-sim --bot random|greedy|search --runs N [--seed S] [--jobs N] [--think SECONDS] "
+        "[--check] "
+        "(--level N | "
+        "--file PATH | --levels A-B)\n",
+        why);
     return 2;
 }
 
@@ -309,6 +312,12 @@ int main(int argc, char** argv) {
         } else if (arg == "--jobs") {
             if (!value(v) || !parseInt(v, n) || n < 1 || n > 256) return usage("--jobs needs a number 1-256");
             options.jobs = int(n);
+        } else if (arg == "--think") {
+            char* end = nullptr;
+            const double t = value(v) ? std::strtod(v.c_str(), &end) : -1;
+            if (v.empty() || !end || *end != '\0' || !(t >= 0 && t <= 60))
+                return usage("--think needs a number of seconds 0-60");
+            options.think = t;
         } else if (arg == "--levels") {
             long long a = 0, b = 0;
             const size_t dash = value(v) ? v.find('-') : std::string::npos;
@@ -322,8 +331,9 @@ int main(int argc, char** argv) {
         }
     }
     if ((options.level >= 0) == !options.file.empty()) return usage("give one of --level N or --file PATH");
-    if (options.bot.empty() && (options.runs >= 0 || options.lastLevel >= 0 || options.jobs >= 0))
-        return usage("--runs, --levels and --jobs go with --bot");
+    if (options.bot.empty() &&
+        (options.runs >= 0 || options.lastLevel >= 0 || options.jobs >= 0 || options.think >= 0))
+        return usage("--runs, --levels, --jobs and --think go with --bot");
     if (!options.bot.empty() && options.runs < 0) return usage("--bot needs --runs N");
 
     engine::testing::HarnessOptions engineOptions;
@@ -348,6 +358,7 @@ int main(int argc, char** argv) {
         bot.firstLevel = options.level;
         bot.lastLevel = options.lastLevel >= 0 ? options.lastLevel : options.level;
         bot.check = options.check;
+        bot.think = std::max(0.0, options.think);
         bot.jobs = options.jobs >= 1 ? options.jobs : sim::availableCores();
         return runBots(bot, engineOptions);
     }

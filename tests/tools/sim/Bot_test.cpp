@@ -29,7 +29,8 @@ const std::string& kSim = simtest::simProgram();
 struct LevelShape {
     int width = 5, height = 3;
     int goal = 60;
-    int moves = 5;
+    int moves = 5; ///< the limit: moves, or seconds for a timed level
+    bool timed = false;
     std::array<int, 3> stars = {20, 60, 100000000};
 };
 
@@ -49,7 +50,7 @@ class BotTest : public ::testing::Test {
         std::array<int32_t, 100> w{};
         w[0] = 1; // score goal
         w[1] = shape.goal;
-        w[4] = 1; // moves
+        w[4] = shape.timed ? 2 : 1; // seconds or moves
         w[5] = shape.moves;
         for (int k = 0; k < 3; ++k) {
             w[size_t(7 + k)] = 1;
@@ -232,6 +233,46 @@ TEST_F(BotTest, TheSameSeedGivesTheSameReport) {
     }
 }
 
+TEST_F(BotTest, ThinkingTimeComesBeforeEveryMoveAndCostsTimedLevelsMoves) {
+    LevelShape shape;
+    shape.width = 6;
+    shape.height = 5;
+    shape.goal = 100000000;
+    shape.moves = 4;
+    shape.stars = {100000000, 100000001, 100000002};
+    const std::string moves = writeLevel("map_21.dat", shape);
+    shape.timed = true;
+    shape.moves = 20;
+    const std::string timed = writeLevel("map_22.dat", shape);
+    for (const char* bot : {"greedy", "random", "search"}) {
+        SCOPED_TRACE(bot);
+        const std::string args = std::string("--bot ") + bot + " --runs 2 --jobs 1 --seed 3 --file ";
+        const SimRun quick = run(args + moves);
+        const SimRun zero = run(args + moves + " --think 0");
+        const SimRun slow = run(args + moves + " --think 3");
+        ASSERT_EQ(quick.status, 0) << quick.err;
+        ASSERT_EQ(slow.status, 0) << slow.err;
+        ASSERT_EQ(quick.out.size(), 1u);
+        ASSERT_EQ(slow.out.size(), 1u);
+        EXPECT_EQ(zero.out, quick.out) << "no thinking time leaves the report as it was";
+        const auto q = nlohmann::json::parse(quick.out[0]);
+        const auto s = nlohmann::json::parse(slow.out[0]);
+        EXPECT_FALSE(q.contains("think"));
+        EXPECT_EQ(s["think"], 3.0);
+        // A move limit: the same four moves, each 3 s later.
+        EXPECT_EQ(s["avgSwaps"], 4.0);
+        EXPECT_EQ(q["avgSwaps"], 4.0);
+        EXPECT_NEAR(s["avgSeconds"].get<double>() - q["avgSeconds"].get<double>(), 12.0, 0.1);
+        if (std::string(bot) == "search") continue; // slow under the sanitizers, same loop
+        // A seconds limit: the clock runs while the bot looks, so fewer moves fit in 20 s.
+        const auto tq = nlohmann::json::parse(run(args + timed).out.at(0));
+        const auto ts = nlohmann::json::parse(run(args + timed + " --think 3").out.at(0));
+        EXPECT_LE(ts["avgSwaps"].get<double>(), 20.0 / 3.0);
+        EXPECT_GT(tq["avgSwaps"].get<double>(), ts["avgSwaps"].get<double>() + 2);
+        EXPECT_EQ(ts["wins"], 0);
+    }
+}
+
 TEST_F(BotTest, LevelRangesAndLevelsThatCannotBePlayed) {
     writeLevel("data/map_1.dat", {});
     writeLevel("data/map_3.dat", {});
@@ -318,6 +359,11 @@ TEST_F(BotTest, BadArgumentsExitWithStatus2) {
         {"--bot greedy --runs 2 --level 1 --file " + level, "give one of"},
         {"--runs 2 --file " + level, "go with --bot"},
         {"--levels 1-3", "go with --bot"},
+        {"--think 2 --file " + level, "go with --bot"},
+        {"--bot greedy --runs 2 --think -1 --file " + level, "--think needs a number of seconds"},
+        {"--bot greedy --runs 2 --think 61 --file " + level, "--think needs a number of seconds"},
+        {"--bot greedy --runs 2 --think 2s --file " + level, "--think needs a number of seconds"},
+        {"--bot greedy --runs 2 --think nan --file " + level, "--think needs a number of seconds"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
