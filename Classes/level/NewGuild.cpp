@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "level/BoardView.h"
+#include "level/Star.h"
 
 using engine::Vec2;
 
@@ -26,6 +27,8 @@ constexpr const char* kFoxImage = "newGuild/dibi.png";
 constexpr const char* kBubbleImage = "newGuild/di.png";
 const std::string kWaitKey = "NewGuild::wait";
 constexpr float kHalfCell = 35;
+// The hand's fingertip lies this far left of and above the centre of its picture.
+constexpr float kHandTip = 35;
 // The props buttons the props steps point at: bottom-left corners from the visible origin.
 constexpr float kPropsHoleSize = 85;
 const Vec2 kPropsHole1(20, 58), kPropsHole2(130, 58);
@@ -273,8 +276,13 @@ void NewGuild::showGuildTip() {
     if (moveFrom >= 0) {
         at = cellCentre(moveFrom) + Vec2(35, -35);
     } else if (mapId == 1 && Global::boardView) {
+        // The first star is the level's goal: the hand points at it, just under the bar.
         const Vec2 p = convertToNodeSpace(Global::boardView->getScoreUIPos());
         at = p + Vec2(Global::boardView->getScoreUISize().width / 2 + 50, -50);
+        if (engine::Node* star = Global::boardView->star1; star && star->getParent())
+            at = Vec2(convertToNodeSpace(star->getParent()->convertToWorldSpace(star->getPosition())).x +
+                          kHandTip,
+                      p.y - kHandTip);
     } else if (mapId == 11) {
         at = Vec2(visibleOrigin.x + 20 + 42.5f - 15, visibleOrigin.y + 58 + 130);
     } else if (mapId == 12) {

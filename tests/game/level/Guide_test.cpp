@@ -2,6 +2,9 @@
 // the props steps, and every guided shipped level played through its steps.
 #include "LevelFixture.h"
 #include "level/NewGuild.h"
+#include "level/Star.h"
+
+#include <functional>
 
 using namespace leveltest;
 
@@ -129,19 +132,51 @@ TEST_F(GuideTest, Level11LetsOnlyItsPropsButtonThrough) {
     EXPECT_EQ(guide(), nullptr) << "the press in the hole reached the button, which ended the guide";
 }
 
-// Every guided level played through its guide: each swap step's one allowed swap makes the
-// match (or special piece) its text talks about, and the guide ends after its last step.
+// Every guided level played through its guide: each swap step's one allowed swap makes what its
+// text says (the line, the special piece, the broken lock or ice), and the guide ends after its
+// last step.
 TEST_F(GuideTest, GuidedLevelsPlayTheirStepsToTheEnd) {
+    struct Before {
+        unsigned score;
+        int shells, blocks, locks, lines, targets[3];
+    };
+    auto count = [](MapBoard* b) {
+        Before c{b->score, b->getShellCnt(),
+                 0,        0,
+                 0,        {b->needClearCnt[0], b->needClearCnt[1], b->needClearCnt[2]}};
+        for (MapGrid* g : b->grids) {
+            c.blocks += g->blockCnt;
+            if (g->item && g->item->itemBlock) ++c.locks;
+            if (g->item && (g->item->buff == BuffLineRow || g->item->buff == BuffLineColumn)) ++c.lines;
+        }
+        return c;
+    };
     struct Expect {
         int level, step;
-        int powerCell; ///< after the step: this cell holds a piece with `power` (-1: no check)
-        int power;
-        const char* why;
+        const char* says;
+        std::function<bool(MapBoard*, const Before&)> made;
+    };
+    auto powerAt = [](int cell, MapItemBuff power) {
+        return [cell, power](MapBoard* b, const Before&) {
+            return b->grids[cell]->item && b->grids[cell]->item->buff == power;
+        };
     };
     const Expect expects[] = {
-        {2, 1, 14, 2, "four in row 1 make a column piece at r1c5"},
-        {3, 1, 23, 4, "an L makes a range bomb, which falls to r2c5"},
-        {5, 1, 50, 5, "five in column 5 make a colour bomb, which falls to r5c5"},
+        {2, 1, "four in row 1 make a line piece (a column piece at r1c5)", powerAt(14, BuffLineColumn)},
+        {2, 2, "the line piece is set off",
+         [&](MapBoard* b, const Before& was) { return count(b).lines < was.lines; }},
+        {3, 1, "an L makes a bomb, which falls to r2c5", powerAt(23, BuffRange)},
+        {3, 2, "the bomb breaks more shells than a line of three",
+         [&](MapBoard* b, const Before& was) { return was.shells - b->getShellCnt() > 3; }},
+        {4, 1, "two lines at once: both targets go down",
+         [](MapBoard* b, const Before& was) {
+             return b->needClearCnt[0] < was.targets[0] && b->needClearCnt[1] < was.targets[1];
+         }},
+        {5, 1, "five in column 5 make a rainbow sweet, which falls to r5c5", powerAt(50, BuffColorBomb)},
+        {6, 1, "the match next to the ice cracks it",
+         [&](MapBoard* b, const Before& was) { return count(b).blocks < was.blocks; }},
+        {10, 1, "the match beside the locks breaks them",
+         [&](MapBoard* b, const Before& was) { return count(b).locks <= was.locks - 3; }},
     };
     for (int id : NewGuild::newGuildMapList()) {
         SCOPED_TRACE("level " + std::to_string(id));
@@ -155,15 +190,14 @@ TEST_F(GuideTest, GuidedLevelsPlayTheirStepsToTheEnd) {
             ASSERT_EQ(guide()->step, n);
             const NewGuild::Step s = NewGuild::stepData(id, n);
             if (s.moveDir != DirNone) {
-                const unsigned before = board()->score;
+                const Before before = count(board());
                 drag(s.moveFrom, s.moveDir);
                 ASSERT_TRUE(settle());
-                EXPECT_GT(board()->score, before) << "the allowed swap makes a match";
+                EXPECT_GT(board()->score, before.score) << "the allowed swap makes a match";
                 for (const Expect& e : expects) {
                     if (e.level != id || e.step != n) continue;
-                    const MapItem* piece = board()->grids[e.powerCell]->item;
-                    ASSERT_NE(piece, nullptr) << e.why;
-                    EXPECT_EQ(int(piece->buff), e.power) << e.why << "\n" << boardtest::kinds(board());
+
+                    EXPECT_TRUE(e.made(board(), before)) << e.says << "\n" << boardtest::kinds(board());
                 }
             } else if (id == 11 || id == 12) {
                 ASSERT_TRUE(h.tapWidget(id == 11 ? "btDaoju1" : "btDaoju2"));
@@ -174,4 +208,20 @@ TEST_F(GuideTest, GuidedLevelsPlayTheirStepsToTheEnd) {
         }
         EXPECT_EQ(guide(), nullptr) << "the guide has ended";
     }
+}
+
+// Level 1's score step points at the first star: the goal of the level.
+TEST_F(GuideTest, Level1PointsAtTheFirstStar) {
+    ASSERT_NE(openGuided(1), nullptr);
+    drag(30, DirRight);
+    ASSERT_TRUE(settle());
+    ASSERT_NE(guide(), nullptr);
+    ASSERT_EQ(guide()->step, 2);
+    Star* star = view()->star1;
+    ASSERT_NE(star, nullptr);
+    const engine::Vec2 at = star->getParent()->convertToWorldSpace(star->getPosition());
+    const engine::Vec2 tip =
+        guide()->convertToWorldSpace(guide()->tipSprite->getPosition()) - engine::Vec2(35, -35);
+    EXPECT_NEAR(tip.x, at.x, 1) << "the fingertip is under the first star";
+    EXPECT_LT(tip.y, at.y);
 }
