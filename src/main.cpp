@@ -2,23 +2,32 @@
 // platform (a window, or an offscreen surface for scripts and screenshots), runs the game's
 // application object (or the renderer demo) one frame at a time, and ends through the
 // application's own shutdown so that the player's progress is saved.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/GameApp.h"
 #include "app/JniUtil.h"
 #include "app/ScriptCommands.h"
+#include "app/SoundSettings.h"
+#include "app/WallClock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Replay.h"
+#include "engine/TextureCache.h"
 #include "player/UserData.h"
 #include "sdl/CommandLine.h"
 #include "sdl/DemoScene.h"
+#include "sdl/Replays.h"
 #include "sdl/ScriptPlayer.h"
 #include "sdl/SdlPlatform.h"
 
@@ -45,6 +54,52 @@ std::string helpText(const LaunchOptions& opt) {
            "elsewhere.\n";
 }
 
+/// The player's files a replay starts from, by name.
+const char* const kPlayerFiles[] = {UserData::kFileName, SoundSettings::kFileName};
+
+std::string withSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+bool readBytes(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
+int64_t systemSeconds() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+/// The game's state in the parts a replay hashes: the screen, its windows, the board (with its
+/// score and limit), the player record and the sound switches.
+std::vector<std::pair<std::string, std::string>> gameStateParts() {
+    const nlohmann::ordered_json j = ScriptCommands::stateJson();
+    auto part = [&](const char* key) { return j.contains(key) ? j[key].dump() : std::string("-"); };
+    return {{"scene", part("scene")},
+            {"windows", part("windows")},
+            {"board", part("board")},
+            {"player", part("player")},
+            {"sound", part("musicOn") + part("soundOn")}};
+}
+
+/// A new empty folder for a replay's player files, removed when the replay ends.
+std::string makeScratchFolder() {
+    std::random_device random;
+    std::error_code ec;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const auto dir = std::filesystem::temp_directory_path(ec) /
+                         ("merryden-replay-" + std::to_string(random() % 100000000));
+        if (std::filesystem::create_directory(dir, ec)) return withSlash(dir.string());
+    }
+    return "";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -62,7 +117,7 @@ int main(int argc, char** argv) {
         std::printf("merryden %s\n", MERRYDEN_VERSION);
         return 0;
     }
-    if (opt.offscreen && opt.script.empty()) {
+    if (opt.offscreen && opt.script.empty() && opt.replay.empty()) {
         std::fprintf(stderr, "merryden: --offscreen needs --script FILE (or - for standard input)\n\n%s",
                      engine::sdl::usageText("merryden").c_str());
         return engine::sdl::USAGE_ERROR;
@@ -84,6 +139,51 @@ int main(int argc, char** argv) {
             return engine::sdl::USAGE_ERROR;
         }
         script = &scriptFile;
+    }
+
+    // A replay: its start (seed, size, the player's files) in a scratch folder of its own.
+    engine::Replay replay;
+    std::string scratch;
+    if (!opt.replay.empty()) {
+        std::string error;
+        if (!engine::readReplay(opt.replay, replay, error)) {
+            engine::log("merryden: [%s] cannot be played: %s", opt.replay.c_str(), error.c_str());
+            return engine::sdl::USAGE_ERROR;
+        }
+        if (replay.version != MERRYDEN_VERSION) {
+            engine::log("merryden: [%s] cannot be played: recorded by merryden %s, this is %s",
+                        opt.replay.c_str(), replay.version.c_str(), MERRYDEN_VERSION);
+            return engine::sdl::USAGE_ERROR;
+        }
+        if (opt.dataDir.empty()) {
+            scratch = makeScratchFolder();
+            if (scratch.empty()) {
+                engine::log("merryden: no scratch folder for the replay can be made");
+                return 1;
+            }
+            opt.dataDir = scratch;
+        }
+        for (const char* name : kPlayerFiles) {
+            const std::string path = withSlash(opt.dataDir) + name;
+            std::error_code removeError;
+            std::filesystem::remove(path, removeError);
+            auto it = replay.files.find(name);
+            if (it == replay.files.end()) continue;
+            std::ofstream(path, std::ios::binary) << it->second;
+        }
+        opt.seed = replay.seed;
+        opt.hasSeed = true;
+        if (opt.offscreen) {
+            opt.surfaceWidth = replay.width;
+            opt.surfaceHeight = replay.height;
+        } else {
+            opt.windowWidth = replay.width;
+            opt.windowHeight = replay.height;
+        }
+    }
+    if (!opt.record.empty() && !opt.hasSeed) {
+        opt.seed = std::random_device()() & 0x7fffffff;
+        opt.hasSeed = true;
     }
 
     const std::string assets = engine::sdl::findAssetsDir(
@@ -114,6 +214,40 @@ int main(int argc, char** argv) {
     }
     if (opt.mute) JniUtil::checkSoundStatus(0);
 
+    // Recording and playback load images in step with the frames, as offscreen runs do.
+    int64_t replayedClock = 0;
+    std::unique_ptr<engine::sdl::ReplayRecorder> recorder;
+    engine::sdl::ReplayHooks hooks;
+    hooks.state = gameStateParts;
+    hooks.setClock = [&replayedClock](int64_t seconds) { replayedClock = seconds; };
+    if (!opt.replay.empty()) {
+        engine::TextureCache::getInstance()->setDeterministic(true);
+        replayedClock = replay.clock;
+        WallClock::setSource([&replayedClock] { return replayedClock; });
+    } else if (!opt.record.empty()) {
+        engine::TextureCache::getInstance()->setDeterministic(true);
+        engine::Replay header;
+        header.version = MERRYDEN_VERSION;
+        header.seed = opt.seed;
+        platform.frameShape(header.width, header.height);
+        header.clock = systemSeconds();
+        for (const char* name : kPlayerFiles) {
+            std::string bytes;
+            if (readBytes(files->getWritablePath() + name, bytes)) header.files[name] = bytes;
+        }
+        recorder = std::make_unique<engine::sdl::ReplayRecorder>(platform, hooks);
+        std::string error;
+        if (!recorder->start(opt.record, header, error)) {
+            engine::log("merryden: [%s] cannot record: %s", opt.record.c_str(), error.c_str());
+            return 1;
+        }
+        WallClock::setSource([&recorder] {
+            const int64_t now = systemSeconds();
+            if (recorder) recorder->clockRead(now);
+            return now;
+        });
+    }
+
     std::unique_ptr<engine::Application> app;
     if (opt.demo)
         app = std::make_unique<engine::sdl::DemoApp>();
@@ -126,18 +260,40 @@ int main(int argc, char** argv) {
         status = 1;
     } else {
         bool running = true;
-        if (script) {
+        if (!opt.replay.empty()) {
+            engine::sdl::ReplayPlayer player(platform, replay, hooks);
+            std::string message;
+            status = player.run(opt.until, !opt.offscreen, message);
+            if (status != 0)
+                engine::log("merryden: [%s] %s", opt.replay.c_str(), message.c_str());
+            else if (!replay.ended && !opt.until)
+                std::printf("replay: %s matched up to frame %llu, where the recording stops (the game it "
+                            "recorded did not end normally)\n",
+                            opt.replay.c_str(), static_cast<unsigned long long>(player.frame()));
+            else
+                std::printf("replay: %s matched, %llu frames\n", opt.replay.c_str(),
+                            static_cast<unsigned long long>(player.frame()));
+            running = false;
+        }
+        if (script && status == 0) {
             ScriptCommands::registerAll(); // tapcell, dragcell, state
             engine::sdl::ScriptPlayer player(platform);
             status = player.run(*script, opt.script == "-" ? "stdin" : opt.script);
-            running = status == 0 && !player.isQuit() && !opt.offscreen;
+            running = status == 0 && !player.isQuit() && !opt.offscreen && opt.replay.empty();
         }
         while (running && platform.runOneFrame()) {
         }
     }
 
+    if (recorder) recorder->finish();
     JniUtil::setQuitDialogHandler(nullptr);
     app.reset(); // the game saves the player's progress
     engine::Director::getInstance()->reset();
+    WallClock::useSystemTime();
+    recorder.reset();
+    if (!scratch.empty()) {
+        std::error_code removeError;
+        std::filesystem::remove_all(scratch, removeError);
+    }
     return status;
 }

@@ -303,15 +303,18 @@ TEST_F(PlatformTest, ResizingTheWindowRecomputesTheVisibleArea) {
     EXPECT_NEAR(Director::getInstance()->getVisibleOrigin().x, (640 - 180 / (320 / 1136.0f)) / 2, 0.01);
 }
 
-TEST_F(PlatformTest, RealTimeFramesAreClampedAndPacedToTheAnimationInterval) {
-    // A window (dummy driver, no vsync) on a clock the test moves: a long stall reaches the game
-    // as one frame of at most 0.1 s, and a quick frame is topped up to the animation interval.
+TEST_F(PlatformTest, RealTimeRunsWholeStepsClampedAndPacedToTheAnimationInterval) {
+    // A window (dummy driver, no vsync) on a clock the test moves. Game time runs in whole steps
+    // of 1/60 s, as offscreen: a frame a little off 1/60 s is one step, a short frame waits for
+    // the next, a long stall reaches the game as at most 0.1 s, and a quick frame is topped up
+    // to the animation interval.
     sdl::PlatformConfig c = dummyWindow();
     platform = std::make_unique<sdl::Platform>(c);
     if (!platform->init()) GTEST_SKIP() << "no window can be opened here";
     double now = 100;
     std::vector<double> sleeps;
-    platform->setClock([&] { return now; }, [&](double s) { sleeps.push_back(s), now += s; });
+    // The waits are recorded but take no time here: each frame's real time is the test's.
+    platform->setClock([&] { return now; }, [&](double s) { sleeps.push_back(s); });
     Node* mover = nullptr;
     app = std::make_unique<TestApp>();
     app->design = Size(640, 1136);
@@ -326,17 +329,29 @@ TEST_F(PlatformTest, RealTimeFramesAreClampedAndPacedToTheAnimationInterval) {
     Director* d = Director::getInstance();
     d->setAnimationInterval(1.0 / 60);
     const double start = d->getTotalTime();
-
-    now += 0.004; // a fast frame: waits out the rest of 1/60 s
-    EXPECT_TRUE(platform->runOneFrame());
-    ASSERT_EQ(sleeps.size(), 1u);
+    const double step = sdl::Platform::VIRTUAL_FRAME;
+    struct Frame {
+        double seconds; // real time since the last frame
+        uint64_t steps; // steps run so far
+        const char* why;
+    } frames[] = {
+        {0.004, 0, "a fast frame runs no step yet, and waits out the rest of 1/60 s"},
+        {1.0 / 60 - 0.004, 1, "the rest of the step comes with the next frame"},
+        {1.0 / 60 + 0.001, 2, "a little late: still one step"},
+        {2.0 / 60, 4, "a dropped frame: two steps, drawn once"},
+        {5, 10, "stopped in a debugger: at most 0.1 s, six steps, no jump to the end"},
+    };
+    const uint64_t before = platform->frameNumber();
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.why);
+        now += f.seconds;
+        EXPECT_TRUE(platform->runOneFrame());
+        EXPECT_EQ(platform->frameNumber() - before, f.steps);
+        EXPECT_NEAR(d->getTotalTime() - start, double(f.steps) * step, 1e-4);
+    }
+    ASSERT_FALSE(sleeps.empty());
     EXPECT_NEAR(sleeps[0], 1.0 / 60, 1e-9);
-    EXPECT_NEAR(d->getTotalTime() - start, 0.004, 1e-6);
-
-    now += 5; // stopped in a debugger: the wait above and the stall become one clamped frame
-    EXPECT_TRUE(platform->runOneFrame());
-    EXPECT_NEAR(d->getTotalTime() - start, 0.004 + sdl::Platform::MAX_FRAME_SECONDS, 1e-5);
-    EXPECT_NEAR(mover->getPositionX(), 100 * (0.004 + 0.1), 0.01); // no jump to the end
+    EXPECT_NEAR(mover->getPositionX(), 100 * 10 * step, 0.05);
 
     platform->pushSystemEvent(sdl::SystemEvent::QUIT);
     EXPECT_FALSE(platform->runOneFrame());

@@ -88,13 +88,24 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
             if (!flag(out.offscreen)) return false;
         } else if (arg == "--demo") {
             if (!flag(out.demo)) return false;
-        } else if (arg == "--assets" || arg == "--data-dir" || arg == "--script") {
+        } else if (arg == "--assets" || arg == "--data-dir" || arg == "--script" || arg == "--record" ||
+                   arg == "--replay") {
             if (!takeValue(v)) return false;
             if (v.empty()) {
                 error = arg + " needs a non-empty value";
                 return false;
             }
-            (arg == "--assets" ? out.assetsDir : arg == "--data-dir" ? out.dataDir : out.script) = v;
+            (arg == "--assets"     ? out.assetsDir
+             : arg == "--data-dir" ? out.dataDir
+             : arg == "--script"   ? out.script
+             : arg == "--record"   ? out.record
+                                   : out.replay) = v;
+        } else if (arg == "--until") {
+            if (!takeValue(v)) return false;
+            if (!readUnsigned(v, out.until) || out.until == 0) {
+                error = "--until wants a frame number from 1, not \"" + v + "\"";
+                return false;
+            }
         } else if (arg == "--window" || arg == "--size") {
             if (!takeValue(v)) return false;
             int w = 0, h = 0;
@@ -121,6 +132,14 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
             return false;
         }
     }
+    if (!out.replay.empty() && !out.record.empty()) {
+        error = "--record and --replay cannot go together";
+        return false;
+    }
+    if (out.until && out.replay.empty()) {
+        error = "--until goes with --replay";
+        return false;
+    }
     return true;
 }
 
@@ -141,6 +160,9 @@ std::string usageText(const std::string& program) {
            "  --size WxH          the offscreen surface size\n"
            "  --script FILE       play an input script (- for standard input); see docs/offscreen.md\n"
            "  --seed N            seed the game's random generators, for repeatable runs\n"
+           "  --record FILE       write a replay of this session (see docs/replay.md)\n"
+           "  --replay FILE       play a replay back, in a scratch data folder unless --data-dir\n"
+           "  --until FRAME       with --replay: stop at that frame (then --script runs)\n"
            "  --demo              the renderer demo instead of the game\n";
 }
 

@@ -19,6 +19,9 @@ struct LaunchOptions {
     bool hasSeed = false;
     unsigned long seed = 0;
     bool demo = false;
+    std::string record;      ///< "" = none: write a replay of this session there
+    std::string replay;      ///< "" = none: play this replay back
+    unsigned long until = 0; ///< with replay: stop at this frame (0 = its end)
 };
 
 /// Exit status for a command line that cannot be understood.

@@ -304,11 +304,17 @@ float Platform::pixelRatio() const {
 }
 
 void Platform::syncFrameSize() {
-    if (!view_ || !sdlRenderer_) return;
+    // During a replay the frame keeps the recorded shape, whatever the real window does.
+    if (!view_ || !sdlRenderer_ || userInputBlocked_) return;
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(sdlRenderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
     const Size& f = view_->getFrameSize();
-    if (f.width != float(w) || f.height != float(h)) view_->setFrameSize(float(w), float(h));
+    if (f.width == float(w) && f.height == float(h)) return;
+    InputEvent shape;
+    shape.kind = InputEvent::Kind::Shape;
+    shape.width = w;
+    shape.height = h;
+    deliver(shape);
 }
 
 Vec2 Platform::eventToDesign(float windowX, float windowY) const {
@@ -394,25 +400,35 @@ void Platform::processEvents() {
 }
 
 void Platform::handleEvent(const SDL_Event& e) {
-    EventDispatcher* input = Director::getInstance()->getEventDispatcher();
+    auto deliverUser = [this](const InputEvent& in) {
+        if (!userInputBlocked_) deliver(in);
+    };
+    auto touch = [](InputEvent::Kind kind, int id, const Vec2& p) {
+        InputEvent in;
+        in.kind = kind;
+        in.id = id;
+        in.x = p.x;
+        in.y = p.y;
+        return in;
+    };
     switch (e.type) {
     case SDL_QUIT:
     case SDL_APP_TERMINATING:
         quit_ = true;
         break;
     case SDL_APP_WILLENTERBACKGROUND:
-        enterBackground();
+        deliver(InputEvent{InputEvent::Kind::Background});
         break;
     case SDL_APP_DIDENTERFOREGROUND:
-        enterForeground();
+        deliver(InputEvent{InputEvent::Kind::Foreground});
         break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
-            enterBackground();
+            deliver(InputEvent{InputEvent::Kind::Background});
             break;
         case SDL_WINDOWEVENT_RESTORED:
-            enterForeground();
+            deliver(InputEvent{InputEvent::Kind::Foreground});
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             syncFrameSize();
@@ -425,25 +441,31 @@ void Platform::handleEvent(const SDL_Event& e) {
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
         if (!inGameArea(float(e.button.x), float(e.button.y))) break; // a press in a band goes nowhere
         mouseDown_ = true;
-        input->touchBegan(kMouseTouchId, eventToDesign(float(e.button.x), float(e.button.y)));
+        deliverUser(touch(InputEvent::Kind::TouchBegan, kMouseTouchId,
+                          eventToDesign(float(e.button.x), float(e.button.y))));
         break;
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-        input->touchMoved(kMouseTouchId, eventToDesign(float(e.motion.x), float(e.motion.y)));
+        deliverUser(touch(InputEvent::Kind::TouchMoved, kMouseTouchId,
+                          eventToDesign(float(e.motion.x), float(e.motion.y))));
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
         mouseDown_ = false;
-        input->touchEnded(kMouseTouchId, eventToDesign(float(e.button.x), float(e.button.y)));
+        deliverUser(touch(InputEvent::Kind::TouchEnded, kMouseTouchId,
+                          eventToDesign(float(e.button.x), float(e.button.y))));
         break;
     case SDL_MOUSEWHEEL: {
         if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
-        MouseWheel wheel;
-        wheel.notches = e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+        InputEvent in;
+        in.kind = InputEvent::Kind::Wheel;
+        in.notches = e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
         int mx = 0, my = 0;
         SDL_GetMouseState(&mx, &my);
-        wheel.location = eventToDesign(float(mx), float(my));
-        input->dispatchCustomEvent(kMouseWheelEvent, &wheel);
+        const Vec2 at = eventToDesign(float(mx), float(my));
+        in.x = at.x;
+        in.y = at.y;
+        deliverUser(in);
         break;
     }
     case SDL_FINGERDOWN:
@@ -462,11 +484,11 @@ void Platform::handleEvent(const SDL_Event& e) {
         const int id = fingerSlot(int64_t(e.tfinger.fingerId), lands);
         if (id < 0) break; // a move or lift of a finger we never saw go down
         if (e.type == SDL_FINGERDOWN)
-            input->touchBegan(id, p);
+            deliverUser(touch(InputEvent::Kind::TouchBegan, id, p));
         else if (e.type == SDL_FINGERMOTION)
-            input->touchMoved(id, p);
+            deliverUser(touch(InputEvent::Kind::TouchMoved, id, p));
         else {
-            input->touchEnded(id, p);
+            deliverUser(touch(InputEvent::Kind::TouchEnded, id, p));
             fingers_.erase(int64_t(e.tfinger.fingerId));
         }
         break;
@@ -474,16 +496,83 @@ void Platform::handleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
         if (e.key.repeat) break;
         if (e.key.keysym.sym == SDLK_F11) {
-            toggleFullscreen();
+            if (!userInputBlocked_) toggleFullscreen();
             break;
         }
-        if (KeyCode k = engineKey(e.key.keysym.sym); k != KeyCode::KEY_NONE) input->keyPressed(k);
+        if (KeyCode k = engineKey(e.key.keysym.sym); k != KeyCode::KEY_NONE) {
+            InputEvent in;
+            in.kind = InputEvent::Kind::KeyDown;
+            in.key = int(k);
+            deliverUser(in);
+        }
         break;
     case SDL_KEYUP:
-        if (KeyCode k = engineKey(e.key.keysym.sym); k != KeyCode::KEY_NONE) input->keyReleased(k);
+        if (KeyCode k = engineKey(e.key.keysym.sym); k != KeyCode::KEY_NONE) {
+            InputEvent in;
+            in.kind = InputEvent::Kind::KeyUp;
+            in.key = int(k);
+            deliverUser(in);
+        }
         break;
     default:
         break;
+    }
+}
+
+void Platform::deliver(const InputEvent& e) {
+    if (inputObserver_) inputObserver_(steps_, e);
+    dispatchInput(e);
+}
+
+void Platform::dispatchInput(const InputEvent& e) {
+    EventDispatcher* input = Director::getInstance()->getEventDispatcher();
+    switch (e.kind) {
+    case InputEvent::Kind::TouchBegan:
+        input->touchBegan(e.id, Vec2(e.x, e.y));
+        break;
+    case InputEvent::Kind::TouchMoved:
+        input->touchMoved(e.id, Vec2(e.x, e.y));
+        break;
+    case InputEvent::Kind::TouchEnded:
+        input->touchEnded(e.id, Vec2(e.x, e.y));
+        break;
+    case InputEvent::Kind::KeyDown:
+        input->keyPressed(KeyCode(e.key));
+        break;
+    case InputEvent::Kind::KeyUp:
+        input->keyReleased(KeyCode(e.key));
+        break;
+    case InputEvent::Kind::Wheel: {
+        MouseWheel wheel;
+        wheel.notches = e.notches;
+        wheel.location = Vec2(e.x, e.y);
+        input->dispatchCustomEvent(kMouseWheelEvent, &wheel);
+        break;
+    }
+    case InputEvent::Kind::Shape:
+        if (view_ && e.width > 0 && e.height > 0) view_->setFrameSize(float(e.width), float(e.height));
+        break;
+    case InputEvent::Kind::Background:
+        enterBackground();
+        break;
+    case InputEvent::Kind::Foreground:
+        enterForeground();
+        break;
+    case InputEvent::Kind::Quit:
+        quit_ = true;
+        break;
+    case InputEvent::Kind::Clock:
+        break; // the game's wall clock is the caller's
+    }
+}
+
+void Platform::frameShape(int& width, int& height) const {
+    width = height = 0;
+    if (view_) {
+        width = int(view_->getFrameSize().width);
+        height = int(view_->getFrameSize().height);
+    } else if (sdlRenderer_) {
+        SDL_GetRendererOutputSize(sdlRenderer_, &width, &height);
     }
 }
 
@@ -492,13 +581,29 @@ bool Platform::renderFrame(float dt) {
     syncFrameSize();
     if (!d->getRenderer() || !d->isAnimating()) {
         d->mainLoop(dt); // a stopped director does nothing; the last frame stays on screen
+        stepDone();
         return false;
     }
     renderer_->beginFrame();
     d->mainLoop(dt); // draws the scene through the renderer
     renderer_->endFrame();
     SDL_RenderPresent(sdlRenderer_);
+    stepDone();
     return true;
+}
+
+void Platform::stepWithoutDrawing(float dt) {
+    Director* d = Director::getInstance();
+    Renderer* r = d->getRenderer();
+    d->setRenderer(nullptr);
+    d->mainLoop(dt);
+    d->setRenderer(r);
+    stepDone();
+}
+
+void Platform::stepDone() {
+    ++steps_;
+    if (frameObserver_) frameObserver_(steps_);
 }
 
 void Platform::pace(double frameStart, bool presented) {
@@ -511,14 +616,21 @@ bool Platform::runOneFrame() {
     const double start = clock_();
     processEvents();
     if (quit_) return false;
-    const double dt = std::clamp(start - lastFrame_, 0.0, MAX_FRAME_SECONDS);
+    const double elapsed = std::clamp(start - lastFrame_, 0.0, MAX_FRAME_SECONDS);
     lastFrame_ = start;
     if (background_) {
         // Nothing to draw while minimised; look for the way back a few times a second.
+        pendingTime_ = 0;
         if (!config_.hostPaced) sleep_(BACKGROUND_POLL_SECONDS);
         return !quit_;
     }
-    pace(start, renderFrame(float(dt)));
+    // Game time runs in whole steps; what is left of a step waits for the next frame.
+    pendingTime_ += elapsed;
+    const int steps = int(std::floor((pendingTime_ + STEP_SLACK) / VIRTUAL_FRAME));
+    pendingTime_ = std::max(0.0, pendingTime_ - steps * VIRTUAL_FRAME);
+    for (int i = 1; i < steps; ++i)
+        stepWithoutDrawing(float(VIRTUAL_FRAME));
+    pace(start, steps > 0 && renderFrame(float(VIRTUAL_FRAME)));
     return !quit_ && !Director::getInstance()->isEndRequested();
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Replay.h"
 #include "engine/Types.h"
 
 struct SDL_Renderer;
@@ -71,6 +72,9 @@ class Platform {
     static constexpr double MAX_FRAME_SECONDS = 0.1;
     /// The virtual frame of offscreen mode and scripts, in seconds.
     static constexpr double VIRTUAL_FRAME = 1.0 / 60;
+    /// A real-time frame this close to a whole number of steps counts as that number, so that a
+    /// 60 Hz display runs one step per frame despite its jitter, seconds.
+    static constexpr double STEP_SLACK = 0.002;
     /// How often a minimised window looks for its way back, seconds.
     static constexpr double BACKGROUND_POLL_SECONDS = 0.05;
 
@@ -92,9 +96,10 @@ class Platform {
     /// Runs the application's launch hook; if it made no view, makes the default one.
     bool launch(Application& app);
 
-    /// Real time: handles pending events, runs one frame of the elapsed time (at most
-    /// MAX_FRAME_SECONDS), draws, presents and waits out the rest of the animation interval
-    /// when the display does not. False once the program should end.
+    /// Real time: handles pending events, runs the elapsed time (at most MAX_FRAME_SECONDS) as
+    /// whole steps of VIRTUAL_FRAME, the same steps as virtual time (so a recorded session plays
+    /// back exactly), draws, presents and waits out the rest of the animation interval when the
+    /// display does not. False once the program should end.
     bool runOneFrame();
     /// Virtual time: handles pending events, then one frame of exactly `dt` seconds, drawn and
     /// presented. False once the program should end.
@@ -145,6 +150,24 @@ class Platform {
     /// The folder of the executable, ending with '/'; "" when SDL cannot tell.
     static std::string executableDir();
 
+    // Every input reaches the game as an InputEvent through deliver(): SDL's events once
+    // translated, and a replay's recorded ones. Recording listens here.
+    /// Called with each input handed to the game and the frame it arrives in.
+    using InputObserver = std::function<void(uint64_t frame, const InputEvent& e)>;
+    void setInputObserver(InputObserver observer) { inputObserver_ = std::move(observer); }
+    /// Called after each step of game time with the number of steps run so far.
+    using FrameObserver = std::function<void(uint64_t framesDone)>;
+    void setFrameObserver(FrameObserver observer) { frameObserver_ = std::move(observer); }
+    /// Hands one input to the game now.
+    void deliver(const InputEvent& e);
+    /// While on, the user's own mouse, touches, keys and window size do not reach the game (a
+    /// replay plays; closing the window still ends it). The frame keeps the shape replayed.
+    void setUserInputBlocked(bool blocked) { userInputBlocked_ = blocked; }
+    /// Steps of game time run so far: the frame number of the next inputs.
+    uint64_t frameNumber() const { return steps_; }
+    /// The frame's shape in pixels now.
+    void frameShape(int& width, int& height) const;
+
   private:
     /// Window mode: false, with a log line, when SDL found no display and fell back to a driver
     /// that shows nothing.
@@ -153,6 +176,10 @@ class Platform {
     void handleEvent(const SDL_Event& e);
     /// One frame of the director; true when a picture was presented.
     bool renderFrame(float dt);
+    /// One step of game time without drawing (real time catching up).
+    void stepWithoutDrawing(float dt);
+    void stepDone();
+    void dispatchInput(const InputEvent& e);
     void syncFrameSize();
     void enterBackground();
     void enterForeground();
@@ -185,7 +212,12 @@ class Platform {
     std::map<int64_t, int> fingers_; // SDL finger id -> engine touch id
     Clock clock_;
     Sleep sleep_;
-    double lastFrame_ = 0; // clock_() at the start of the last real-time frame
+    double lastFrame_ = 0;   // clock_() at the start of the last real-time frame
+    double pendingTime_ = 0; // real time not yet run as whole steps
+    uint64_t steps_ = 0;
+    InputObserver inputObserver_;
+    FrameObserver frameObserver_;
+    bool userInputBlocked_ = false;
 };
 
 } // namespace engine::sdl
