@@ -1,7 +1,7 @@
 #include "engine/Replay.h"
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -23,11 +23,16 @@ struct KindName {
     const char* name;
 };
 constexpr KindName kKinds[] = {
-    {InputEvent::Kind::TouchBegan, "touch-down"}, {InputEvent::Kind::TouchMoved, "touch-move"},
-    {InputEvent::Kind::TouchEnded, "touch-up"},   {InputEvent::Kind::KeyDown, "key-down"},
-    {InputEvent::Kind::KeyUp, "key-up"},          {InputEvent::Kind::Wheel, "wheel"},
-    {InputEvent::Kind::Shape, "shape"},           {InputEvent::Kind::Background, "background"},
-    {InputEvent::Kind::Foreground, "foreground"}, {InputEvent::Kind::Clock, "clock"},
+    {InputEvent::Kind::TouchBegan, "touch-down"},
+    {InputEvent::Kind::TouchMoved, "touch-move"},
+    {InputEvent::Kind::TouchEnded, "touch-up"},
+    {InputEvent::Kind::KeyDown, "key-down"},
+    {InputEvent::Kind::KeyUp, "key-up"},
+    {InputEvent::Kind::Wheel, "wheel"},
+    {InputEvent::Kind::Shape, "shape"},
+    {InputEvent::Kind::Background, "background"},
+    {InputEvent::Kind::Foreground, "foreground"},
+    {InputEvent::Kind::Clock, "clock"},
     {InputEvent::Kind::Quit, "quit"},
 };
 
@@ -336,11 +341,13 @@ bool readReplay(const std::string& path, Replay& out, std::string& error) {
             } else if (w[0] == "file" && (w.size() == 2 || w.size() == 3)) {
                 if (!validFileName(w[1])) return fail("\"" + w[1] + "\" is not a name of the player's files");
                 std::string bytes;
-                if (w.size() == 3 && !fromBase64(w[2], bytes)) return fail("the file " + w[1] + " is damaged");
+                if (w.size() == 3 && !fromBase64(w[2], bytes))
+                    return fail("the file " + w[1] + " is damaged");
                 if (bytes.size() > kMaxFileBytes) return fail("the file " + w[1] + " is larger than 1 MB");
                 out.files[w[1]] = bytes;
             } else if (w[0] == "start" && w.size() == 1) {
-                if (!sawVersion || !sawSeed || !sawSize) return fail("the start misses its version, seed or size");
+                if (!sawVersion || !sawSeed || !sawSize)
+                    return fail("the start misses its version, seed or size");
                 started = true;
             } else {
                 return fail("unknown line \"" + w[0] + "\" before the start");
@@ -349,7 +356,8 @@ bool readReplay(const std::string& path, Replay& out, std::string& error) {
         }
         uint64_t frame = 0;
         if (w.size() < 2 || !readU64(w[0], frame)) return fail("an event line starts with its frame");
-        if (frame < lastFrame) return fail("frame " + w[0] + " comes after frame " + std::to_string(lastFrame));
+        if (frame < lastFrame)
+            return fail("frame " + w[0] + " comes after frame " + std::to_string(lastFrame));
         lastFrame = frame;
         out.endFrame = frame;
         if (w[1] == "end") {
@@ -363,7 +371,8 @@ bool readReplay(const std::string& path, Replay& out, std::string& error) {
             for (size_t i = 2; i < w.size(); ++i) {
                 const size_t eq = w[i].find('=');
                 const std::string hex = eq == std::string::npos ? "" : w[i].substr(eq + 1);
-                if (eq == 0 || hex.size() != 8 || hex.find_first_not_of("0123456789abcdef") != std::string::npos)
+                if (eq == 0 || hex.size() != 8 ||
+                    hex.find_first_not_of("0123456789abcdef") != std::string::npos)
                     return fail("check wants name=hash pairs");
                 c.parts.push_back({w[i].substr(0, eq), uint32_t(std::strtoul(hex.c_str(), nullptr, 16))});
             }

@@ -64,8 +64,8 @@ struct Replay {
     std::map<std::string, std::string> files;
     std::vector<std::pair<uint64_t, InputEvent>> events; ///< in frame order
     std::vector<ReplayCheck> checks;                     ///< in frame order
-    bool ended = false;  ///< the recording closed normally (its "end" line)
-    uint64_t endFrame = 0; ///< the last frame it names
+    bool ended = false;                                  ///< the recording closed normally (its "end" line)
+    uint64_t endFrame = 0;                               ///< the last frame it names
 };
 
 /// 32-bit FNV-1a: the short hash of a state part.
