@@ -81,9 +81,10 @@ TEST_F(ReplayTest, ARecordedSessionPlaysBackToTheSameStateAndAnEditedOneSaysWher
     const fs::path replay = dir / "session.replay";
     std::ofstream(dir / "data" / "user.xml") << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
                                                 "<key>gold</key><integer>1234</integer></dict></plist>";
-    const ProgramRun rec = run("--offscreen --size 320x568 --data-dir " + (dir / "data").string() + " --record " +
-                            replay.string() + " --script -",
-                        std::string(kSession) + "state " + (dir / "recorded.json").string() + "\nquit\n");
+    const ProgramRun rec =
+        run("--offscreen --size 320x568 --data-dir " + (dir / "data").string() + " --record " +
+                replay.string() + " --script -",
+            std::string(kSession) + "state " + (dir / "recorded.json").string() + "\nquit\n");
     ASSERT_EQ(rec.status, 0) << rec.err;
     const std::string text = read(replay);
     EXPECT_EQ(text.rfind("merryden-replay 1\n", 0), 0u);
@@ -97,8 +98,9 @@ TEST_F(ReplayTest, ARecordedSessionPlaysBackToTheSameStateAndAnEditedOneSaysWher
     // Played back up to the frame the state was taken at (the end line's frame), the state is the same.
     const size_t last = text.rfind('\n', text.size() - 2);
     const std::string endFrame = text.substr(last + 1, text.find(' ', last + 1) - last - 1);
-    const ProgramRun back = run("--offscreen --replay " + replay.string() + " --until " + endFrame + " --script -",
-                         "state " + (dir / "replayed.json").string() + "\n");
+    const ProgramRun back =
+        run("--offscreen --replay " + replay.string() + " --until " + endFrame + " --script -",
+            "state " + (dir / "replayed.json").string() + "\n");
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_NE(back.out.find("matched"), std::string::npos) << back.out;
     const nlohmann::json recorded = state(dir / "recorded.json"), replayed = state(dir / "replayed.json");
@@ -132,12 +134,14 @@ TEST_F(ReplayTest, BrokenReplaysAreRefusedWithTheirPathAndLine) {
     };
     const Case cases[] = {
         {"empty", "", "the file is empty"},
-        {"a picture, not a recording", std::string("\x89PNG\r\n\x1a\n", 8), "line 1: not a MerryDen recording"},
+        {"a picture, not a recording", std::string("\x89PNG\r\n\x1a\n", 8),
+         "line 1: not a MerryDen recording"},
         {"a later format", "merryden-replay 2\n", "line 1: a recording of format 2"},
         {"another version of the game", "merryden-replay 1\nversion 0.0.1\nseed 7\nsize 320 568\nstart\n",
          "recorded by merryden 0.0.1"},
         {"cut off in a line", start + "12 touch-down 0 3", "line 7: cut off"},
-        {"frames out of order", start + "12 key-down 6\n3 key-up 6\n", "line 8: frame 3 comes after frame 12"},
+        {"frames out of order", start + "12 key-down 6\n3 key-up 6\n",
+         "line 8: frame 3 comes after frame 12"},
         {"an unknown event", start + "12 teleport 5\n", "line 7: unknown event \"teleport\""},
         {"a touch without its point", start + "12 touch-down 0\n", "line 7: touch-down wants"},
         {"a shape out of range", start + "1 shape 0 99999\n", "line 7: shape wants"},
