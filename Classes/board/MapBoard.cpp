@@ -13,6 +13,7 @@
 #include "data/SysMap.h"
 #include "data/SysMapGrid.h"
 #include "engine/Actions.h"
+#include "engine/CachedNode.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Events.h"
@@ -46,7 +47,9 @@ MapBoard::MapBoard(SysMap* record) {
     Layer::init();
     _instance = this;
     mapId = record ? record->mapId : 0;
-    gridLayer = engine::Node::create();
+    // The cells, their shells and the outline change only with a cover or the layout: drawn from
+    // a cached picture (with the level's background under them, BoardView::init) between changes.
+    gridLayer = engine::CachedNode::create();
     itemLayer = engine::Node::create();
     coverLayer = engine::Node::create();
     effectLayer = engine::Node::create();

@@ -15,6 +15,7 @@
 #include "data/SysMap.h"
 #include "data/SysProps.h"
 #include "engine/Actions.h"
+#include "engine/CachedNode.h"
 #include "engine/ClippingNode.h"
 #include "engine/Director.h"
 #include "engine/DrawNode.h"
@@ -131,6 +132,10 @@ bool BoardView::init() {
     if (auto* background = engine::Sprite::create(kBackground)) {
         background->setPosition(win.width / 2, win.height / 2);
         addChild(background, kZBackground);
+        // The board's cells are cached together with the part of the background under them.
+        if (mapBoard)
+            if (auto* cells = dynamic_cast<engine::CachedNode*>(mapBoard->gridLayer))
+                cells->setUnderlay(background);
     }
 
     if (initWidget(kLayout, kZLayout)) {

@@ -386,4 +386,54 @@ void Node::visit(Renderer* renderer, const DrawContext& parent) {
         children_[i]->visit(renderer, forChildren);
 }
 
+DrawContext Node::getChildrenDrawContext() const {
+    std::vector<const Node*> chain;
+    for (const Node* n = this; n; n = n->parent_)
+        chain.push_back(n);
+    DrawContext ctx, own, forChildren;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        (*it)->makeDrawContexts(ctx, own, forChildren);
+        ctx = forChildren;
+    }
+    return ctx;
+}
+
+void Node::summarizeTree(DrawSummary& summary, const DrawContext& parent) {
+    if (!visible_ || !summary.cacheable) return;
+    DrawContext ctx, forChildren;
+    makeDrawContexts(parent, ctx, forChildren);
+    sortChildren();
+    const Node* self = this;
+    summary.add(self);
+    summary.add(ctx.transform);
+    summary.add(ctx.opacity);
+    summary.add(ctx.color);
+    summary.add(children_.size());
+    size_t i = 0;
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i)
+        children_[i]->summarizeTree(summary, forChildren);
+    summarizeDraw(summary, ctx);
+    for (; i < children_.size(); ++i)
+        children_[i]->summarizeTree(summary, forChildren);
+}
+
+void DrawSummary::add(const void* bytes, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= p[i];
+        hash *= 1099511628211ull;
+    }
+}
+
+void DrawSummary::cover(const Rect& r) {
+    if (r.size.width <= 0 || r.size.height <= 0) return;
+    if (bounds.size.width <= 0 || bounds.size.height <= 0) {
+        bounds = r;
+        return;
+    }
+    const float x0 = std::min(bounds.getMinX(), r.getMinX()), y0 = std::min(bounds.getMinY(), r.getMinY());
+    const float x1 = std::max(bounds.getMaxX(), r.getMaxX()), y1 = std::max(bounds.getMaxY(), r.getMaxY());
+    bounds = Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
 } // namespace engine

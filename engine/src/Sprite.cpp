@@ -166,4 +166,16 @@ void Sprite::draw(Renderer* renderer, const DrawContext& ctx) {
     if (additive_) renderer->setAdditiveBlending(false);
 }
 
+void Sprite::summarizeDraw(DrawSummary& summary, const DrawContext& ctx) {
+    const Texture2D* texture = texture_;
+    summary.add(texture);
+    if (!texture_ || ctx.opacity == 0) return;
+    summary.add(rect_);
+    summary.add(contentSize_);
+    summary.add(flipX_);
+    summary.add(flipY_);
+    summary.add(additive_);
+    summary.cover(transformedBounds(ctx.transform, contentSize_));
+}
+
 } // namespace engine

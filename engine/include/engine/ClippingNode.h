@@ -21,6 +21,8 @@ class ClippingNode : public Node {
     void onEnter() override;
     void onExit() override;
     void visit(Renderer* renderer, const DrawContext& parent) override;
+    /// Not summed up: a cache never holds it.
+    void summarizeDraw(DrawSummary& summary, const DrawContext&) override { summary.cacheable = false; }
 
   private:
     Node* stencil_ = nullptr;

@@ -25,6 +25,8 @@ class DrawNode : public Node {
     /// Filled polygons drawn so far, in local space (used for stencils).
     const std::vector<std::vector<Vec2>>& getPolygons() const { return polygons_; }
     void draw(Renderer* renderer, const DrawContext& ctx) override;
+    /// Not summed up: a cache never holds it.
+    void summarizeDraw(DrawSummary& summary, const DrawContext&) override { summary.cacheable = false; }
 
   private:
     void addTriangles(const std::vector<Vec2>& pts, const Color4B& color);

@@ -43,6 +43,8 @@ class Label : public Node {
     /// The rendered text image, null for empty text.
     Texture2D* getTexture() const { return texture_; }
     void draw(Renderer* renderer, const DrawContext& ctx) override;
+    /// Not summed up: a cache never holds it.
+    void summarizeDraw(DrawSummary& summary, const DrawContext&) override { summary.cacheable = false; }
 
   private:
     void rebuild();

@@ -20,6 +20,8 @@ class LabelAtlas : public Node {
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }
     void draw(Renderer* renderer, const DrawContext& ctx) override;
+    /// Not summed up: a cache never holds it.
+    void summarizeDraw(DrawSummary& summary, const DrawContext&) override { summary.cacheable = false; }
 
   private:
     Texture2D* texture_ = nullptr;

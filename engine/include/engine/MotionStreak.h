@@ -25,6 +25,8 @@ class MotionStreak : public Node {
     size_t getPointCount() const { return points_.size(); }
     void onEnter() override;
     void draw(Renderer* renderer, const DrawContext& ctx) override;
+    /// Not summed up: a cache never holds it.
+    void summarizeDraw(DrawSummary& summary, const DrawContext&) override { summary.cacheable = false; }
     void visit(Renderer* renderer, const DrawContext& parent) override;
 
   private:

@@ -27,6 +27,17 @@ struct DrawContext {
     Color3B color;             ///< displayed colour after cascading
 };
 
+/// What a subtree would draw, summed up without drawing it (CachedNode): a hash of every
+/// visible node's place, colour and picture, and the world bounds of what it covers.
+struct DrawSummary {
+    uint64_t hash = 14695981039346656037ull; ///< FNV-1a
+    Rect bounds;                             ///< world design points; empty until something draws
+    bool cacheable = true;                   ///< false: some node draws in a way no summary covers
+    void add(const void* bytes, size_t size);
+    template <typename T> void add(const T& value) { add(&value, sizeof value); }
+    void cover(const Rect& worldRect);
+};
+
 class Node : public Ref {
   public:
     static constexpr int INVALID_TAG = -1;
@@ -207,6 +218,16 @@ class Node : public Ref {
     /// Draws this node only. The base draws nothing.
     virtual void draw(Renderer* renderer, const DrawContext& ctx) {
         (void)renderer;
+        (void)ctx;
+    }
+    /// The context a visit from the running scene hands this node's children.
+    DrawContext getChildrenDrawContext() const;
+    /// Sums up what visit would draw (the same nodes, in the same order) into `summary`.
+    void summarizeTree(DrawSummary& summary, const DrawContext& parent);
+    /// Adds what draw would draw with `ctx`. The base draws nothing; a node whose drawing no
+    /// summary can cover (labels made on the fly, clipping) sets summary.cacheable = false.
+    virtual void summarizeDraw(DrawSummary& summary, const DrawContext& ctx) {
+        (void)summary;
         (void)ctx;
     }
     /// Position of the node in the tree's drawing order at the last visit (for touch priority).

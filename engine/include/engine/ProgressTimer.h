@@ -27,6 +27,8 @@ class ProgressTimer : public Node {
     /// The shown part of the sprite in its own space (bar type).
     Rect getShownRect() const;
     void draw(Renderer* renderer, const DrawContext& ctx) override;
+    /// Not summed up: a cache never holds it.
+    void summarizeDraw(DrawSummary& summary, const DrawContext&) override { summary.cacheable = false; }
 
   private:
     Sprite* sprite_ = nullptr;

@@ -3,6 +3,8 @@
 // it; without a renderer nothing is drawn and everything else runs the same.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/Types.h"
 
 namespace engine {
@@ -31,6 +33,20 @@ class Renderer {
     virtual void popClipRect() = 0;
     /// While on, draws add their colour to what lies below (glows) instead of blending over it.
     virtual void setAdditiveBlending(bool on) { (void)on; }
+
+    /// Cached drawing of an opaque part of the frame that rarely changes (CachedNode). `key`
+    /// names the cache, `signature` sums up everything the part would draw and `worldRect`
+    /// bounds it. True: the caller draws the part now, then calls endCache (a renderer that
+    /// caches keeps what was drawn there). False: the cached picture was drawn in its place.
+    /// The default caches nothing: every frame draws the part directly.
+    virtual bool beginCache(const void* key, uint64_t signature, const Rect& worldRect) {
+        (void)key;
+        (void)signature;
+        (void)worldRect;
+        return true;
+    }
+    /// A renderer frees a cache that was not drawn for a while on its own.
+    virtual void endCache(const void* key) { (void)key; }
 };
 
 } // namespace engine

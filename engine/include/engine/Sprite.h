@@ -51,6 +51,7 @@ class Sprite : public Node {
     bool isAdditive() const { return additive_; }
 
     void draw(Renderer* renderer, const DrawContext& ctx) override;
+    void summarizeDraw(DrawSummary& summary, const DrawContext& ctx) override;
 
   protected:
     Texture2D* texture_ = nullptr;

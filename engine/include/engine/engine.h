@@ -7,6 +7,7 @@
 #include "engine/Animation.h"
 #include "engine/Application.h"
 #include "engine/Audio.h"
+#include "engine/CachedNode.h"
 #include "engine/ClippingNode.h"
 #include "engine/Director.h"
 #include "engine/DrawNode.h"

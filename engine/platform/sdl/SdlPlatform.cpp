@@ -422,6 +422,10 @@ void Platform::handleEvent(const SDL_Event& e) {
     case SDL_APP_DIDENTERFOREGROUND:
         deliver(InputEvent{InputEvent::Kind::Foreground});
         break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        if (renderer_) renderer_->dropCaches(); // their pictures are gone: drawn anew
+        break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:

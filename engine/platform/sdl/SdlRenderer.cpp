@@ -18,6 +18,7 @@ namespace engine::sdl {
 struct SdlRenderer::TextureHandle {
     SDL_Texture* texture = nullptr;
     SdlRenderer* owner = nullptr;
+    bool opaque = false; // every texel has full alpha
 };
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
@@ -39,6 +40,7 @@ SdlRenderer::~SdlRenderer() {
         h->texture = nullptr;
         h->owner = nullptr;
     }
+    dropCaches();
     for (SDL_Texture* t : layerPool_)
         SDL_DestroyTexture(t);
     for (SDL_Texture* t : {scratch_, stage_, eraser_})
@@ -59,9 +61,13 @@ void SdlRenderer::forget(TextureHandle* handle) {
     handles_.erase(handle);
 }
 
-SDL_Texture* SdlRenderer::textureFor(Texture2D* texture) {
+SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool* opaque) {
     auto* h = static_cast<TextureHandle*>(texture->getPlatformHandle());
-    if (h && h->owner == this) return h->texture;
+    if (h && h->owner == this) {
+        if (opaque) *opaque = h->opaque;
+        return h->texture;
+    }
+    if (opaque) *opaque = false;
     // First use here (or the texture was made by a renderer that has gone): upload it now.
     const int w = texture->getPixelsWide(), hgt = texture->getPixelsHigh();
     // ARGB8888 is what every SDL renderer, the software one included, blends fastest.
@@ -83,7 +89,13 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture) {
     SDL_UpdateTexture(t, nullptr, argb.data(), w * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    auto* nh = new TextureHandle{t, this};
+    // An opaque picture (a background) is copied without blending, which costs far less.
+    bool allOpaque = !texture->getPixels().empty();
+    const std::vector<uint8_t>& px = texture->getPixels();
+    for (size_t i = 3; allOpaque && i < px.size(); i += 4)
+        allOpaque = px[i] == 255;
+    if (opaque) *opaque = allOpaque;
+    auto* nh = new TextureHandle{t, this, allOpaque};
     handles_.insert(nh);
     texture->setPlatformHandle(nh, &SdlRenderer::freeHandle); // frees the old handle, if any
     return t;
@@ -103,6 +115,17 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     batch_.clear();
     batchIndices_.clear();
     drawCalls_ = 0;
+    clear_ = clear;
+    capturing_ = nullptr;
+    ++frame_;
+    for (auto it = caches_.begin(); it != caches_.end();) { // caches no longer drawn
+        if (frame_ - it->second.lastFrame > kCacheKeepFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = caches_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
@@ -226,8 +249,10 @@ void SdlRenderer::flush() {
         if (batchTexture_) SDL_SetTextureBlendMode(batchTexture_, SDL_BLENDMODE_ADD);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_ADD);
     }
+    if (batchOpaque_ && batchTexture_) SDL_SetTextureBlendMode(batchTexture_, SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(renderer_, batchTexture_, reinterpret_cast<const SDL_Vertex*>(batch_.data()),
                        int(batch_.size()), batchIndices_.data(), int(batchIndices_.size()));
+    if (batchOpaque_ && batchTexture_) SDL_SetTextureBlendMode(batchTexture_, SDL_BLENDMODE_BLEND);
     if (additive_) {
         if (batchTexture_) SDL_SetTextureBlendMode(batchTexture_, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -306,13 +331,19 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
     if (!vertices || !indices || vertexCount <= 0 || indexCount < 3) return;
     if (!clips_.empty() && clips_.back().empty()) return; // SDL would treat an empty clip as none
     SDL_Texture* t = nullptr;
+    bool opaque = false;
     if (texture) {
-        t = textureFor(texture);
+        t = textureFor(texture, &opaque);
         if (!t) return;
     }
-    if (t != batchTexture_) {
+    // Unblended only when the result is the same: an opaque picture at full opacity.
+    for (int i = 0; opaque && i < vertexCount; ++i)
+        opaque = vertices[i].color.a == 255;
+    opaque = opaque && !additive_ && opaqueUnblended_;
+    if (t != batchTexture_ || opaque != batchOpaque_) {
         flush();
         batchTexture_ = t;
+        batchOpaque_ = opaque;
     }
     const int base = int(batch_.size());
     float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
@@ -432,6 +463,7 @@ SDL_Texture* SdlRenderer::makeTarget() {
 }
 
 void SdlRenderer::dropTargets() {
+    dropCaches();
     for (SDL_Texture* t : layerPool_)
         SDL_DestroyTexture(t);
     layerPool_.clear();
@@ -541,6 +573,91 @@ void SdlRenderer::popInvertedClip() {
         applyClip();
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+// --- cached pictures --------------------------------------------------------------------------------
+//
+// A cache is a target of the output's size drawn with the screen's own mapping and clip, so its
+// pixels are the ones a direct draw would have left; only its rectangle is copied back, unblended
+// (what it holds starts from the frame's clear colour and an opaque underlay).
+
+void SdlRenderer::dropCaches() {
+    for (auto& [key, cache] : caches_)
+        if (cache.texture) SDL_DestroyTexture(cache.texture);
+    caches_.clear();
+    capturing_ = nullptr;
+}
+
+bool SdlRenderer::beginCache(const void* key, uint64_t signature, const Rect& worldRect) {
+    // Nested in another cache or in an inverted clip: drawn directly.
+    if (capturing_ || !layers_.empty() || !key) return true;
+    const Vec2 a = toPixels(worldRect.origin), b = toPixels(Vec2(worldRect.getMaxX(), worldRect.getMaxY()));
+    int x0 = std::max(0, int(std::floor(std::min(a.x, b.x)))),
+        y0 = std::max(0, int(std::floor(std::min(a.y, b.y))));
+    int x1 = std::min(outW_, int(std::ceil(std::max(a.x, b.x)))),
+        y1 = std::min(outH_, int(std::ceil(std::max(a.y, b.y))));
+    PixelRect clip{0, 0, outW_, outH_};
+    if (!clips_.empty()) {
+        clip = clips_.back();
+        x0 = std::max(x0, clip.x);
+        y0 = std::max(y0, clip.y);
+        x1 = std::min(x1, clip.x + clip.w);
+        y1 = std::min(y1, clip.y + clip.h);
+    }
+    if (x1 <= x0 || y1 <= y0) return false; // nothing of it shows
+    const PixelRect rect{x0, y0, x1 - x0, y1 - y0};
+    Cache& c = caches_[key];
+    c.lastFrame = frame_;
+    auto same = [](const PixelRect& p, const PixelRect& q) {
+        return p.x == q.x && p.y == q.y && p.w == q.w && p.h == q.h;
+    };
+    if (c.valid && c.signature == signature && same(c.rect, rect) && same(c.clip, clip) &&
+        c.scaleX == scaleX_ && c.scaleY == scaleY_ && c.offsetX == offsetX_ && c.offsetY == offsetY_) {
+        drawCache(c);
+        return false;
+    }
+    flush();
+    if (!c.texture) c.texture = makeTarget();
+    if (!c.texture) return true; // no target: drawn directly
+    c.valid = false;
+    c.signature = signature;
+    c.rect = rect;
+    c.clip = clip;
+    c.scaleX = scaleX_;
+    c.scaleY = scaleY_;
+    c.offsetX = offsetX_;
+    c.offsetY = offsetY_;
+    SDL_SetRenderTarget(renderer_, c.texture);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+    const SDL_Rect r{rect.x, rect.y, rect.w, rect.h};
+    SDL_RenderFillRect(renderer_, &r);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    applyClip();
+    capturing_ = key;
+    ++cacheRedraws_;
+    return true;
+}
+
+void SdlRenderer::endCache(const void* key) {
+    if (!capturing_ || capturing_ != key) return;
+    flush();
+    capturing_ = nullptr;
+    SDL_SetRenderTarget(renderer_, frameTarget());
+    applyClip();
+    auto it = caches_.find(key);
+    if (it == caches_.end()) return;
+    it->second.valid = true;
+    drawCache(it->second);
+}
+
+void SdlRenderer::drawCache(const Cache& cache) {
+    flush();
+    const SDL_Rect r{cache.rect.x, cache.rect.y, cache.rect.w, cache.rect.h};
+    SDL_SetTextureBlendMode(cache.texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, cache.texture, &r, &r);
+    ++drawCalls_;
 }
 
 } // namespace engine::sdl

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -51,6 +52,15 @@ class SdlRenderer : public Renderer {
     int drawCallCount() const { return drawCalls_; }
     /// Images turned into SDL textures since the renderer was made (for benchmarks).
     int textureUploadCount() const { return uploads_; }
+    /// Cached pictures (CachedNode) drawn anew since the renderer was made (for benchmarks).
+    int cacheRedrawCount() const { return cacheRedraws_; }
+    /// Whether opaque pictures at full opacity are copied without blending (on by default; the
+    /// result is the same, off only to compare).
+    void setOpaqueUnblended(bool on) { opaqueUnblended_ = on; }
+    /// Forgets every cached picture (a GPU renderer lost its targets); they are drawn anew.
+    void dropCaches();
+    /// Frames a cached picture may go undrawn before its texture is freed.
+    static constexpr int kCacheKeepFrames = 120;
 
     void drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
                        int indexCount) override;
@@ -60,6 +70,8 @@ class SdlRenderer : public Renderer {
     void pushClipRect(const Rect& worldRect) override;
     void popClipRect() override;
     void setAdditiveBlending(bool on) override;
+    bool beginCache(const void* key, uint64_t signature, const Rect& worldRect) override;
+    void endCache(const void* key) override;
 
     struct TextureHandle; // what a Texture2D's platform handle points to
 
@@ -79,7 +91,17 @@ class SdlRenderer : public Renderer {
         float u, v;
     };
 
-    SDL_Texture* textureFor(Texture2D* texture);
+    struct Cache {
+        SDL_Texture* texture = nullptr;
+        uint64_t signature = 0;
+        bool valid = false;   // holds what `signature` draws
+        PixelRect rect, clip; // the pixels kept, and the clip they were drawn under
+        float scaleX = 0, scaleY = 0, offsetX = 0, offsetY = 0; // the mapping they were drawn with
+        long lastFrame = 0;
+    };
+    /// The SDL texture of an image (uploaded on first use); `opaque` tells whether every texel is.
+    SDL_Texture* textureFor(Texture2D* texture, bool* opaque = nullptr);
+    void drawCache(const Cache& cache);
     void forget(TextureHandle* handle);
     static void freeHandle(void* handle);
     void flush();
@@ -127,6 +149,13 @@ class SdlRenderer : public Renderer {
 
     std::unordered_set<TextureHandle*> handles_;
     int drawCalls_ = 0;
+    bool opaqueUnblended_ = true;
+    bool batchOpaque_ = false; // the batch is an opaque texture at full opacity: drawn unblended
+    Color4B clear_{0, 0, 0, 255};
+    std::unordered_map<const void*, Cache> caches_;
+    const void* capturing_ = nullptr; // the cache being drawn into
+    long frame_ = 0;
+    int cacheRedraws_ = 0;
 };
 
 } // namespace engine::sdl

@@ -73,6 +73,8 @@ class Widget : public Node {
     void cleanup() override;
     /// Draws the widget's renderers.
     void draw(Renderer* renderer, const DrawContext& ctx) override;
+    /// Not summed up: a cache never holds it.
+    void summarizeDraw(DrawSummary& summary, const DrawContext&) override { summary.cacheable = false; }
 
   protected:
     virtual void onPressStateChanged() {}
