@@ -19,6 +19,8 @@ class SysMap : public engine::Ref {
     static constexpr int kFileBytes = kWordCount * 4;
     static constexpr int kGridCount = 81;
     static constexpr int kHeaderWords = 19; ///< cell words start at word 19
+    /// The levels the game has: data/map_1.dat to data/map_90.dat.
+    static constexpr int kLevelCount = 90;
 
     /// Reads "data/map_<n>.dat" through the search paths (auto-released); null when the file is
     /// missing or shorter than 400 bytes (logged with the path and reason).

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/SysMap.h"
 #include "engine/Events.h"
 #include "engine/Types.h"
 #include "windows/BaseUI.h"
@@ -28,7 +29,7 @@ class CheckPoint;
 class MainView : public BaseUI {
   public:
     /// Playable levels; one more node follows them.
-    static constexpr int kLevelCount = 90;
+    static constexpr int kLevelCount = SysMap::kLevelCount;
     /// Levels per page; a page is two background tiles high.
     static constexpr int kPageSize = 15;
     static constexpr float kPageHeight = 1136;

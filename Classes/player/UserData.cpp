@@ -7,6 +7,7 @@
 #include "app/GameEvent.h"
 #include "app/WallClock.h"
 #include "data/Sys.h"
+#include "data/SysMap.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -32,12 +33,15 @@ int addClamped(int a, int b) {
     return clampToInt(int64_t(a) + int64_t(b));
 }
 
-// Text reads as the value of its leading decimal digits, 0 when there are none.
+// Text reads as the value of its leading decimal digits, 0 when there are none; a number of any
+// length saturates at INT64_MAX (and the field then clamps it to its own limit).
 int64_t leadingDigits(const std::string& s) {
     int64_t v = 0;
     for (char c : s) {
         if (c < '0' || c > '9') break;
-        v = std::min<int64_t>(v * 10 + (c - '0'), INT64_MAX / 10);
+        const int digit = c - '0';
+        if (v > (INT64_MAX - digit) / 10) return INT64_MAX;
+        v = v * 10 + digit;
     }
     return v;
 }
@@ -185,6 +189,7 @@ void UserData::applyValueMap(const ValueMap& map) {
         return v;
     };
 
+    const bool hasAp = find(map, "ap") != nullptr;
     ap = count("ap");
     if (int64_t t = number("ap_time"); t > 0) {
         // A refill time far ahead of the clock (or beyond any real date) would stop the refill
@@ -200,6 +205,17 @@ void UserData::applyValueMap(const ValueMap& map) {
         if (t > 0) apTime = t;
     }
     maxAP = count("ap_max");
+    // A capacity below one would never refill a heart again and a missing heart count would
+    // start with none: the player would be locked out by their own save.
+    if (maxAP < 1) {
+        engine::log("UserData: [%s] \"ap_max\" is missing, below 1 or not a number; read as %d",
+                    filePath.c_str(), kDefaultAP);
+        maxAP = kDefaultAP;
+    }
+    if (!hasAp) {
+        engine::log("UserData: [%s] \"ap\" is missing; read as the capacity, %d", filePath.c_str(), maxAP);
+        ap = maxAP;
+    }
     const Value* infinite = find(map, "ap_infinite");
     apInfinite = infinite && readFlag(*infinite);
 
@@ -209,8 +225,22 @@ void UserData::applyValueMap(const ValueMap& map) {
             text = stars->asString();
         else
             engine::log("UserData: [%s] \"mapStar\" is not a text; no level is passed", filePath.c_str());
-        for (char c : text)
-            mapStar.push_back(c >= '0' && c <= '9' ? c - '0' : 0);
+        // One digit per level, for the levels that exist, each 0 to 3: more would open regions
+        // and count stars no level gives.
+        int repaired = 0;
+        for (char c : text) {
+            if (mapStar.size() >= static_cast<size_t>(SysMap::kLevelCount)) {
+                engine::log("UserData: [%s] \"mapStar\" holds %zu levels, only %d exist; the rest is dropped",
+                            filePath.c_str(), text.size(), SysMap::kLevelCount);
+                break;
+            }
+            const int stars = c >= '0' && c <= '9' ? c - '0' : 0;
+            if (stars > kMaxStars) ++repaired;
+            mapStar.push_back(std::min(stars, kMaxStars));
+        }
+        if (repaired > 0)
+            engine::log("UserData: [%s] \"mapStar\" gives %d level(s) more than %d stars; read as %d",
+                        filePath.c_str(), repaired, kMaxStars, kMaxStars);
     }
 
     if (const Value* list = find(map, "props")) {
@@ -273,10 +303,10 @@ int UserData::getMapStar(int id) const {
 }
 
 void UserData::setMapStar(int id, int stars) {
-    if (id < 1 || id > getNextMapId() || stars > 9) {
-        // The star text holds one digit per level, without gaps.
-        engine::log("UserData: setMapStar(%d, %d) refused: level 1-%d and 0-9 stars only", id, stars,
-                    getNextMapId());
+    if (id < 1 || id > getNextMapId() || id > SysMap::kLevelCount || stars > kMaxStars) {
+        // The star text holds one digit per level, without gaps, for the levels that exist.
+        engine::log("UserData: setMapStar(%d, %d) refused: level 1-%d and 0-%d stars only", id, stars,
+                    std::min(getNextMapId(), SysMap::kLevelCount), kMaxStars);
         return;
     }
     int old = getMapStar(id);

@@ -16,6 +16,8 @@ class UserData : public engine::Ref {
     static constexpr int kApInterval = 1800;
     /// Hearts and capacity of a fresh record.
     static constexpr int kDefaultAP = 5;
+    /// The most stars a level gives.
+    static constexpr int kMaxStars = 3;
     static constexpr const char* kFileName = "user.xml";
     /// Where an unreadable save is kept (the newest one).
     static constexpr const char* kBrokenFileName = "user.xml.broken";

@@ -217,8 +217,9 @@ TEST_F(UserDataTest, BadSaveFiles) {
         std::string text;
         bool broken;         // kept as user.xml.broken, fresh record
         int ap, maxAP, gold; // expected when parsed
-        const char* stars;
+        std::string stars;
         std::vector<int> props;
+        const char* logs = nullptr; // a repair the log must name
     };
     const std::vector<int> none(6, 0);
     const Case cases[] = {
@@ -234,29 +235,34 @@ TEST_F(UserDataTest, BadSaveFiles) {
         {"numbers as text: leading digits count",
          plist("<key>ap</key><string>7abc</string><key>ap_max</key><string>x5</string>"
                "<key>gold</key><string>  12</string>"),
-         false, 7, 0, 0, "", none},
+         false, 7, 5, 0, "", none, "\"ap_max\" is missing, below 1 or not a number; read as 5"},
         {"a flag where a number goes", plist("<key>ap</key><true/><key>gold</key><real>99.7</real>"), false,
-         1, 0, 99, "", none},
+         1, 5, 99, "", none},
         {"negative counts are repaired",
          plist(intKey("ap", -3) + intKey("ap_max", -1) + intKey("gold", -50) +
                "<key>props</key><array><integer>-2</integer><integer>4</integer></array>"),
          false,
          0,
-         0,
+         5,
          0,
          "",
          {0, 4, 0, 0, 0, 0}},
         {"a star text with letters gives 0 stars for the letter",
-         plist("<key>mapStar</key><string>31x2</string>"), false, 0, 0, 0, "3102", none},
-        {"stars as a number read digit by digit", plist("<key>mapStar</key><integer>213</integer>"), false, 0,
-         0, 0, "213", none},
-        {"props that are not an array", plist("<key>props</key><string>1,2,3</string>"), false, 0, 0, 0, "",
+         plist("<key>mapStar</key><string>31x2</string>"), false, 5, 5, 0, "3102", none},
+        {"stars as a number read digit by digit", plist("<key>mapStar</key><integer>213</integer>"), false, 5,
+         5, 0, "213", none},
+        {"star digits above 3 are read as 3", plist("<key>mapStar</key><string>3947</string>"), false, 5, 5,
+         0, "3333", none, "\"mapStar\" gives 3 level(s) more than 3 stars; read as 3"},
+        {"a star text longer than the levels keeps the 90 that exist",
+         plist("<key>mapStar</key><string>" + std::string(95, '1') + "</string>"), false, 5, 5, 0,
+         std::string(90, '1'), none, "\"mapStar\" holds 95 levels, only 90 exist"},
+        {"props that are not an array", plist("<key>props</key><string>1,2,3</string>"), false, 5, 5, 0, "",
          none},
         {"props shorter than the table",
          plist("<key>props</key><array><integer>1</integer><integer>2</integer></array>"),
          false,
-         0,
-         0,
+         5,
+         5,
          0,
          "",
          {1, 2, 0, 0, 0, 0}},
@@ -266,14 +272,24 @@ TEST_F(UserDataTest, BadSaveFiles) {
                "<integer>5</integer><integer>6</integer><integer>7</integer><integer>8</integer>"
                "</array>"),
          false,
-         0,
-         0,
+         5,
+         5,
          0,
          "",
          {1, 2, 3, 4, 5, 6}},
-        {"an empty dictionary: every key missing", plist(""), false, 0, 0, 0, "", none},
-        {"a number too big for an int", plist(intKey("gold", 99999999999LL)), false, 0, 0, 2147483647, "",
+        {"an empty dictionary: every key missing, the hearts full", plist(""), false, 5, 5, 0, "", none,
+         "\"ap\" is missing; read as the capacity, 5"},
+        {"a number too big for an int", plist(intKey("gold", 99999999999LL)), false, 5, 5, 2147483647, "",
          none},
+        {"numbers as text of any length saturate at the field's limit",
+         plist("<key>gold</key><string>99999999999999999999</string>"
+               "<key>ap</key><string>9223372036854775808123</string>"),
+         false, 2147483647, 5, 2147483647, "", none},
+        // A capacity of 0 never refilled a heart: the player could never start a level again.
+        {"a capacity of 0 is repaired, a missing heart count is the capacity", plist(intKey("ap_max", 0)),
+         false, 5, 5, 0, "", none, "\"ap_max\" is missing, below 1 or not a number; read as 5"},
+        {"a capacity that is not a number", plist(intKey("ap", 2) + "<key>ap_max</key><array/>"), false, 2, 5,
+         0, "", none, "\"ap_max\" is missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -294,6 +310,9 @@ TEST_F(UserDataTest, BadSaveFiles) {
         EXPECT_EQ(u->getGold(), c.gold);
         EXPECT_EQ(starsOf(*u), c.stars);
         EXPECT_EQ(propsOf(*u), c.props);
+        if (c.logs) {
+            EXPECT_TRUE(logHas(c.logs, "user.xml")) << "the log names the file and the repair";
+        }
     }
 }
 
@@ -567,7 +586,8 @@ TEST_F(UserDataTest, RefillClock) {
         {"two hearts due, phase kept", 2, 5, T + 2 * 1800 + 1799, -1, 4, T + 2 * 1800, "DC_AP 2"},
         {"full: nothing", 5, 5, T + 9000, -1, 5, T, ""},
         {"above the capacity: nothing", 7, 5, T + 9000, -1, 7, T, ""},
-        {"no capacity (a save without ap_max)", 0, 0, T + 9000, -1, 0, T, ""},
+        {"a save's capacity of 0 is read as 5: the hearts refill", 0, 0, T + 9000, -1, 5, T + 5 * 1800,
+         "DC_AP 5"},
         {"infinite hearts", 1, 5, T + 9000, -1, 1, T, "", true},
     };
     for (const Case& c : cases) {
@@ -638,6 +658,7 @@ TEST_F(UserDataTest, LevelResults) {
     u->setMapStar(0, 3);
     u->setMapStar(-2, 3);
     u->setMapStar(2, 12); // two digits would corrupt the star text
+    u->setMapStar(2, 4);  // no level gives four stars
     EXPECT_EQ(starsOf(*u), "3");
     EXPECT_EQ(u->getMapStar(0), 0);
     EXPECT_EQ(u->getMapStar(2), 0);
