@@ -1,10 +1,10 @@
 #include "app/Global.h"
 
 #include <cassert>
+#include <cmath>
 #include <map>
 
 #include "app/JniUtil.h"
-#include "app/WallClock.h"
 #include "data/SysMap.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -21,7 +21,7 @@ bool is_GetNewAnimal = false;
 bool is_EnterNextPoint = false;
 BoardView* boardView = nullptr;
 MainView* mainView = nullptr;
-int64_t lastPressReturnTime = 0;
+int64_t lastPressReturnTime = kNoPressYet;
 std::vector<SysMap*> sysMapDefineList;
 namespace {
 // The cache lives as long as the process; its references go with it.
@@ -93,9 +93,17 @@ SysMap* getSysMap() {
     return map;
 }
 
+int64_t backKeySecond() {
+    // The game's own time, never the wall clock: a script or a replay gets the same windows
+    // however fast it is fed. A hair of slack so that 60 frames of 1/60 s make a whole second.
+    return static_cast<int64_t>(std::floor(engine::Director::getInstance()->getTotalTime() + 1e-6));
+}
+
 void onPressReturn() {
-    const int64_t now = WallClock::now();
-    if (now - lastPressReturnTime <= 0) return;
+    const int64_t now = backKeySecond();
+    // One press per second of game time. A clock behind the last press is a new game clock (the
+    // director was reset): that press counts.
+    if (now == lastPressReturnTime) return;
     if (boardView && boardView->isShowingTarget) return;
     lastPressReturnTime = now;
 

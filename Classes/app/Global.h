@@ -18,12 +18,14 @@ class Scene;
 
 namespace Global {
 
-extern int currMapId;                         ///< the selected (or played) level, 1-based
-extern bool is_GetNewAnimal;                  ///< set by the victory window, read by the map
-extern bool is_EnterNextPoint;                ///< victory's next button: the map opens the next start
-extern BoardView* boardView;                  ///< the live level scene's layer, or null
-extern MainView* mainView;                    ///< the live world map's layer, or null
-extern int64_t lastPressReturnTime;           ///< wall-clock second of the last back press acted on
+extern int currMapId;          ///< the selected (or played) level, 1-based
+extern bool is_GetNewAnimal;   ///< set by the victory window, read by the map
+extern bool is_EnterNextPoint; ///< victory's next button: the map opens the next start
+extern BoardView* boardView;   ///< the live level scene's layer, or null
+extern MainView* mainView;     ///< the live world map's layer, or null
+/// lastPressReturnTime before any back press was acted on.
+constexpr int64_t kNoPressYet = -1;
+extern int64_t lastPressReturnTime;           ///< game-time second of the last back press acted on
 extern std::vector<SysMap*> sysMapDefineList; ///< decoded levels, one reference each, never emptied
 extern std::string fontName;                  ///< font file of the about texts (the game's own font)
 
@@ -36,9 +38,11 @@ void changeScene(WinOriginType target);
 /// The level record of currMapId, decoded once and cached; null when the level cannot be read.
 /// The caller does not release it.
 SysMap* getSysMap();
-/// The back key: one press per wall-clock second; the target window blocks it; a recorded
+/// The back key: one press per second of game time (backKeySecond); the target window blocks it; a recorded
 /// window closes first; else the quit dialog (map, loading) or the pause window (level).
 void onPressReturn();
+/// The whole second of game time (the director's time) the back key counts in.
+int64_t backKeySecond();
 
 /// Builds the scene for a target. The application registers the world map's and the level
 /// scene's at its start (tests register their own); an empty factory removes the target's.

@@ -23,7 +23,7 @@ class GlobalTest : public ::testing::Test {
   protected:
     void SetUp() override {
         WallClock::setFixed(T0);
-        Global::lastPressReturnTime = 0;
+        Global::lastPressReturnTime = Global::kNoPressYet;
         Global::mainView = nullptr;
         Global::boardView = nullptr;
         JniUtil::setQuitDialogHandler([this](std::function<void(bool)>) { ++dialogs; });
@@ -128,19 +128,20 @@ TEST_F(GlobalTest, ChangeSceneWithoutAFactoryIsAProgrammingError) {
 }
 #endif
 
-TEST_F(GlobalTest, BackKeyAtMostOncePerSecond) {
+TEST_F(GlobalTest, BackKeyAtMostOncePerSecondOfGameTime) {
     Global::onPressReturn(); // the loading scene: quit question, no save
-    Global::onPressReturn(); // same second: ignored
+    WallClock::advance(5);   // a script fed slowly: the wall clock does not count
+    Global::onPressReturn(); // same second of game time: ignored
     EXPECT_EQ(dialogs, 1);
-    WallClock::advance(1);
+    h.advance(0.5);
+    Global::onPressReturn();
+    EXPECT_EQ(dialogs, 1) << "half a second later, still the same second";
+    h.advance(0.5);
     JniUtil::onQuitAnswer(false);
     Global::onPressReturn();
     EXPECT_EQ(dialogs, 2) << "the next second is acted on";
+    EXPECT_EQ(Global::lastPressReturnTime, 1);
     EXPECT_FALSE(saved());
-    WallClock::advance(-5); // the clock went back: ignored until it passes the last press
-    JniUtil::onQuitAnswer(false);
-    Global::onPressReturn();
-    EXPECT_EQ(dialogs, 2);
 }
 
 // One press in each situation: which screen is live, whether the level's opening target window
@@ -165,7 +166,7 @@ TEST_F(GlobalTest, BackKeyPolicy) {
         {"window open in a level: it closes, no pause window", Level, false, true, 0, false, {"close"}},
     };
     int fakeMap = 0;
-    engine::Node* window = engine::Node::create();
+    engine::RefPtr<engine::Node> window = engine::Node::create(); // kept across the frames below
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         UserData::destroyInstance();
@@ -173,20 +174,20 @@ TEST_F(GlobalTest, BackKeyPolicy) {
         PublicPopWin::clearRequests();
         JniUtil::onQuitAnswer(false);
         dialogs = 0;
-        WallClock::advance(10);
+        h.advance(1.0);
         const int64_t before = Global::lastPressReturnTime;
         engine::RefPtr<BoardView> level = c.screen == Level ? BoardView::create(1) : nullptr;
         if (level) level->isShowingTarget = c.showingTarget;
         std::filesystem::remove(h.dataDir() + "user.xml"); // the level scene saves as it is built
         Global::boardView = level.get();
         Global::mainView = c.screen == Map ? reinterpret_cast<MainView*>(&fakeMap) : nullptr;
-        PublicPopWin::openWin = c.windowOpen ? window : nullptr;
+        PublicPopWin::openWin = c.windowOpen ? window.get() : nullptr;
 
         Global::onPressReturn();
         EXPECT_EQ(dialogs, c.dialogs);
         EXPECT_EQ(saved(), c.saved);
         EXPECT_EQ(PublicPopWin::getRequests(), c.windows);
-        EXPECT_EQ(Global::lastPressReturnTime, c.showingTarget ? before : WallClock::now());
+        EXPECT_EQ(Global::lastPressReturnTime, c.showingTarget ? before : Global::backKeySecond());
         if (c.windowOpen && !c.showingTarget) {
             EXPECT_EQ(PublicPopWin::openWin, nullptr);
         }
@@ -200,7 +201,7 @@ TEST_F(GlobalTest, PressAfterTheTargetWindowGoesCountsInTheSameSecond) {
     Global::onPressReturn(); // the target window is up
     EXPECT_TRUE(PublicPopWin::getRequests().empty());
     level->isShowingTarget = false;
-    Global::onPressReturn(); // same wall-clock second
+    Global::onPressReturn(); // same second
     EXPECT_EQ(PublicPopWin::getRequests(), std::vector<std::string>{"setting:2"});
     Global::onPressReturn();
     EXPECT_EQ(PublicPopWin::getRequests().size(), 1u) << "but only once in it";

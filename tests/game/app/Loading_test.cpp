@@ -61,7 +61,7 @@ class LoadingTest : public ::testing::Test {
         g_log.clear();
         engine::setLogSink(captureLog);
         WallClock::setFixed(1700000000);
-        Global::lastPressReturnTime = 0;
+        Global::lastPressReturnTime = Global::kNoPressYet;
         Global::setSceneFactory(WOT_MAIN, [this] {
             ++mapOpened;
             return engine::Scene::create();
@@ -88,10 +88,7 @@ class LoadingTest : public ::testing::Test {
         engine::Scene* s = engine::Director::getInstance()->getRunningScene();
         return s && !s->getChildren().empty() ? dynamic_cast<Loading*>(s->getChildren()[0]) : nullptr;
     }
-    void pressBack() {
-        WallClock::advance(1);
-        h->pressBack();
-    }
+    void pressBack() { h->pressBack(); }
 
     TestAssets assets;
     std::unique_ptr<engine::testing::Harness> h;

@@ -268,9 +268,8 @@ TEST_F(MapTest, LockedNodeOpensTheUnlockWindowOnTouch) {
 
 TEST_F(MapTest, BackKeyAsksToQuit) {
     showMap();
-    WallClock::advance(5);
     h.pressBack();
-    EXPECT_GT(Global::lastPressReturnTime, 0);
+    EXPECT_NE(Global::lastPressReturnTime, Global::kNoPressYet);
 }
 
 TEST_F(MapTest, WheelAndPageKeysScrollTheMapWhileNothingCoversIt) {

@@ -35,6 +35,7 @@ struct MapFixture : ::testing::Test {
         Global::is_EnterNextPoint = false;
         Global::mainView = nullptr;
         Global::boardView = nullptr;
+        Global::lastPressReturnTime = Global::kNoPressYet;
         PublicPopWin::openWin = nullptr;
         PublicPopWin::clearRequests();
     }
