@@ -13,6 +13,14 @@ void SoundSettings::load() {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string path = getFilePath();
     if (!files->isFileExist(path)) return;
+    // Two switches take a few hundred bytes: a huge file is not read into memory at start-up.
+    const long long size = files->getFileSize(path);
+    if (size > kMaxFileBytes) {
+        engine::log("SoundSettings: [%s] cannot be read (the file is %lld bytes, more than %lld); music "
+                    "and effects stay on",
+                    path.c_str(), size, kMaxFileBytes);
+        return;
+    }
     bool ok = false;
     std::string error;
     engine::ValueMap map = engine::FileUtils::parseValueMap(files->getStringFromFile(path), &ok, &error);
@@ -22,10 +30,19 @@ void SoundSettings::load() {
         return;
     }
     SoundMgr* sound = SoundMgr::getInstance();
-    auto music = map.find(kMusicKey);
-    if (music != map.end()) sound->isMusicOn = music->second.asBool();
-    auto effects = map.find(kEffectsKey);
-    if (effects != map.end()) sound->isSoundOn = effects->second.asBool();
+    auto read = [&](const char* key, bool& on) {
+        auto it = map.find(key);
+        if (it == map.end()) return;
+        const engine::Value::Type type = it->second.getType();
+        if (type == engine::Value::Type::MAP || type == engine::Value::Type::VECTOR ||
+            type == engine::Value::Type::NONE) {
+            engine::log("SoundSettings: [%s] \"%s\" is not a switch value; it stays on", path.c_str(), key);
+            return;
+        }
+        on = it->second.asBool();
+    };
+    read(kMusicKey, sound->isMusicOn);
+    read(kEffectsKey, sound->isSoundOn);
 }
 
 bool SoundSettings::save() {

@@ -10,9 +10,12 @@ class SoundSettings {
     static constexpr const char* kFileName = "sound.xml";
     static constexpr const char* kMusicKey = "music";
     static constexpr const char* kEffectsKey = "effects";
+    /// Larger files are not read (like the save's limit; a real one is under 300 bytes).
+    static constexpr long long kMaxFileBytes = 1024 * 1024;
 
     /// Sets the sound manager's switches from the file; a missing file leaves both on, a broken
-    /// one too (logged with its path and the reason; it is replaced on the next save).
+    /// or huge one too (logged with its path and the reason; it is replaced on the next save), and
+    /// a switch whose value is a dictionary or an array stays on (logged).
     static void load();
     /// Writes the sound manager's switches. False (logged) when the file cannot be written.
     static bool save();

@@ -1,5 +1,6 @@
 // Settings (both forms, the switches and where they are kept), help pages, about, the confirm
 // window, the tip and the free gift, through the real window manager; the back key and Enter.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -87,11 +88,39 @@ TEST_F(SmallWindowsTest, EffectsOffSilenceTheClickAndAreKeptForTheNextStart) {
 }
 
 TEST_F(SmallWindowsTest, ABrokenSoundFileKeepsTheSwitchesOn) {
-    std::ofstream(h.dataDir() + SoundSettings::kFileName) << "<plist><dict><key>music";
-    SoundMgr::getInstance()->isMusicOn = true;
-    SoundSettings::load();
-    EXPECT_TRUE(SoundMgr::getInstance()->isMusicOn);
-    EXPECT_TRUE(SoundMgr::getInstance()->isSoundOn);
+    struct Case {
+        const char* why;
+        std::string text;
+        const char* logs; // what the log line must say, with the file's path
+    };
+    const std::string dict = "<plist version=\"1.0\"><dict>";
+    const Case cases[] = {
+        {"a file cut off", "<plist><dict><key>music", "cannot be read"},
+        // A huge file once cost seconds and gigabytes at start-up; it is not even parsed now.
+        {"a file larger than any settings file",
+         dict + std::string(SoundSettings::kMaxFileBytes, ' ') + "<key>music</key><false/></dict></plist>",
+         "bytes, more than"},
+        {"switches that are a dictionary and an array",
+         dict + "<key>music</key><dict/><key>effects</key><array><false/></array></dict></plist>",
+         "\"effects\" is not a switch value"},
+    };
+    static std::vector<std::string> lines;
+    engine::setLogSink([](const char* line) { lines.push_back(line); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        lines.clear();
+        std::ofstream(h.dataDir() + SoundSettings::kFileName, std::ios::trunc) << c.text;
+        SoundMgr::getInstance()->isMusicOn = true;
+        SoundMgr::getInstance()->isSoundOn = true;
+        SoundSettings::load();
+        EXPECT_TRUE(SoundMgr::getInstance()->isMusicOn);
+        EXPECT_TRUE(SoundMgr::getInstance()->isSoundOn);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(c.logs) != std::string::npos &&
+                   l.find(SoundSettings::kFileName) != std::string::npos;
+        })) << (lines.empty() ? "nothing logged" : lines.back());
+    }
+    engine::setLogSink(nullptr);
 }
 
 TEST_F(SmallWindowsTest, PauseQuitAndAgainAskFirst) {
