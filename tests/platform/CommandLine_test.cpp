@@ -37,6 +37,8 @@ TEST(CommandLine, OptionsAreRead) {
         {{"--assets=/a/b"}, [](auto& o) { return o.assetsDir == "/a/b"; }},
         {{"--data-dir", "d"}, [](auto& o) { return o.dataDir == "d"; }},
         {{"--window", "720x1280"}, [](auto& o) { return o.windowWidth == 720 && o.windowHeight == 1280; }},
+        {{"--size", "4000x1000"}, [](auto& o) { return o.surfaceWidth == 4000 && o.surfaceHeight == 1000; }},
+        {{"--window", "250x1000"}, [](auto& o) { return o.windowWidth == 250 && o.windowHeight == 1000; }},
         {{"--fullscreen", "--mute"}, [](auto& o) { return o.fullscreen && o.mute; }},
         {{"--offscreen", "--size", "320X568"},
          [](auto& o) { return o.offscreen && o.surfaceWidth == 320 && o.surfaceHeight == 568; }},
@@ -68,6 +70,11 @@ TEST(CommandLine, MistakesAreRefusedWithAReason) {
         {{"--size", "100x-5"}, "--size wants WIDTHxHEIGHT"},
         {{"--size", "99999x10"}, "--size wants WIDTHxHEIGHT"}, // refused, not allocated
         {{"--size", "10x10x10"}, "--size wants WIDTHxHEIGHT"},
+        // Slivers once made every frame cost seconds and a gigabyte: refused, saying why.
+        {{"--size", "16384x1"}, "--size 16384x1: no screen has that shape"},
+        {{"--size", "1x16384"}, "--size 1x16384: no screen has that shape"},
+        {{"--window", "16384x1"}, "--window 16384x1: no screen has that shape"},
+        {{"--window=1x16384"}, "at most 4 times the shorter"},
         {{"--seed", "-3"}, "--seed wants a whole number"},
         {{"--seed", "12abc"}, "--seed wants a whole number"},
         {{"--mute=yes"}, "--mute takes no value"},

@@ -10,6 +10,10 @@ namespace engine::sdl {
 namespace {
 
 constexpr int kMaxSide = 16384; // pixels; larger sizes are refused rather than allocated
+// The longer side at most this many times the shorter: from a tall phone (9:21) to a wide
+// monitor (32:9) with room to spare. A sliver such as 16384 x 1 shows nothing of the game and
+// makes every frame cost seconds and a gigabyte.
+constexpr int kMaxAspect = 4;
 
 bool readSize(const std::string& s, int& w, int& h) {
     const size_t x = s.find_first_of("xX");
@@ -111,6 +115,11 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
             int w = 0, h = 0;
             if (!readSize(v, w, h)) {
                 error = arg + " wants WIDTHxHEIGHT in pixels (1 to 16384), not \"" + v + "\"";
+                return false;
+            }
+            if (w > kMaxAspect * h || h > kMaxAspect * w) {
+                error = arg + " " + v + ": no screen has that shape; the longer side may be at most " +
+                        std::to_string(kMaxAspect) + " times the shorter";
                 return false;
             }
             if (arg == "--window") {
