@@ -60,6 +60,11 @@ const Vec2 kNoticePoint(321, 166);
 constexpr int kZBackground = -1, kZBoard = 0, kZLayout = 1, kZTarget = 2, kZCombo = 3, kZCountdown = 5,
               kZBonusBanner = 5, kZStreak = 10, kZGuide = 99, kZFlight = 99, kZNotice = 2;
 
+// The count of a target slot: its scale and the height of its foot in the slot, points.
+constexpr float kSlotCountScale = 0.8f, kSlotCountY = 4;
+// The shells goal's icon: opaque, so it reads on the light slot.
+constexpr const char* kShellGoalImage = "res/shell_goal.png";
+
 // Room the board keeps from the HUD, points.
 constexpr float kBoardMargin = 8;
 
@@ -323,8 +328,10 @@ void BoardView::setTarget() {
             label->setAnchorPoint(Vec2(0.5f, 0.5f));
             label->setPosition(146, 30);
         } else {
-            label->setAnchorPoint(Vec2(1, 0));
-            label->setPosition(slot->getContentSize().width, -6);
+            // Under the icon, inside the slot: the count never covers the piece it counts.
+            label->setAnchorPoint(Vec2(0.5f, 0));
+            label->setScale(kSlotCountScale);
+            label->setPosition(slot->getContentSize().width / 2, kSlotCountY);
         }
         slot->addChild(label, 4, kLabelTag);
     };
@@ -341,7 +348,7 @@ void BoardView::setTarget() {
     case 2:
         visible("ImgTarget1", true);
         addCount(getWidgetByName("ImgTarget1"), mapBoard->getShellCnt(), false);
-        loadItem(1, "res/shell_2.png");
+        loadItem(1, kShellGoalImage);
         break;
     case 3:
     case 4:

@@ -1,5 +1,7 @@
 #include "engine/LabelAtlas.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
@@ -20,6 +22,7 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charM
     l->itemHeight_ = itemHeight;
     l->startChar_ = startChar;
     l->anchorPoint_ = Vec2(0, 0);
+    l->measureGlyphs();
     l->setString(text);
     l->autorelease();
     return l;
@@ -29,9 +32,52 @@ LabelAtlas::~LabelAtlas() {
     if (texture_) texture_->release();
 }
 
+// Alpha at or above this counts as ink (the glyphs' soft outer edge included).
+constexpr uint8_t kInkAlpha = 8;
+
+void LabelAtlas::measureGlyphs() {
+    const int tw = texture_->getPixelsWide(), th = texture_->getPixelsHigh();
+    const int perRow = tw / itemWidth_, rows = th / itemHeight_;
+    glyphs_.assign(size_t(std::max(0, perRow * rows)), Glyph{});
+    for (int index = 0; index < perRow * rows; ++index) {
+        const int sx = (index % perRow) * itemWidth_, sy = (index / perRow) * itemHeight_;
+        int left = itemWidth_, right = -1;
+        for (int x = 0; x < itemWidth_; ++x)
+            for (int y = 0; y < itemHeight_; ++y)
+                if (texture_->alphaAt(sx + x, sy + y) >= kInkAlpha) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    break;
+                }
+        if (right >= left) glyphs_[size_t(index)] = Glyph{left, right - left + 1};
+    }
+}
+
+const LabelAtlas::Glyph* LabelAtlas::glyphFor(char c) const {
+    const int index = int(static_cast<unsigned char>(c)) - startChar_;
+    if (index < 0 || index >= int(glyphs_.size())) return nullptr;
+    return &glyphs_[size_t(index)];
+}
+
+// Pen movement after a glyph: its ink and a gap, never more than a cell (a glyph that fills its
+// cell advances exactly as a fixed-width map would).
+float LabelAtlas::advanceOf(char c) const {
+    const Glyph* g = glyphFor(c);
+    if (!g || g->inkWidth == 0) return float(itemWidth_);
+    return float(std::min(itemWidth_, g->inkWidth + glyphGap(itemWidth_)));
+}
+
 void LabelAtlas::setString(const std::string& text) {
     text_ = text;
-    setContentSize(Size(float(itemWidth_) * float(text.size()), float(itemHeight_)));
+    float width = 0;
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+        width += advanceOf(text[i]);
+    if (!text.empty()) {
+        // The last glyph ends at its ink.
+        const Glyph* g = glyphFor(text.back());
+        width += (!g || g->inkWidth == 0) ? float(itemWidth_) : float(g->inkWidth);
+    }
+    setContentSize(Size(width, float(itemHeight_)));
 }
 
 void LabelAtlas::draw(Renderer* renderer, const DrawContext& ctx) {
@@ -43,13 +89,20 @@ void LabelAtlas::draw(Renderer* renderer, const DrawContext& ctx) {
     vertices_.clear();
     indices_.clear();
     Color4B c(ctx.color, ctx.opacity);
+    float pen = 0;
     for (size_t i = 0; i < text_.size(); ++i) {
-        int index = int(static_cast<unsigned char>(text_[i])) - startChar_;
-        if (index < 0 || index >= perRow * rows) continue; // characters the map lacks stay blank
-        float sx = float((index % perRow) * itemWidth_), sy = float((index / perRow) * itemHeight_);
-        float u0 = sx / float(tw), u1 = (sx + float(itemWidth_)) / float(tw);
+        const float advance = advanceOf(text_[i]);
+        const Glyph* g = glyphFor(text_[i]);
+        const int index = int(static_cast<unsigned char>(text_[i])) - startChar_;
+        const float x0 = pen;
+        pen += advance;
+        if (!g || g->inkWidth == 0) continue; // characters the map lacks stay blank
+        // Only the glyph's inked columns, from the pen position.
+        float sx = float((index % perRow) * itemWidth_ + g->inkLeft),
+              sy = float((index / perRow) * itemHeight_);
+        float u0 = sx / float(tw), u1 = (sx + float(g->inkWidth)) / float(tw);
         float v0 = sy / float(th), v1 = (sy + float(itemHeight_)) / float(th);
-        float x0 = float(i) * float(itemWidth_), x1 = x0 + float(itemWidth_), h = float(itemHeight_);
+        float x1 = x0 + float(g->inkWidth), h = float(itemHeight_);
         int base = int(vertices_.size());
         vertices_.push_back({ctx.transform.apply({x0, 0}), c, {u0, v1}});
         vertices_.push_back({ctx.transform.apply({x1, 0}), c, {u1, v1}});

@@ -133,6 +133,42 @@ TEST_F(DrawingFixture, LabelAtlasWithoutItsImageIsNull) {
     EXPECT_EQ(LabelAtlas::create("12", "missing.png", 12, 15, '0'), nullptr);
 }
 
+// Digits advance by their own inked width: a "1" is narrow and leaves no hole before the next
+// digit. One row per digit strip the game draws numbers with (eggs, top bar, windows).
+TEST_F(DrawingFixture, LabelAtlasGlyphsAdvanceByTheirOwnWidth) {
+    struct Strip {
+        const char* file;
+        int w, h;
+    };
+    const Strip strips[] = {{"UItex/common/digits_hud.png", 24, 34},
+                            {"num/mubiaofenshu.png", 19, 33},
+                            {"merrydenUI/newNum/jixu.png", 24, 34}};
+    for (const Strip& st : strips) {
+        SCOPED_TRACE(st.file);
+        auto width = [&](const std::string& text) {
+            LabelAtlas* l = LabelAtlas::create(text, st.file, st.w, st.h, '0');
+            return l ? l->getContentSize().width : -1.0f;
+        };
+        const float gap = float(LabelAtlas::glyphGap(st.w));
+        ASSERT_GT(width("1"), 0);
+        EXPECT_LT(width("1"), 0.75f * float(st.w)) << "a one is narrower than its cell";
+        EXPECT_FLOAT_EQ(width("12"), width("1") + gap + width("2"));
+        EXPECT_FLOAT_EQ(width("11"), 2 * width("1") + gap);
+
+        // Drawn: the "2" starts one gap after the end of the "1".
+        LabelAtlas* label = LabelAtlas::create("12", st.file, st.w, st.h, '0');
+        scene->addChild(label);
+        draw();
+        ASSERT_EQ(renderer.draws.size(), 1u);
+        const auto& v = renderer.draws[0].vertices;
+        ASSERT_EQ(v.size(), 8u);
+        EXPECT_NEAR(v[0].position.x, 0, 1e-3);
+        EXPECT_NEAR(v[4].position.x - v[1].position.x, gap, 1e-3);
+        EXPECT_NEAR(v[5].position.x, label->getContentSize().width, 1e-3);
+        label->removeFromParent();
+    }
+}
+
 TEST_F(DrawingFixture, InvertedClippingPunchesTheStencilAfterTheChildren) {
     DrawNode* stencil = DrawNode::create();
     Vec2 square[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};

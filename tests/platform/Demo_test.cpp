@@ -58,11 +58,13 @@ TEST_F(DemoTest, EveryCellShowsItsNodeType) {
     // The clipping cell: purple overlay around, no overlay in the hole at its centre.
     EXPECT_TRUE(purple(cellPixel(DemoScene::CLIPPING, 10, cell.height - 10)));
     EXPECT_FALSE(purple(cellPixel(DemoScene::CLIPPING, cx, cy)));
-    // The first digit of the atlas row: a lit dot of the 0 at its left edge.
-    const float digitsX = cx - 5 * DemoScene::DIGIT_WIDTH, digitsY = cell.height / 2 + 30;
-    EXPECT_TRUE(
-        colourNear(cellPixel(DemoScene::LABEL_ATLAS, digitsX + 3, digitsY + DemoScene::DIGIT_HEIGHT - 16),
-                   Color4B(255, 210, 60, 255), 0));
+    // The atlas row, centred in its cell: lit dots of its digits across its middle.
+    const float digitsY = cell.height / 2 + 30;
+    int dots = 0;
+    for (float x = cx - 5 * DemoScene::DIGIT_WIDTH; x < cx + 5 * DemoScene::DIGIT_WIDTH; x += 1)
+        dots += colourNear(cellPixel(DemoScene::LABEL_ATLAS, x, digitsY + DemoScene::DIGIT_HEIGHT - 16),
+                           Color4B(255, 210, 60, 255), 0);
+    EXPECT_GT(dots, 20);
     // Every caption has text in the strip at the bottom of its cell.
     for (int c = 0; c < DemoScene::CELL_COUNT; ++c) {
         SCOPED_TRACE(c);

@@ -267,20 +267,33 @@ TEST_F(RendererTest, LabelAtlasDrawsEachDigitFromItsCell) {
         return s;
     });
     capture();
+    // Each glyph is drawn from its first inked column, the next one a gap after its last.
+    auto ink = [&](int digit, int& left, int& width) {
+        left = cw, width = 0;
+        int right = -1;
+        for (int x = 0; x < cw; ++x)
+            for (int y = 0; y < ch; ++y)
+                if (sdl::DemoScene::digitPixel(digit, x, y))
+                    left = std::min(left, x), right = std::max(right, x);
+        width = right - left + 1;
+    };
+    int left4, width4, left0, width0;
+    ink(4, left4, width4);
+    ink(0, left0, width0);
+    const int second = std::min(cw, width4 + LabelAtlas::glyphGap(cw));
     int lit = 0, wrong = 0;
-    for (int i = 0; i < 2; ++i) {
-        const int digit = i == 0 ? 4 : 0;
-        for (int y = 0; y < ch; ++y)
-            for (int x = 0; x < cw; ++x) {
-                const bool want = sdl::DemoScene::digitPixel(digit, x, y);
-                const Color4B got = pixel(i * cw + x, frameH - ch + y);
-                lit += want;
-                if (!colourNear(got, want ? Color4B(255, 210, 60, 255) : kBlack, 1)) ++wrong;
-            }
-    }
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < second + width0 + 4; ++x) {
+            bool want = false;
+            if (x < width4) want = sdl::DemoScene::digitPixel(4, x + left4, y);
+            if (x >= second && x < second + width0)
+                want = sdl::DemoScene::digitPixel(0, x - second + left0, y);
+            const Color4B got = pixel(x, frameH - ch + y);
+            lit += want;
+            if (!colourNear(got, want ? Color4B(255, 210, 60, 255) : kBlack, 1)) ++wrong;
+        }
     EXPECT_GT(lit, 100);
     EXPECT_EQ(wrong, 0);
-    EXPECT_TRUE(colourNear(pixel(2 * cw + 4, frameH - ch / 2), kBlack, 0)); // nothing after the text
 }
 
 TEST_F(RendererTest, TtfLabelPutsTextInsideItsBox) {

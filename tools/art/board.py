@@ -162,6 +162,40 @@ def shell(n):
     return cv.image()
 
 
+def shell_goal():
+    """The shells goal's icon (HUD, start and goal windows): the shell drawn opaque and deep, so it
+    reads on the light target slots where the board's translucent tiles would look washed out."""
+    base = hexrgb("#2f93dc")
+    cv = Canvas(CELL, CELL)
+    c = cv.ctx
+    rounded_rect(c, 5, 5, 60, 60, 12)
+    g = cairo.LinearGradient(0, 5, 0, 65)
+    g.add_color_stop_rgb(0, *shade(base, 0.3))
+    g.add_color_stop_rgb(1, *shade(base, -0.3))
+    c.set_source(g)
+    c.fill_preserve()
+    c.set_source_rgb(*shade(base, -0.5))
+    c.set_line_width(3)
+    c.stroke()
+    c.save()
+    rounded_rect(c, 5, 5, 60, 60, 12)
+    c.clip()
+    c.set_source_rgba(1, 1, 1, 0.75)
+    c.set_line_width(2.2)
+    for i in range(-3, 4):
+        c.move_to(35, 68)
+        c.line_to(35 + i * 13, 2)
+    c.stroke()
+    for k in range(2):
+        c.arc(35, 68, 19 + k * 14, math.pi, 2 * math.pi)
+        c.stroke()
+    c.restore()
+    c.arc(24, 20, 6, 0, 2 * math.pi)  # a gloss dot from the top left
+    c.set_source_rgba(1, 1, 1, 0.55)
+    c.fill()
+    return cv.image()
+
+
 BLOCKS = {
     1: ("ice", "#bfefff", 0.62),
     2: ("ice", "#8fdcff", 0.78),
@@ -794,6 +828,7 @@ def build():
     save_png(road_tile("exit"), "res/road_exit.png")
     for n in (1, 2, 3):
         save_png(shell(n), "res/shell_%d.png" % n)
+    save_png(shell_goal(), "res/shell_goal.png")
     for n in range(1, 8):
         save_png(block(n), "res/block_%d.png" % n)
     save_png(cobweb(), "res/cobweb.png")

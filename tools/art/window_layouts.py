@@ -92,7 +92,7 @@ def target_slots(prefix, item_prefix, x0, y, spacing, count_label=None):
     scale = 0.8
     slots = None
     for i in range(3, 0, -1):
-        picture = "res/shell_1.png" if i == 1 else "res/item_%d.png" % i
+        picture = "res/shell_goal.png" if i == 1 else "res/item_%d.png" % i
         children = [image("%s%d" % (item_prefix, i), 55, 57, picture)]
         if i == 1 and count_label:
             children.append(count_label)

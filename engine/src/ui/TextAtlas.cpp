@@ -51,6 +51,10 @@ const std::string& TextAtlas::getString() const {
 }
 
 void TextAtlas::relayout() {
+    if (atlas_) {
+        setContentSize(atlas_->getContentSize()); // the glyphs' own widths
+        return;
+    }
     setContentSize(Size(float(itemWidth_) * float(text_.size()), float(itemHeight_)));
 }
 

@@ -7,6 +7,8 @@
 #include "data/Sys.h"
 #include "data/SysProps.h"
 #include "engine/MotionStreak.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
 #include "engine/ui/Widgets.h"
 #include "level/Star.h"
 
@@ -144,6 +146,75 @@ TEST_F(BoardViewTest, ItemTargetsAndTheirDoneMarks) {
     EXPECT_EQ(widget("ImgTarget1")->getChildrenCount(), before + 1) << "one done mark";
     EXPECT_FALSE(widget("ImgTarget1")->getChildByTag(1)->isVisible()) << "the count is hidden";
     EXPECT_TRUE(widget("ImgTarget3")->getChildByTag(1)->isVisible());
+}
+
+// Each target slot of the top bar shows its count under the icon, inside the slot, never over
+// the piece it counts; the shells goal's icon is a solid, deep picture that reads on the light
+// slot. Rows: the shells goal (one slot) and three piece targets with two-digit counts.
+TEST_F(BoardViewTest, TargetCountsSitUnderTheirIconsInsideTheSlot) {
+    struct Case {
+        const char* name;
+        int targetType, value1, value2, value3;
+        std::vector<int> slots;
+    };
+    const Case cases[] = {{"shells", 2, 0, 0, 0, {1}}, {"pieces", 3, 10025, 20013, 30040, {1, 2, 3}}};
+    int mapId = kItemLevel;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Level level = plainLevel();
+        level.targetType = c.targetType;
+        level.targetValue = c.value1;
+        level.targetValue2 = c.value2;
+        level.targetValue3 = c.value3;
+        if (c.targetType == 2) level.rows[4] = "?ss ?ss ?s ?s ?s ?s ?s ?s ?s";
+        ASSERT_NE(play(++mapId, level), nullptr);
+        auto box = [](engine::Node* n) {
+            const engine::Vec2 a = n->convertToWorldSpace(engine::Vec2(0, 0));
+            const engine::Vec2 b =
+                n->convertToWorldSpace(engine::Vec2(n->getContentSize().width, n->getContentSize().height));
+            return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
+                                std::abs(b.y - a.y));
+        };
+        for (int i : c.slots) {
+            SCOPED_TRACE(i);
+            engine::ui::Widget* slot = widget("ImgTarget" + std::to_string(i));
+            ASSERT_TRUE(slot->isVisible());
+            engine::Node* count = slot->getChildByTag(1);
+            ASSERT_NE(count, nullptr);
+            const engine::Rect countBox = box(count), slotBox = box(slot);
+            // The icon's drawn piece: the middle 80 % of its 70-point picture.
+            const engine::Rect iconBox = box(widget("imgitem" + std::to_string(i)));
+            const engine::Rect piece(iconBox.origin.x + iconBox.size.width * 0.1f,
+                                     iconBox.origin.y + iconBox.size.height * 0.1f, iconBox.size.width * 0.8f,
+                                     iconBox.size.height * 0.8f);
+            EXPECT_FALSE(countBox.intersectsRect(piece)) << "the count covers the icon";
+            EXPECT_TRUE(slotBox.containsPoint(countBox.origin) &&
+                        slotBox.containsPoint(engine::Vec2(countBox.getMaxX(), countBox.getMaxY())))
+                << "the count stays inside its slot";
+        }
+        if (c.targetType == 2) {
+            auto* icon = dynamic_cast<engine::ui::ImageView*>(widget("imgitem1"));
+            ASSERT_NE(icon, nullptr);
+            engine::Texture2D* t = icon->getVirtualRenderer()->getTexture();
+            ASSERT_NE(t, nullptr);
+            // Its middle: opaque and clearly darker than the slot's cream.
+            double alpha = 0, light = 0;
+            int n = 0;
+            for (int y = t->getPixelsHigh() / 4; y < t->getPixelsHigh() * 3 / 4; ++y)
+                for (int x = t->getPixelsWide() / 4; x < t->getPixelsWide() * 3 / 4; ++x, ++n) {
+                    const uint8_t* p =
+                        &t->getPixels()[(size_t(y) * size_t(t->getPixelsWide()) + size_t(x)) * 4];
+                    alpha += p[3] / 255.0;
+                    light += (0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2]) / 255.0 * (p[3] / 255.0) +
+                             (1 - p[3] / 255.0);
+                }
+            EXPECT_GT(alpha / n, 0.95) << "the shells icon is solid";
+            EXPECT_LT(light / n, 0.7) << "the shells icon reads on the light slot";
+        }
+        engine::Director::getInstance()->runWithScene(engine::Scene::create());
+        h.step();
+        Global::boardView = nullptr;
+    }
 }
 
 TEST_F(BoardViewTest, PropsBarBuysFiresAndCountsUses) {
