@@ -67,7 +67,10 @@ void collectWindows(engine::Node* node, std::vector<BaseUI*>& out) {
         collectWindows(*it, out);
 }
 
+// The board of the level scene that is running (not one built for the next frame).
 MapBoard* runningBoard() {
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    if (!running || running->getTag() != WOT_BOARD) return nullptr;
     return Global::boardView ? Global::boardView->getBoard() : nullptr;
 }
 
@@ -129,7 +132,10 @@ std::string writeState(const std::vector<std::string>& args, engine::ScriptDrive
 nlohmann::ordered_json stateJson() {
     nlohmann::ordered_json j;
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    j["scene"] = Global::boardView ? "level" : Global::mainView ? "map" : running ? "loading" : "";
+    // The running scene, not the one a change has built for the next frame: a tapw right after
+    // must find what state reports.
+    const int tag = running ? running->getTag() : -1;
+    j["scene"] = !running ? "" : tag == WOT_BOARD ? "level" : tag == WOT_MAIN ? "map" : "loading";
     std::vector<BaseUI*> windows;
     if (running) collectWindows(running, windows);
     nlohmann::ordered_json names = nlohmann::ordered_json::array();

@@ -72,7 +72,17 @@ TEST_F(MapFlowTest, FromTheTitleThroughALevelAndBackToTheNextStartWindow) {
         user->setMapStar(id, 2);
     user->setOldMapStar();
     launch();
-    ASSERT_EQ(run("wait 6\ntap 320 205\nwaitfor btCheckPoint_4 5\n"), 0);
+    // The map replaces the title at the start of the next frame; until then state says so.
+    const std::string title = tmp + "title.json", map0 = tmp + "map.json";
+    ASSERT_EQ(run("wait 6\ntap 320 205\nstate " + title + "\nwait 0.02\nstate " + map0 +
+                  "\nwaitfor btCheckPoint_4 5\n"),
+              0);
+    for (const auto& [file, scene] : {std::pair{title, "loading"}, std::pair{map0, "map"}}) {
+        std::ifstream in(file);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(std::string("\"scene\": \"") + scene + "\""), std::string::npos)
+            << file << text.substr(0, 80);
+    }
     ASSERT_NE(Global::mainView, nullptr) << "Play on the title leads to the map";
     MainView* map = Global::mainView;
     EXPECT_EQ(map->getCheckPoint(4)->getEggImage(), "egg_now.png");
