@@ -124,7 +124,12 @@ void PublicPopWin::closePopWin() {
     engine::Node* window = openWin;
     openWin = nullptr;
     record("close");
-    if (auto* ui = dynamic_cast<BaseUI*>(window)) ui->close(ui, BaseUI::TouchEventType::ENDED);
+    auto* ui = dynamic_cast<BaseUI*>(window);
+    if (!ui) return;
+    if (ui->getRootWidget())
+        ui->close(ui, BaseUI::TouchEventType::ENDED);
+    else
+        ui->closePopWin(); // a window whose layout did not load has no panel to slide out: it goes now
 }
 
 void PublicPopWin::setOpenWinEmpty() {

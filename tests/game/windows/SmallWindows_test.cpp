@@ -255,6 +255,47 @@ TEST_F(SmallWindowsTest, AboutUsesTheGameFontAndLogsNothing) {
     }
 }
 
+// An about window whose layout is missing or cut off is an empty, dimmed window: the back key
+// takes it away at once (it has no panel to slide out), and the next back asks to quit.
+TEST_F(SmallWindowsTest, AnAboutWindowWithoutItsLayoutGoesOnTheBackKey) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::vector<std::string> shipped = files->getSearchPaths();
+    const std::string layout = files->getStringFromFile("merrydenUI/PopAbout.ExportJson");
+    ASSERT_FALSE(layout.empty());
+    const std::string dir = h.dataDir() + "broken/";
+    std::filesystem::create_directories(dir + "merrydenUI");
+    std::ofstream(dir + "merrydenUI/PopAbout.ExportJson") << layout.substr(0, layout.size() / 2);
+    struct Case {
+        const char* why;
+        std::vector<std::string> searchPaths;
+    };
+    const Case cases[] = {
+        {"the layout is missing", {dir + "none/"}},
+        {"the layout is cut off",
+         [&] {
+             std::vector<std::string> v = shipped;
+             v.insert(v.begin(), dir);
+             return v;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        files->setSearchPaths(c.searchPaths);
+        openAndSettle([] { PublicPopWin::showAbout(); });
+        files->setSearchPaths(shipped);
+        BaseUI* about = window("PopAbout");
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(about->getRootWidget(), nullptr);
+        const int closed = closeEvents;
+        Global::lastPressReturnTime = Global::kNoPressYet;
+        Global::onPressReturn();
+        h.advance(0.5);
+        EXPECT_EQ(window("PopAbout"), nullptr) << "the empty window is gone";
+        EXPECT_EQ(closeEvents, closed + 1) << "and the screen under it hears that it closed";
+        EXPECT_EQ(PublicPopWin::openWin, nullptr);
+    }
+}
+
 TEST_F(SmallWindowsTest, AboutShowsItsSixLinesFromTheFile) {
     openAndSettle([] { PublicPopWin::showSettingWin(WOT_MAIN); });
     press(window(SettingPopWin::kLayout), "btHome", 0.3);
