@@ -8,6 +8,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/LabelAtlas.h"
+#include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "engine/ui/Widgets.h"
 #include "player/UserData.h"
@@ -110,6 +111,8 @@ bool StartGamePopWin::init() {
     SysMap* map = problem_.empty() ? Global::getSysMap() : nullptr;
     if (!map) {
         if (problem_.empty()) problem_ = "Level " + str(Global::currMapId) + " cannot be loaded.";
+        // The window tells the player; the log tells whoever looks into it (with the file's name).
+        engine::log("StartGamePopWin: %s", problem_.c_str());
         showProblem();
         return true;
     }

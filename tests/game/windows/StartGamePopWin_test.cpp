@@ -1,11 +1,13 @@
 // The start-level window through the real window manager: what it shows for each kind of goal,
 // start with and without a heart, back on the map and over a level, help on top, and level files
 // that cannot be loaded or played.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "WindowsFixture.h"
 #include "data/SysMap.h"
+#include "engine/Log.h"
 #include "engine/ui/Widgets.h"
 #include "windows/StartGamePopWin.h"
 
@@ -164,9 +166,12 @@ TEST_F(StartGameTest, ALevelThatCannotBeLoadedIsReportedInTheWindow) {
         int level;
         const char* mentions;
     };
+    static std::vector<std::string> lines;
+    engine::setLogSink([](const char* line) { lines.push_back(line); });
     for (const Case& c :
          {Case{5, "data/map_5.dat"}, Case{999, "data/map_999.dat"}, Case{6, "the limit starts at 0"}}) {
         SCOPED_TRACE(c.level);
+        lines.clear();
         for (BaseUI* old : windows())
             old->removeFromParent();
         const int hearts = UserData::getInstance()->getAP();
@@ -176,12 +181,16 @@ TEST_F(StartGameTest, ALevelThatCannotBeLoadedIsReportedInTheWindow) {
         ASSERT_NE(problem, nullptr);
         EXPECT_TRUE(problem->isVisibleInTree());
         EXPECT_NE(problem->getString().find(c.mentions), std::string::npos) << problem->getString();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(c.mentions) != std::string::npos;
+        })) << "the log names the file too, a missing one included";
         EXPECT_FALSE(win->getWidgetByName("btStart")->isVisibleInTree()) << "nothing to start";
         EXPECT_FALSE(win->pressDefaultButton());
         press(win, "btbackInStart");
         EXPECT_TRUE(sceneChanges.empty());
         EXPECT_EQ(UserData::getInstance()->getAP(), hearts);
     }
+    engine::setLogSink(nullptr);
 }
 
 TEST_F(StartGameTest, EveryShippedLevelCanBeStarted) {
