@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "GameMonkey.h"
 #include "app/GameApp.h"
 #include "app/JniUtil.h"
 #include "app/ScriptCommands.h"
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
         std::printf("merryden %s\n", MERRYDEN_VERSION);
         return 0;
     }
-    if (opt.offscreen && opt.script.empty() && opt.replay.empty()) {
+    if (opt.offscreen && opt.script.empty() && opt.replay.empty() && !opt.monkey) {
         std::fprintf(stderr, "merryden: --offscreen needs --script FILE (or - for standard input)\n\n%s",
                      engine::sdl::usageText("merryden").c_str());
         return engine::sdl::USAGE_ERROR;
@@ -181,6 +182,10 @@ int main(int argc, char** argv) {
             opt.windowHeight = replay.height;
         }
     }
+    if (opt.monkey && !opt.hasSeed) { // one number says the whole run
+        opt.seed = opt.monkeySeed;
+        opt.hasSeed = true;
+    }
     if (!opt.record.empty() && !opt.hasSeed) {
         opt.seed = std::random_device()() & 0x7fffffff;
         opt.hasSeed = true;
@@ -196,6 +201,7 @@ int main(int argc, char** argv) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setSearchPaths({assets});
     if (!opt.dataDir.empty()) files->setWritablePath(opt.dataDir);
+    if (opt.monkey && opt.monkeySave == "seasoned") GameMonkey::writeSeasonedRecord();
 
     engine::sdl::PlatformConfig config;
     config.offscreen = opt.offscreen;
@@ -255,6 +261,8 @@ int main(int argc, char** argv) {
         app = std::make_unique<GameApp>(opt.hasSeed ? std::optional<unsigned long>(opt.seed) : std::nullopt);
 
     int status = 0;
+    std::unique_ptr<GameMonkey::Checker> checker;
+    std::string monkeyFailure;
     if (!platform.launch(*app)) {
         engine::log("merryden: the application did not start");
         status = 1;
@@ -275,6 +283,13 @@ int main(int argc, char** argv) {
                             static_cast<unsigned long long>(player.frame()));
             running = false;
         }
+        if (opt.monkey) {
+            checker = std::make_unique<GameMonkey::Checker>();
+            engine::sdl::Monkey monkey(platform, opt.monkeySeed, GameMonkey::targets,
+                                       [&checker] { return checker->check(); });
+            monkeyFailure = monkey.run(opt.monkeySeconds);
+            running = false;
+        }
         if (script && status == 0) {
             ScriptCommands::registerAll(); // tapcell, dragcell, state
             engine::sdl::ScriptPlayer player(platform);
@@ -291,6 +306,18 @@ int main(int argc, char** argv) {
     engine::Director::getInstance()->reset();
     WallClock::useSystemTime();
     recorder.reset();
+    if (checker) {
+        if (monkeyFailure.empty()) monkeyFailure = checker->checkSaveLoads();
+        checker.reset();
+        if (monkeyFailure.empty()) {
+            std::printf("monkey %lu: %.0f s of play, every check passed\n", opt.monkeySeed,
+                        opt.monkeySeconds);
+        } else {
+            engine::log("monkey %lu: %s%s%s", opt.monkeySeed, monkeyFailure.c_str(),
+                        opt.record.empty() ? "" : "; its replay: ", opt.record.c_str());
+            status = 3;
+        }
+    }
     if (!scratch.empty()) {
         std::error_code removeError;
         std::filesystem::remove_all(scratch, removeError);

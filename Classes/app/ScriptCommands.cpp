@@ -150,6 +150,17 @@ nlohmann::ordered_json stateJson() {
     return j;
 }
 
+std::vector<engine::Vec2> boardCellCentres(float& cellStep) {
+    std::vector<engine::Vec2> out;
+    cellStep = 0;
+    MapBoard* board = runningBoard();
+    if (!board) return out;
+    for (int i = 0; i < MapBoard::kGridCount; ++i)
+        if (const MapGrid* g = board->getGridByPos(i); g && g->isExist) out.push_back(cellCentre(board, i));
+    cellStep = (cellCentre(board, 1) - cellCentre(board, 0)).length();
+    return out;
+}
+
 void registerAll() {
     engine::registerScriptCommand("tapcell", tapCell);
     engine::registerScriptCommand("dragcell", dragCell);

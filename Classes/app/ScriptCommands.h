@@ -7,6 +7,9 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <vector>
+
+#include "engine/Types.h"
 
 namespace ScriptCommands {
 
@@ -14,5 +17,8 @@ namespace ScriptCommands {
 void registerAll();
 /// What `state` writes, for the running scene.
 nlohmann::ordered_json stateJson();
+/// The centres of the running board's cells on screen (design points), with the distance from
+/// one cell to the next; empty outside a level.
+std::vector<engine::Vec2> boardCellCentres(float& cellStep);
 
 } // namespace ScriptCommands

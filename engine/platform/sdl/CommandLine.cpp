@@ -104,6 +104,28 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
              : arg == "--script"   ? out.script
              : arg == "--record"   ? out.record
                                    : out.replay) = v;
+        } else if (arg == "--monkey") {
+            if (!takeValue(v)) return false;
+            if (!readUnsigned(v, out.monkeySeed)) {
+                error = "--monkey wants a seed, a whole number, not \"" + v + "\"";
+                return false;
+            }
+            out.monkey = true;
+        } else if (arg == "--monkey-seconds") {
+            if (!takeValue(v)) return false;
+            unsigned long seconds = 0;
+            if (!readUnsigned(v, seconds) || seconds < 1 || seconds > 86400) {
+                error = "--monkey-seconds wants 1 to 86400, not \"" + v + "\"";
+                return false;
+            }
+            out.monkeySeconds = double(seconds);
+        } else if (arg == "--monkey-save") {
+            if (!takeValue(v)) return false;
+            if (v != "fresh" && v != "seasoned") {
+                error = "--monkey-save wants fresh or seasoned, not \"" + v + "\"";
+                return false;
+            }
+            out.monkeySave = v;
         } else if (arg == "--until") {
             if (!takeValue(v)) return false;
             if (!readUnsigned(v, out.until) || out.until == 0) {
@@ -145,6 +167,10 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
         error = "--record and --replay cannot go together";
         return false;
     }
+    if (out.monkey && (!out.replay.empty() || !out.script.empty())) {
+        error = "--monkey plays by itself: not with --replay or --script";
+        return false;
+    }
     if (out.until && out.replay.empty()) {
         error = "--until goes with --replay";
         return false;
@@ -172,6 +198,8 @@ std::string usageText(const std::string& program) {
            "  --record FILE       write a replay of this session (see docs/replay.md)\n"
            "  --replay FILE       play a replay back, in a scratch data folder unless --data-dir\n"
            "  --until FRAME       with --replay: stop at that frame (then --script runs)\n"
+           "  --monkey SEED       random play that checks the game after every frame (soak tests);\n"
+           "                      --monkey-seconds S of game time (120), --monkey-save fresh|seasoned\n"
            "  --demo              the renderer demo instead of the game\n";
 }
 

@@ -22,6 +22,10 @@ struct LaunchOptions {
     std::string record;      ///< "" = none: write a replay of this session there
     std::string replay;      ///< "" = none: play this replay back
     unsigned long until = 0; ///< with replay: stop at this frame (0 = its end)
+    bool monkey = false;     ///< random play instead of a player (soak tests)
+    unsigned long monkeySeed = 0;
+    double monkeySeconds = 120;       ///< of game time
+    std::string monkeySave = "fresh"; ///< "fresh" or "seasoned" (levels 1-89 passed, no hearts)
 };
 
 /// Exit status for a command line that cannot be understood.

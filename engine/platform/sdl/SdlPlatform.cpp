@@ -305,7 +305,7 @@ float Platform::pixelRatio() const {
 
 void Platform::syncFrameSize() {
     // During a replay the frame keeps the recorded shape, whatever the real window does.
-    if (!view_ || !sdlRenderer_ || userInputBlocked_) return;
+    if (!view_ || !sdlRenderer_ || userInputBlocked_ || shapeOverride_) return;
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(sdlRenderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
     const Size& f = view_->getFrameSize();
@@ -555,6 +555,7 @@ void Platform::dispatchInput(const InputEvent& e) {
     }
     case InputEvent::Kind::Shape:
         if (view_ && e.width > 0 && e.height > 0) view_->setFrameSize(float(e.width), float(e.height));
+        if (config_.offscreen) shapeOverride_ = true;
         break;
     case InputEvent::Kind::Background:
         enterBackground();

@@ -218,6 +218,7 @@ class Platform {
     InputObserver inputObserver_;
     FrameObserver frameObserver_;
     bool userInputBlocked_ = false;
+    bool shapeOverride_ = false; // offscreen: a delivered shape stays (the surface keeps its size)
 };
 
 } // namespace engine::sdl
