@@ -11,6 +11,7 @@
 #include "app/SoundMgr.h"
 #include "app/SoundType.h"
 #include "board/MapBoard.h"
+#include "data/LevelKinds.h"
 #include "data/Sys.h"
 #include "data/SysMap.h"
 #include "data/SysProps.h"
@@ -31,7 +32,9 @@
 #include "engine/ui/Widgets.h"
 #include "level/NewGuild.h"
 #include "level/Star.h"
+#include "player/SeenKinds.h"
 #include "player/UserData.h"
+#include "windows/HelpPopWin.h"
 #include "windows/Pay.h"
 #include "windows/PublicPopWin.h"
 #include "windows/TargetPopWin.h"
@@ -263,6 +266,32 @@ void BoardView::onEnter() {
     }
     UserData::getInstance()->subAP(1);
     heartSpent = true;
+    if (showNewKinds()) return; // the target window follows the card
+    showTargetWin();
+}
+
+bool BoardView::showNewKinds() {
+    SysMap* record = Global::getSysMap();
+    if (!record) return false;
+    std::vector<LevelKind> cards;
+    for (LevelKind kind : LevelKinds::newIn(*record))
+        if (!SeenKinds::isSeen(LevelKinds::key(kind))) cards.push_back(kind);
+    if (cards.empty()) return false;
+    HelpPopWin* card = HelpPopWin::createIntro(cards, [this] {
+        if (Global::boardView == this) showTargetWin();
+    });
+    // The card is a window like any other (the back key closes it); the target window waits.
+    isShowingTarget = false;
+    if (!PublicPopWin::openWindow(card)) return false;
+    // Seen once it is shown: a card is never shown twice, even when the level is left at once.
+    for (LevelKind kind : cards)
+        SeenKinds::markSeen(LevelKinds::key(kind));
+    return true;
+}
+
+void BoardView::showTargetWin() {
+    if (!mapBoard) return;
+    isShowingTarget = true;
     if (auto* target = TargetPopWin::create(static_cast<MapLimit>(mapBoard->limitType))) {
         addChild(target, kZTarget);
         return;

@@ -137,6 +137,11 @@ class BoardView : public BaseUI, public BoardHost {
     Star* star3 = nullptr;
 
   private:
+    /// The card of the new things this level is the first to hold, unless the player has seen
+    /// it; true when it is shown (the target window then follows it).
+    bool showNewKinds();
+    /// The target window; play starts when it goes.
+    void showTargetWin();
     void buildBoard();
     void placeHud();
     void fitBoard();

@@ -6,7 +6,9 @@ import cairo
 
 import animals
 import shapes
-from artlib import Canvas, blank, drop_shadow, glossy, hexrgb, paste_center, save_png, scaled, text_block, wrap
+from artlib import (Canvas, blank, drop_shadow, glossy, hexrgb, panel, paste, paste_center, save_png, scaled,
+                    text_block, wrap)
+import ui
 
 TEXT_W, TEXT_H = 320, 110
 
@@ -122,7 +124,20 @@ def text_picture(text):
     return img
 
 
+def kind_page():
+    """"UItex/help/page.png": a help page without its picture or words: the game lays a new thing's
+    picture, title and sentence on it (the help window's pages for what the player has met, and
+    the card before the first level that holds it)."""
+    w, h = 460, 420
+    img = blank(w, h)
+    card = panel(w, h - 120, 24, (0.84, 0.93, 1), (0.7, 0.85, 1), (0.55, 0.7, 0.95), border_w=4, shadow=False)
+    paste(img, card, 0, 0)
+    return img
+
+
 def build():
+    save_png(kind_page(), "UItex/help/page.png")
+    save_png(ui.ribbon("Something New!"), "UItex/help/title_new.png")
     save_png(hand(), "newGuild/guildtip.png")
     save_png(bubble(), "newGuild/di.png")
     save_png(mascot(), "newGuild/dibi.png")

@@ -20,7 +20,7 @@ class GuideTest : public LevelTest {
     }
     BoardView* openGuided(int mapId) {
         BoardView* v = open(mapId);
-        if (!v || !waitForPlay()) return nullptr;
+        if (!v || !readCards() || !waitForPlay()) return nullptr;
         return v;
     }
 };

@@ -23,6 +23,7 @@
 #include "engine/testing/Harness.h"
 #include "level/BoardView.h"
 #include "player/UserData.h"
+#include "windows/BaseUI.h"
 #include "windows/PublicPopWin.h"
 
 namespace leveltest {
@@ -84,6 +85,16 @@ class LevelTest : public ::testing::Test {
         Global::changeScene(WOT_BOARD);
         h.step();
         return Global::boardView;
+    }
+    /// Reads the new-thing card a first level of a kind shows: presses its button until it has
+    /// gone. False when a window is still open after that.
+    bool readCards() {
+        for (int i = 0; i < 40 && PublicPopWin::openWin; ++i) {
+            h.advance(0.7); // the card's slide-in
+            if (auto* card = dynamic_cast<BaseUI*>(PublicPopWin::openWin)) card->pressDefaultButton();
+        }
+        h.advance(0.3);
+        return PublicPopWin::openWin == nullptr;
     }
     /// Runs until the board's loop runs (its first tick), at most kStartBound seconds.
     bool waitForPlay() {
