@@ -141,8 +141,10 @@ std::vector<LevelKind> in(const SysMap& map) {
         if (g->spider) add(found, LevelKind::Spider);
         if (g->pitch) add(found, LevelKind::Pitch);
         if (g->gridType == SysMapGrid::kGridVolcano) add(found, LevelKind::Volcano);
-        if (g->isRoadLinked() || g->gridType == SysMapGrid::kGridRoadExit) add(found, LevelKind::Walker);
-        else if (g->linkValue != SysMapGrid::kNoLink) add(found, LevelKind::Portal);
+        if (g->isRoadLinked() || g->gridType == SysMapGrid::kGridRoadExit)
+            add(found, LevelKind::Walker);
+        else if (g->linkValue != SysMapGrid::kNoLink)
+            add(found, LevelKind::Portal);
         if (g->itemId != SysMapGrid::kItemEmpty) {
             if (g->itemBlock) add(found, LevelKind::Locked);
             if (g->itemShell) add(found, LevelKind::OwnShell);
@@ -181,7 +183,7 @@ std::vector<LevelKind> newIn(const SysMap& map) {
 }
 
 std::string pieceName(int itemId, int count) {
-    static const char* const names[] = {"piece", "heart", "flower", "star", "leaf", "drop",
+    static const char* const names[] = {"piece", "heart", "flower",    "star", "leaf", "drop",
                                         "moon",  "acorn", "honey pot", "trap", "chick"};
     const char* name = itemId >= 1 && itemId <= 10 ? names[itemId] : names[0];
     if (count == 1) return name;
@@ -208,7 +210,8 @@ std::string goalText(const SysMap& map) {
         std::vector<std::string> parts;
         for (int i = 0; i < 3; ++i)
             if (map.needClearCnt[i] > 0)
-                parts.push_back(n(map.needClearCnt[i]) + " " + pieceName(map.needClearItem[i], map.needClearCnt[i]));
+                parts.push_back(n(map.needClearCnt[i]) + " " +
+                                pieceName(map.needClearItem[i], map.needClearCnt[i]));
         if (parts.empty()) return "";
         return map.targetType == 3 ? "Collect " + joined(parts) : "Bring " + joined(parts) + " down and out";
     }

@@ -9,6 +9,8 @@
 class SeenKinds {
   public:
     static constexpr const char* kFileName = "seen.xml";
+    /// A larger file is not read (logged), and its cards show again.
+    static constexpr long long kMaxFileBytes = 1 << 20;
 
     /// True once markSeen(key) was saved.
     static bool isSeen(const std::string& key);

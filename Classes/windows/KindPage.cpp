@@ -26,12 +26,15 @@ struct Entry {
 
 const Entry& entry(LevelKind kind) {
     static const Entry entries[] = {
-        {"Shells", "Shells lie under pieces: make a match on top of a shell to break it, one layer at a time.",
+        {"Shells",
+         "Shells lie under pieces: make a match on top of a shell to break it, one layer at a time.",
          {{"res/shell_1.png", "res/item_5.png"}, {"res/shell_2.png"}, {"res/shell_3.png"}}},
         {"Collect pieces",
-         "The goal shows pieces with a number: clear that many of each by matching them before the limit runs out.",
+         "The goal shows pieces with a number: clear that many of each by matching them before the limit "
+         "runs out.",
          {{"res/item_1.png"}, {"res/item_2.png"}, {"res/item_4.png"}}},
-        {"Against the clock", "This level counts seconds, not moves: keep matching before the time runs out!",
+        {"Against the clock",
+         "This level counts seconds, not moves: keep matching before the time runs out!",
          {{"frame:time.png"}, {"res/item_3.png"}}},
         {"Ice and crates",
          "Blocks stop falling pieces: make matches right next to one to knock off a layer, until it is gone.",
@@ -50,11 +53,14 @@ const Entry& entry(LevelKind kind) {
          "Honey pots never match: clear the pieces below them so they fall down and out through the exits at "
          "the bottom.",
          {{"res/item_8.png"}, {"res/exit_sign.png"}}},
-        {"Portals", "A piece that falls into a portal comes out of the other one: watch where the pieces will go.",
+        {"Portals",
+         "A piece that falls into a portal comes out of the other one: watch where the pieces will go.",
          {{"sheet:trans_down"}, {"sheet:trans_up"}}},
-        {"Traps", "A thorn ball never matches: make a match right next to it, or blast it, to break it.",
+        {"Traps",
+         "A thorn ball never matches: make a match right next to it, or blast it, to break it.",
          {{"res/item_9.png"}, {"res/item_9.png"}}},
-        {"Pitch", "Pitch spreads after any move that wipes none away: make matches right next to it to clear it.",
+        {"Pitch",
+         "Pitch spreads after any move that wipes none away: make matches right next to it to clear it.",
          {{"res/pitch.png"}, {"res/pitch.png"}}},
         {"Volcanoes",
          "A volcano stays for good and spills pitch when none was cleared: keep wiping the pitch around it.",
@@ -62,16 +68,20 @@ const Entry& entry(LevelKind kind) {
         {"Spiders",
          "A spider walks over the pieces, spinning cobwebs: make a match right next to it to chase it off.",
          {{"res/cobweb.png", "sheet:spider"}, {"res/cobweb.png"}}},
-        {"Chicks", "Lead the chick along the road: clear the pieces in front of it so it can walk home.",
+        {"Chicks",
+         "Lead the chick along the road: clear the pieces in front of it so it can walk home.",
          {{"res/road_entry.png", "res/item_10.png"}, {"res/road.png"}, {"res/road_exit.png"}}},
         {"Countdown pieces",
          "The number drops after every move and the level is lost at 0: match the piece before it runs out!",
          {{"res/item_1.png", "res/buff_dietime_5.png"}, {"res/item_4.png", "res/buff_dietime_9.png"}}},
-        {"Colour changers", "This piece takes a new colour after every move: match it when its colour suits you.",
+        {"Colour changers",
+         "This piece takes a new colour after every move: match it when its colour suits you.",
          {{"res/item_6.png", "sheet:buffeffect_12"}}},
-        {"Extra moves", "Match this piece to get more moves, or more seconds on a timed level.",
+        {"Extra moves",
+         "Match this piece to get more moves, or more seconds on a timed level.",
          {{"res/item_4.png", "res/buff_7.png"}, {"res/item_2.png", "res/buff_8.png"}}},
-        {"Mystery pieces", "Match a mystery piece and it leaves a line piece or a bomb in its place.",
+        {"Mystery pieces",
+         "Match a mystery piece and it leaves a line piece or a bomb in its place.",
          {{"res/item_5.png", "sheet:buffeffect_11"}}},
         {"Shelled pieces",
          "A piece in a shell of its own takes two matches: the first cracks the shell, the next clears it.",
@@ -137,9 +147,9 @@ engine::Node* create(LevelKind kind, bool background) {
         t->setPosition(kWidth / 2, kTitleY);
         page->addChild(t, 2);
     }
-    if (engine::Label* words = engine::Label::createWithTTF(e.sentence, "", kSentenceSize,
-                                                            engine::Size(kWidth - 2 * kMargin, 0),
-                                                            engine::TextHAlignment::CENTER)) {
+    if (engine::Label* words =
+            engine::Label::createWithTTF(e.sentence, "", kSentenceSize, engine::Size(kWidth - 2 * kMargin, 0),
+                                         engine::TextHAlignment::CENTER)) {
         words->setTextColor(kInk);
         words->setAnchorPoint(Vec2(0.5f, 1));
         words->setPosition(kWidth / 2, kSentenceTop);

@@ -52,8 +52,11 @@ Level with(Level level, int targetType, int v1, int v2 = 0, int v3 = 0) {
 
 // A level whose only new thing is a spider (on a board of random pieces).
 Level spiderLevel() {
-    Level level = picture({{0, "? ? ? ? ? ? ? ? ?"}, {1, "? ? ? ? ?p ? ? ? ?"}, {2, "? ? ? ? ? ? ? ? ?"},
-                           {3, "? ? ? ? ? ? ? ? ?"}, {4, "? ? ? ? ? ? ? ? ?"}});
+    Level level = picture({{0, "? ? ? ? ? ? ? ? ?"},
+                           {1, "? ? ? ? ?p ? ? ? ?"},
+                           {2, "? ? ? ? ? ? ? ? ?"},
+                           {3, "? ? ? ? ? ? ? ? ?"},
+                           {4, "? ? ? ? ? ? ? ? ?"}});
     for (int r = 0; r < 9; ++r)
         if (level.rows[size_t(r)][0] == '_') level.rows[size_t(r)] = "? ? ? ? ? ? ? ? ?";
     level.targetValue = 500000;
@@ -203,4 +206,28 @@ TEST_F(NewKindsTest, HelpHasAPageForEveryKindMet) {
     h.advance(0.1);
     ASSERT_TRUE(help->getPageKind(kind));
     EXPECT_EQ(kind, LevelKind::Spider) << "level 2, passed, holds a spider";
+}
+
+// A broken or oversized record of seen cards is logged with its path, reads as nothing seen
+// (the cards show again) and is replaced by the next card's write.
+TEST_F(NewKindsTest, ABrokenSeenFileShowsTheCardsAgain) {
+    struct Case {
+        const char* why;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"not a property list", "<plist><dict><key>spider</key"},
+        {"a list where a flag belongs",
+         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>spider</key>"
+         "<array><true/></array></dict></plist>"},
+        {"over 1 MB", std::string(size_t(SeenKinds::kMaxFileBytes) + 1, ' ')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::ofstream(SeenKinds::getFilePath(), std::ios::binary | std::ios::trunc) << c.text;
+        EXPECT_FALSE(SeenKinds::isSeen("spider"));
+        EXPECT_TRUE(SeenKinds::all().empty());
+        EXPECT_TRUE(SeenKinds::markSeen("spider"));
+        EXPECT_TRUE(SeenKinds::isSeen("spider")) << "the next write replaces the broken file";
+    }
 }
