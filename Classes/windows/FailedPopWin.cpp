@@ -1,7 +1,13 @@
 #include "windows/FailedPopWin.h"
 
+#include <algorithm>
+
 #include "app/Global.h"
 #include "app/JniUtil.h"
+#include "board/GameStatus.h"
+#include "board/MapBoard.h"
+#include "data/SysMap.h"
+#include "data/SysMapGrid.h"
 #include "windows/PublicPopWin.h"
 
 using engine::Vec2;
@@ -14,7 +20,31 @@ constexpr const char* levelLabel = "aLabelCheckCnt_0";
 constexpr const char* levelLabelIcon = "Image_15_0";
 constexpr const char* btAgain = "btAgain";
 constexpr const char* btBack = "backInFail";
+constexpr const char* goal = "labelFailGoal";
+constexpr const char* score = "labelFailScore";
+constexpr const char* word = "labelFailWord";
 } // namespace names
+
+constexpr const char* kCloseWord = "So close! Have another go.";
+constexpr const char* kWord = "Have another go!";
+
+// 10740 -> "10,740".
+std::string grouped(long long n) {
+    std::string digits = std::to_string(n < 0 ? -n : n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return n < 0 ? "-" + out : out;
+}
+
+std::string ofTarget(long long reached, long long needed) {
+    return grouped(reached) + " of " + grouped(needed);
+}
+
+bool isClose(long long reached, long long needed) {
+    return needed > 0 && double(reached) >= FailedPopWin::kCloseShare * double(needed);
+}
 
 constexpr float kLevelIconGap = 26;
 const Vec2 kAgainPosition(250, 74);
@@ -22,9 +52,65 @@ constexpr int kStatFailed = 4;
 
 } // namespace
 
+FailedPopWin::Outcome FailedPopWin::outcomeOf(const MapBoard& board, const SysMap& record) {
+    Outcome out;
+    const long long score = board.score;
+    long long reached = 0, needed = 0;
+    std::string what;
+    switch (board.targetType) {
+    case MapTargetScore:
+        reached = score;
+        needed = std::max(0, board.targetValue);
+        break;
+    case MapTargetShell:
+        what = "Shells broken: ";
+        for (int i = 0; i < SysMap::kGridCount; ++i) {
+            engine::RefPtr<SysMapGrid> cell(record.getGrid(i));
+            if (cell && cell->isExist && cell->shellCnt > 0) ++needed;
+        }
+        reached = std::max(0LL, needed - board.getShellCnt());
+        break;
+    case MapTargetClear:
+    case MapTargetDropOut: {
+        what = board.targetType == MapTargetClear ? "Pieces cleared: " : "Brought out: ";
+        const int slots = board.targetType == MapTargetClear ? 3 : 2;
+        for (int i = 0; i < slots; ++i) {
+            const long long start = std::max(0, record.needClearCnt[i]);
+            needed += start;
+            reached += std::clamp<long long>(start - board.needClearCnt[i], 0, start);
+        }
+        break;
+    }
+    case MapTargetWalker:
+        what = "Walkers home: ";
+        needed = std::max(0, record.targetValue);
+        reached = std::clamp<long long>(needed - board.targetValue, 0, needed);
+        break;
+    default:
+        break;
+    }
+    if (board.isTargetDone()) {
+        // The goal was met but the score earned no star: the score is what fell short.
+        const long long star = board.starScore[0];
+        out.goal = "Goal reached!";
+        out.score = "Score " + ofTarget(score, star) + " for a star";
+        out.isClose = isClose(score, star);
+        return out;
+    }
+    if (board.targetType == MapTargetScore) {
+        out.goal = "Score " + ofTarget(reached, needed);
+    } else if (!what.empty()) {
+        out.goal = what + ofTarget(reached, needed);
+        out.score = "Score " + grouped(score);
+    }
+    out.isClose = isClose(reached, needed);
+    return out;
+}
+
 const std::vector<std::string>& FailedPopWin::widgetNames() {
     static const std::vector<std::string> list = {names::levelLabel, names::levelLabelIcon, names::btAgain,
-                                                  names::btBack};
+                                                  names::btBack,     names::goal,           names::score,
+                                                  names::word};
     return list;
 }
 
@@ -46,10 +132,24 @@ bool FailedPopWin::init(FailedType type, const std::function<void()>& callback) 
             icon->setPositionX(label->getContentSize().width + kLevelIconGap);
     }
     if (Widget* again = getWidgetByName(names::btAgain)) again->setPosition(kAgainPosition);
+    showOutcome();
     bindConfirm(names::btAgain);
     bindClose(names::btBack);
     setDefaultButton(names::btAgain);
     return true;
+}
+
+void FailedPopWin::showOutcome() {
+    const MapBoard* board = MapBoard::getInstance();
+    SysMap* record = Global::getSysMap();
+    if (!board || !record) { // no level to tell about: only the words
+        setTextValue(names::word, kWord);
+        return;
+    }
+    const Outcome outcome = outcomeOf(*board, *record);
+    setTextValue(names::goal, outcome.goal);
+    setTextValue(names::score, outcome.score);
+    setTextValue(names::word, outcome.isClose ? kCloseWord : kWord);
 }
 
 void FailedPopWin::btConfirmCallBack() {

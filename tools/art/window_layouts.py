@@ -184,8 +184,10 @@ def pop_fail():
         image("imgLevelWord", fw / 2 - 50, 330, WIN + "word_level.png", scale=0.8),
         digits("aLabelCheckCnt_0", fw / 2 + 36, 332, "1",
                children=[frame_image("Image_15_0", 48, 17, "xingxing.png", scale=0.8)]),
-        image("imgFailHeart", fw / 2, 240, K + "icon_heart.png", scale=1.2),
-        text("labelFailWord", fw / 2, 175, "So close! Have another go.", 24, SOFT_INK),
+        # How far the player got: the goal's count and the score, each against its target (code).
+        text("labelFailGoal", fw / 2, 262, "", 28, INK),
+        text("labelFailScore", fw / 2, 218, "", 24, INK),
+        text("labelFailWord", fw / 2, 168, "Have another go!", 24, SOFT_INK),
         button("btAgain", 250, 74, "orange", "retry"),
     ]
     return root(frame("popFail", fw, fh, K + "panel_medium.png", children))

@@ -1,10 +1,13 @@
 // The windows around a level: the target window, victory (stars, the gold paid once, the three
 // ways on) and failed (again, back), through the real window manager over a level scene.
 #include <filesystem>
+#include <functional>
 
 #include "WindowsFixture.h"
 #include "board/MapBoard.h"
+#include "board/MapGrid.h"
 #include "data/SysMap.h"
+#include "data/SysMapGrid.h"
 #include "engine/ui/Widgets.h"
 #include "windows/FailedPopWin.h"
 #include "windows/TargetPopWin.h"
@@ -170,6 +173,92 @@ TEST_F(LevelEndTest, FailedLooksTheSameForBothKindsAndLeadsToAgainOrTheMap) {
     EXPECT_TRUE(sceneChanges.empty());
     h.advance(0.1);
     EXPECT_EQ(sceneChanges, std::vector<int>{WOT_MAIN}) << "0.2 s after the release";
+}
+
+// The failed window tells how far the player got on the level's own goal, against its target,
+// and says "So close" only from 85 % of the way. Shipped levels, one per goal kind, with the board
+// left as a lost game would leave it.
+TEST_F(LevelEndTest, FailedShowsTheGoalReachedAgainstItsTarget) {
+    struct Case {
+        const char* name;
+        int level;
+        std::function<void(MapBoard&)> play; // what the player reached
+        std::string goal, score;
+        bool close;
+    };
+    // Breaks all but `left` of the board's shells.
+    auto shellsLeft = [](int left) {
+        return [left](MapBoard& b) {
+            int keep = left;
+            for (MapGrid* g : b.grids)
+                if (g->isExist && g->shellCnt > 0 && keep-- <= 0) g->shellCnt = 0;
+        };
+    };
+    const Case cases[] = {
+        // The fault seen: 10,740 of 59,000 points was called close.
+        {"score far", 10, [](MapBoard& b) { b.score = 2500; }, "Score 2,500 of 10,000", "", false},
+        {"score close", 10, [](MapBoard& b) { b.score = 9000; }, "Score 9,000 of 10,000", "", true},
+        {"shells", 12, shellsLeft(1), "", "Score 0", true},
+        {"pieces", 11,
+         [](MapBoard& b) {
+             b.needClearCnt[0] = 18;
+             b.score = 1234;
+         },
+         "Pieces cleared: 2 of 40", "Score 1,234", false},
+        {"drop-outs", 13, [](MapBoard& b) { b.needClearCnt[0] = 1; }, "Brought out: 1 of 2", "Score 0",
+         false},
+        {"walkers", 29, [](MapBoard& b) { b.targetValue = 1; }, "Walkers home: 1 of 2", "Score 0", false},
+        // Goal met, no star: the score against the one-star score is what fell short.
+        {"no star", 12,
+         [&](MapBoard& b) {
+             shellsLeft(0)(b);
+             b.score = b.starScore[0] - 1;
+         },
+         "Goal reached!", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Global::setCurrMapId(c.level);
+        board = MapBoard::create(Global::getSysMap());
+        ASSERT_NE(board.get(), nullptr);
+        c.play(*board);
+        ASSERT_FALSE(board->isTargetDone() && std::string(c.name) != "no star");
+        scene->setTag(WOT_BOARD);
+        openAndSettle([] { PublicPopWin::showFailedWin(FailedLimit); });
+        BaseUI* win = window(FailedPopWin::kLayout);
+        ASSERT_NE(win, nullptr);
+        auto text = [win](const char* name) {
+            auto* t = dynamic_cast<engine::ui::Text*>(win->getWidgetByName(name));
+            return t ? t->getString() : std::string("(missing)");
+        };
+        std::string goal = c.goal, score = c.score;
+        if (std::string(c.name) == "shells") {
+            int cells = 0;
+            for (int i = 0; i < 81; ++i) {
+                engine::RefPtr<SysMapGrid> g(Global::getSysMap()->getGrid(i));
+                cells += g->isExist && g->shellCnt > 0;
+            }
+            ASSERT_GT(cells, 7);
+            goal = "Shells broken: " + std::to_string(cells - 1) + " of " + std::to_string(cells);
+        }
+        if (std::string(c.name) == "no star") {
+            // Star scores are retuned from time to time: 1 below whatever it is, in groups of three.
+            auto grouped = [](unsigned n) {
+                std::string d = std::to_string(n);
+                for (int i = int(d.size()) - 3; i > 0; i -= 3)
+                    d.insert(size_t(i), ",");
+                return d;
+            };
+            score = "Score " + grouped(board->score) + " of " + grouped(board->starScore[0]) + " for a star";
+        }
+        EXPECT_EQ(text("labelFailGoal"), goal);
+        EXPECT_EQ(text("labelFailScore"), score);
+        EXPECT_EQ(text("labelFailWord").rfind("So close", 0) == 0, c.close) << text("labelFailWord");
+        for (BaseUI* w : windows())
+            w->removeFromParent();
+        PublicPopWin::openWin = nullptr;
+        board = nullptr;
+    }
 }
 
 } // namespace
