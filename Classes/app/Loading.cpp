@@ -186,7 +186,10 @@ void Loading::imgCallBack(engine::Texture2D* texture, const std::string& name) {
         enterButton->setContentSize(engine::Size(kFallbackButtonW, kFallbackButtonH));
         enterButton->setAnchorPoint(Vec2(0.5f, 0.5f));
     }
-    enterButton->setPosition(engine::Director::getInstance()->getVisibleSize().width / 2, kEnterButtonY);
+    // Centred on the visible area, which on a phone narrower than the design starts right of 0.
+    engine::Director* director = engine::Director::getInstance();
+    enterButton->setPosition(director->getVisibleOrigin().x + director->getVisibleSize().width / 2,
+                             kEnterButtonY);
     addChild(enterButton, 2);
     enterButton->runAction(engine::RepeatForever::create(engine::Sequence::create({
         engine::EaseBackIn::create(engine::ScaleTo::create(kPulseStretch, 1.3f, 1.0f)),

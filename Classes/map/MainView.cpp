@@ -36,6 +36,7 @@ constexpr float kSlotY[MainView::kPageSize] = {194, 265, 254, 375,  532,  510,  
                                                826, 827, 857, 1007, 1110, 1086, 1138};
 
 constexpr float kDesignHeight = 1136;
+constexpr float kDesignWidth = 640;
 constexpr const char* kContainerLayout = "ScrollContainer";
 constexpr const char* kHudDigits = "merrydenUI/newNum/jixu.png";
 constexpr const char* kClockKey = "MainView::updateHeart";
@@ -177,12 +178,18 @@ void MainView::placeHud() {
     auto shift = [this](const char* name, float dx, float dy) {
         if (Widget* w = getWidgetByName(name)) w->setPosition(w->getPosition() + Vec2(dx, dy));
     };
-    for (const char* name : {"btHeart", "tili", "shangxian"})
-        shift(name, o.x, -o.y);
-    for (const char* name : {"btGold", "shader"})
-        shift(name, 0, -o.y);
-    for (const char* name : {"btBadge", "btGlobalView"})
-        shift(name, -o.x, -o.y);
+    // The hearts, gold and stars boxes span the design's width: on a narrower screen (a tall
+    // phone) the row is squeezed into the visible width, boxes scaled with it, so they never
+    // overlap; the hearts clock under the hearts box follows it.
+    const float squeeze =
+        std::min(1.0f, engine::Director::getInstance()->getVisibleSize().width / kDesignWidth);
+    for (const char* name : {"btHeart", "tili", "shangxian", "btGold", "btBadge"})
+        if (Widget* w = getWidgetByName(name)) {
+            w->setPosition(o.x + w->getPositionX() * squeeze, w->getPositionY() - o.y);
+            w->setScale(w->getScaleX() * squeeze, w->getScaleY() * squeeze);
+        }
+    shift("shader", 0, -o.y);
+    shift("btGlobalView", -o.x, -o.y);
     shift("btSetting", o.x, o.y);
 }
 
@@ -616,7 +623,7 @@ engine::Node* MainView::PopAnimals(int i, bool) {
 
     card->runAction(engine::Sequence::create(
         {engine::Spawn::create(
-             {engine::ScaleTo::create(kCardTime, 1.0f), engine::MoveTo::create(kCardTime, Vec2::ZERO)}),
+             {engine::ScaleTo::create(kCardTime, 1.0f), engine::MoveTo::create(kCardTime, visibleOrigin_)}),
          engine::CallFunc::create([hint, glow] {
              if (hint) hint->setVisible(true);
              if (glow) {
@@ -643,7 +650,7 @@ void MainView::onTouchAnimal(engine::Touch*, engine::Event*, int tag) {
 }
 
 void MainView::layerCall(engine::Node* card, int i) {
-    Vec2 from(winSize_.width / 2, winSize_.height * 5 / 9);
+    Vec2 from = visibleOrigin_ + Vec2(winSize_.width / 2, winSize_.height * 5 / 9);
     if (engine::Node* plate = card->getChildByTag(5))
         if (engine::Node* picture = plate->getChildByTag(1))
             from = picture->convertToWorldSpaceAR(Vec2::ZERO);

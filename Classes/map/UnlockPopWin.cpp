@@ -61,7 +61,7 @@ bool UnlockPopWin::setUp(int id, const std::function<void()>& cb) {
     loadRes();
     SoundMgr::getInstance()->playSound(SoundOpenWin);
 
-    pointPos = Vec2(winSize_.width / 2, winSize_.height / 2);
+    pointPos = visibleOrigin_ + Vec2(winSize_.width / 2, winSize_.height / 2);
     if (Global::mainView && Global::mainView->getContainer())
         if (engine::Node* node = Global::mainView->getContainer()->getChildByTag(id))
             pointPos = node->convertToWorldSpaceAR(Vec2::ZERO);
@@ -80,7 +80,9 @@ Vec2 UnlockPopWin::getUnLockPos() {
     engine::ui::Widget* panel = getPanel();
     if (!panel) return Vec2::ZERO;
     const engine::Size s = panel->getContentSize();
-    return Vec2((winSize_.width - s.width) * 0.5f, winSize_.height * 5 / 9 - s.height * 0.5f);
+    const float k = getFitScale();
+    return Vec2(visibleOrigin_.x + (winSize_.width - s.width * k) * 0.5f,
+                visibleOrigin_.y + winSize_.height * 5 / 9 - s.height * k * 0.5f);
 }
 
 void UnlockPopWin::PopOnPos(const Vec2& pos) {
@@ -91,7 +93,7 @@ void UnlockPopWin::PopOnPos(const Vec2& pos) {
     panel->setPosition(pos);
     panel->setScale(kPopStartScale);
     panel->runAction(
-        engine::Sequence::create({engine::Spawn::create({engine::ScaleTo::create(kPopTime, 1.0f),
+        engine::Sequence::create({engine::Spawn::create({engine::ScaleTo::create(kPopTime, getFitScale()),
                                                          engine::MoveTo::create(kPopTime, getUnLockPos())}),
                                   engine::CallFunc::create([this] { visible("btBack", true); })}));
     if (engine::ui::Widget* unlock = getWidgetByName("btUnlock"))
@@ -129,7 +131,7 @@ void UnlockPopWin::UnlockPopSuccess() {
     engine::Sprite* sprite = engine::Sprite::create(MapArt::kUnlockBadge);
     badge = sprite ? static_cast<engine::Node*>(sprite) : engine::Node::create();
     badge->setScale(kBadgeStartScale);
-    badge->setPosition(W / 2, H * 5 / 9 + kBadgeRise);
+    badge->setPosition(visibleOrigin_.x + W / 2, visibleOrigin_.y + H * 5 / 9 + kBadgeRise);
     addChild(badge, kBadgeZ);
 
     if (engine::Sprite* halo = engine::Sprite::create(MapArt::kUnlockHalo)) {

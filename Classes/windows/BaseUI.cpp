@@ -1,5 +1,7 @@
 #include "windows/BaseUI.h"
 
+#include <algorithm>
+
 #include "app/SoundMgr.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -32,6 +34,7 @@ BaseUI* BaseUI::create() {
 bool BaseUI::init() {
     if (!Layer::init()) return false;
     winSize_ = engine::Director::getInstance()->getVisibleSize();
+    visibleOrigin_ = engine::Director::getInstance()->getVisibleOrigin();
     // Tied to this node: active only while it is in the running scene, gone with it.
     auto* keys = engine::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](engine::KeyCode key, engine::Event*) { onKeyReleased(key); };
@@ -102,17 +105,56 @@ void BaseUI::enabled(const std::string& name, bool flag) {
 float BaseUI::getPosX() {
     Widget* panel = getPanel();
     if (!panel) return 0;
-    return (winSize_.width - panel->getContentSize().width * panel->getScaleX()) * 0.5f;
+    return visibleOrigin_.x + (winSize_.width - panel->getContentSize().width * panel->getScaleX()) * 0.5f;
 }
 
 float BaseUI::getPosY() {
     Widget* panel = getPanel();
     if (!panel) return 0;
-    return winSize_.height * 5 / 9 - panel->getContentSize().height * panel->getScaleY() * 0.5f;
+    return visibleOrigin_.y + winSize_.height * 5 / 9 -
+           panel->getContentSize().height * panel->getScaleY() * 0.5f;
 }
 
 Vec2 BaseUI::getPos() {
     return Vec2(getPosX(), getPosY());
+}
+
+engine::Rect BaseUI::getPanelExtent() const {
+    Widget* panel = getPanel();
+    if (!panel) return engine::Rect();
+    const engine::Size& size = panel->getContentSize();
+    float x0 = 0, y0 = 0, x1 = size.width, y1 = size.height;
+    // Every descendant's rectangle, taken through the world into the panel's space, so nested
+    // scales and positions count whatever the panel's own scale is now.
+    std::function<void(engine::Node*)> visit = [&](engine::Node* node) {
+        for (engine::Node* child : node->getChildren()) {
+            const engine::Size& s = child->getContentSize();
+            if (child->isVisible() && s.width > 0 && s.height > 0)
+                for (const Vec2& corner :
+                     {Vec2(0, 0), Vec2(s.width, 0), Vec2(0, s.height), Vec2(s.width, s.height)}) {
+                    const Vec2 p = panel->convertToNodeSpace(child->convertToWorldSpace(corner));
+                    x0 = std::min(x0, p.x);
+                    y0 = std::min(y0, p.y);
+                    x1 = std::max(x1, p.x);
+                    y1 = std::max(y1, p.y);
+                }
+            visit(child);
+        }
+    };
+    visit(panel);
+    return engine::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+float BaseUI::getFitScale() const {
+    const engine::Rect extent = getPanelExtent();
+    if (extent.size.width <= 0 || extent.size.height <= 0) return 1;
+    const float room = std::min((winSize_.width - 2 * kFitMargin) / extent.size.width,
+                                (winSize_.height - 2 * kFitMargin) / extent.size.height);
+    return std::min(1.0f, room);
+}
+
+void BaseUI::fitPanel() {
+    if (Widget* panel = getPanel()) panel->setScale(getFitScale());
 }
 
 void BaseUI::addDimLayer() {
@@ -127,7 +169,7 @@ void BaseUI::slideIn(bool dim, const Vec2& target) {
     if (!panel) return;
     SoundMgr::getInstance()->playSound(SoundOpenWin);
     panel->setAnchorPoint(Vec2(0, 0));
-    panel->setPosition(getPosX(), winSize_.height);
+    panel->setPosition(getPosX(), visibleOrigin_.y + winSize_.height);
     panel->runAction(
         engine::EaseElasticOut::create(engine::MoveTo::create(kOpenTime, target), kOpenElasticPeriod));
 }
@@ -135,6 +177,7 @@ void BaseUI::slideIn(bool dim, const Vec2& target) {
 bool BaseUI::openPop(bool dim) {
     if (dim) addDimLayer();
     if (!rootWidget_) return false;
+    fitPanel();
     slideIn(false, getPos());
     return true;
 }
@@ -170,7 +213,7 @@ bool BaseUI::pressFeedback(engine::Ref* sender, TouchEventType type) {
 void BaseUI::slideOut(float rise, const std::function<void()>& then) {
     SoundMgr::getInstance()->playSound(SoundClickBtn);
     SoundMgr::getInstance()->playSound(SoundOpenWin);
-    moveThen(getPanel(), Vec2(getPosX(), winSize_.height + rise), then);
+    moveThen(getPanel(), Vec2(getPosX(), visibleOrigin_.y + winSize_.height + rise), then);
 }
 
 void BaseUI::moveThen(engine::Node* node, const Vec2& target, const std::function<void()>& then) {

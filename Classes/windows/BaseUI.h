@@ -57,7 +57,8 @@ class BaseUI : public engine::Layer {
     void visible(const std::string& name, bool flag);
     void enabled(const std::string& name, bool flag);
 
-    /// The panel's resting position: centred across, its middle at 5/9 of the height.
+    /// The panel's resting position: centred across the visible area, its middle at 5/9 of the
+    /// visible height (on a phone narrower than the design the visible area starts right of 0).
     virtual engine::Vec2 getPos();
     virtual float getPosX();
     virtual float getPosY();
@@ -89,6 +90,16 @@ class BaseUI : public engine::Layer {
     /// Presses and releases the default button; false when there is none or it is hidden.
     bool pressDefaultButton();
 
+    /// Space kept free around a fitted panel, design points.
+    static constexpr float kFitMargin = 8;
+    /// Scales the panel down (never up) so that it and everything on it (a close button on its
+    /// corner) fit the visible area with kFitMargin to spare; 1 where the design fits as drawn.
+    void fitPanel();
+    /// The scale fitPanel gives the panel.
+    float getFitScale() const;
+    /// The panel and its descendants in the panel's own space (what fitPanel fits).
+    engine::Rect getPanelExtent() const;
+
   protected:
     /// Dimming layer, open sound and the elastic slide to `target` (the steps windows with their
     /// own resting point repeat).
@@ -109,6 +120,7 @@ class BaseUI : public engine::Layer {
     engine::ui::Widget* rootWidget_ = nullptr;
     engine::LayerColor* dimLayer_ = nullptr;
     engine::Size winSize_;
+    engine::Vec2 visibleOrigin_; // bottom-left of the visible area, read with winSize_
     std::string layoutName_;
     std::string defaultButton_;
     bool closing_ = false; // the panel is sliding out: further releases are ignored

@@ -50,6 +50,7 @@ PopStoreWin* PopStoreWin::create() {
 bool PopStoreWin::init() {
     if (!BaseUI::init()) return false;
     initWidget(kLayout, 2);
+    fitPanel();
     engine::Vec2 rest = getPos();
     slideIn(true, engine::Vec2(rest.x, rest.y - kDrop));
 

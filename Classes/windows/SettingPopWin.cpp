@@ -121,17 +121,18 @@ void SettingPopWin::onEffect(TouchEventType type) {
 void SettingPopWin::leaveFor(float rise, void (*next)()) {
     if (isClosing()) return;
     SoundMgr::getInstance()->playSound(SoundClickBtn);
-    moveThen(getWidgetByName(names::popSetting), Vec2(getPosX(), winSize_.height + rise), [this, next] {
-        closePopWin();
-        next();
-    });
+    moveThen(getWidgetByName(names::popSetting), Vec2(getPosX(), visibleOrigin_.y + winSize_.height + rise),
+             [this, next] {
+                 closePopWin();
+                 next();
+             });
 }
 
 void SettingPopWin::onLevelButton(engine::Ref* sender, TouchEventType type, int kind) {
     if (!pressFeedback(sender, type)) return;
     SoundMgr::getInstance()->playSound(SoundClickBtn);
-    moveThen(getWidgetByName(names::popSetting), Vec2(getPosX(), winSize_.height + kConfirmRise),
-             [this, kind] {
+    moveThen(getWidgetByName(names::popSetting),
+             Vec2(getPosX(), visibleOrigin_.y + winSize_.height + kConfirmRise), [this, kind] {
                  closePopWin();
                  JniUtil::stat(kStatPauseChoice, 0, Global::currMapId, 1);
                  PublicPopWin::showConfirmWin(kind);

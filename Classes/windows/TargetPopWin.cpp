@@ -63,6 +63,7 @@ bool TargetPopWin::init(MapLimit limitType) {
     Widget* panel = getWidgetByName(names::popTarget);
     if (panel) {
         panel->setAnchorPoint(Vec2(0, 0));
+        fitPanel();
         panel->setPosition(getPosX(), kStartY);
     }
     bindButton(names::tapArea, [this](engine::Ref*, TouchEventType type) {

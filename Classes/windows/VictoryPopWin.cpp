@@ -51,6 +51,7 @@ bool VictoryPopWin::init() {
     user->saveData();
     JniUtil::stat(kStatVictory, 0, Global::currMapId, 1);
     initWidget(kLayout, 2);
+    fitPanel();
     Vec2 rest = getPos();
     slideIn(true, Vec2(rest.x, rest.y - kDrop));
 

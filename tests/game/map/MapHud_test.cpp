@@ -2,6 +2,7 @@
 // at 00:00 (where it asks the player record's refill, which is the one clock), and the heart and
 // gold events while the map is shown.
 #include "MapFixture.h"
+#include "engine/GLView.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 
@@ -143,4 +144,31 @@ TEST_F(MapHudTest, ButtonsOpenTheStoreAndTheSettings) {
     PublicPopWin::clearRequests();
     ASSERT_TRUE(h.tapWidget("btSetting"));
     EXPECT_EQ(requests(), std::vector<std::string>{"setting:1"});
+}
+
+TEST_F(MapHudTest, TheThreeCountersSitSideBySideInsideTheVisibleWidth) {
+    // The row spans the design's width: a phone taller than 9:16 shows less of it across.
+    const engine::Size shapes[] = {{540, 960}, {390, 844}, {360, 840}, {600, 800}, {1280, 720}};
+    for (const engine::Size& shape : shapes) {
+        SCOPED_TRACE(std::to_string(int(shape.width)) + "x" + std::to_string(int(shape.height)));
+        engine::Director* d = engine::Director::getInstance();
+        d->getOpenGLView()->setFrameSize(shape.width, shape.height);
+        MainView* map = showMap();
+        ASSERT_NE(map, nullptr);
+        const float left = d->getVisibleOrigin().x, right = left + d->getVisibleSize().width;
+        const float top = d->getVisibleOrigin().y + d->getVisibleSize().height;
+        float lastRight = left;
+        for (const char* name : {"btHeart", "btGold", "btBadge"}) {
+            SCOPED_TRACE(name);
+            engine::ui::Widget* box = map->getWidgetByName(name);
+            ASSERT_NE(box, nullptr);
+            const engine::Vec2 a = box->convertToWorldSpace(engine::Vec2::ZERO);
+            const engine::Vec2 b = box->convertToWorldSpace(
+                engine::Vec2(box->getContentSize().width, box->getContentSize().height));
+            EXPECT_GE(a.x, lastRight) << "clear of the box on its left";
+            EXPECT_LE(b.x, right);
+            EXPECT_LE(b.y, top);
+            lastRight = b.x;
+        }
+    }
 }
