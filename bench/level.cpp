@@ -1,9 +1,12 @@
 // One frame of the level scene in play on SDL's software renderer at 640 × 1136: the board, the
 // HUD, a combo banner and a few score flights, with the frame's logic; next to one full-screen
-// texture copy (a 640 × 1136 opaque picture) measured the same way in the same run. The level
-// frame should cost at most three copies.
+// texture copy (a 640 × 1136 opaque picture, copied unblended as the game copies its opaque
+// pictures) measured the same way in the same run. The level frame should cost at most 2.5
+// copies. The counters say what the timed frames added: textures uploaded (should be 0), cached
+// pictures drawn anew (0 while no cover changes) and draw calls per frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -15,15 +18,17 @@
 #include "level/BoardView.h"
 #include "player/UserData.h"
 #include "sdl/SdlPlatform.h"
+#include "sdl/SdlRenderer.h"
 
 using namespace engine;
 using bench::BenchApp;
 
 namespace {
 
-// Runs `scene` offscreen; `eachFrame` (if any) runs before every measured frame.
+// Runs `scene` offscreen; `eachFrame` (if any) runs before every measured frame. `blended`
+// blends even opaque pictures, as every picture was drawn before.
 void runFrames(benchmark::State& state, const std::function<Scene*()>& scene,
-               const std::function<void(int)>& eachFrame) {
+               const std::function<void(int)>& eachFrame, bool blended = false) {
     // The shipped art, and a player's folder of its own (never the real save).
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "merryden-bench-level";
     std::filesystem::create_directories(data);
@@ -41,13 +46,21 @@ void runFrames(benchmark::State& state, const std::function<Scene*()>& scene,
         BenchApp app;
         app.scene = scene;
         platform.launch(app);
+        sdl::SdlRenderer* r = platform.renderer();
+        r->setOpaqueUnblended(!blended);
         platform.advance(2.0); // the board is filled and at rest, textures uploaded
+        const int uploads = r->textureUploadCount(), redraws = r->cacheRedrawCount();
         int frame = 0;
+        long calls = 0;
         for (auto _ : state) {
             if (eachFrame) eachFrame(frame++);
             platform.stepFrame();
+            calls += r->drawCallCount();
         }
         state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["textures_uploaded"] = double(r->textureUploadCount() - uploads);
+        state.counters["cache_redraws"] = double(r->cacheRedrawCount() - redraws);
+        state.counters["draw_calls"] = double(calls) / double(std::max<int64_t>(1, state.iterations()));
         state.SetLabel(platform.rendererName());
         Global::boardView = nullptr;
         Director::getInstance()->reset();
@@ -61,13 +74,20 @@ void BM_FullScreenTextureCopy(benchmark::State& state) {
     runFrames(state, bench::fullScreenCopyScene, nullptr);
 }
 
+// The same copy blended, the yardstick of the figures measured before opaque pictures were
+// copied unblended.
+void BM_FullScreenTextureCopyBlended(benchmark::State& state) {
+    runFrames(state, bench::fullScreenCopyScene, nullptr, true);
+}
+
 void BM_LevelSceneFrame(benchmark::State& state) {
     runFrames(
         state,
         [] {
             seedGameRandom(3);
             MapBoard::setDrawingEnabled(true);
-            UserData::getInstance()->setMapStar(8, 1); // no guide over the board
+            for (int id = 1; id <= 8; ++id) // level 8 passed: no guide over the board
+                UserData::getInstance()->setMapStar(id, 1);
             Global::setCurrMapId(8);
             return BoardView::scene(8);
         },
@@ -84,6 +104,7 @@ void BM_LevelSceneFrame(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_FullScreenTextureCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullScreenTextureCopyBlended)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LevelSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 #include "app/Res.h"
 #include "app/SoundMgr.h"
 #include "app/SoundType.h"
+#include "board/BoardArt.h"
 #include "board/MapBoard.h"
 #include "data/LevelKinds.h"
 #include "data/Sys.h"
@@ -22,13 +23,16 @@
 #include "engine/DrawNode.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Events.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/LabelAtlas.h"
 #include "engine/Log.h"
 #include "engine/MotionStreak.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
+#include "engine/TextureCache.h"
 #include "engine/ui/Widgets.h"
 #include "level/NewGuild.h"
 #include "level/Star.h"
@@ -167,7 +171,46 @@ bool BoardView::init() {
     scoreSteps = 0;
     scoreRemainder = 0;
     schedule([this](float dt) { updateScheduleScore(dt); }, kScoreStepInterval, "BoardView::score");
+    if (MapBoard::isDrawingEnabled()) schedule([this](float) { warmUpArt(); }, 0, "BoardView::warmUpArt");
     return true;
+}
+
+// Pictures first shown in play (clear effects, digits, banners, powers) would otherwise be
+// decoded and uploaded in the frame that first shows them. A few a frame keeps the first frames
+// as quick as before; the whole list is ready long before the target window lets play start.
+void BoardView::warmUpArt() {
+    constexpr size_t kPerFrame = 6;
+    constexpr int kPatience = 600; // frames to wait for a renderer (none while headless)
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    if (!renderer) {
+        if (++artWaitFrames > kPatience) unschedule("BoardView::warmUpArt");
+        return;
+    }
+    if (!artListed) {
+        artListed = true;
+        const BoardArt::NamedFiles named = BoardArt::namedFiles();
+        for (const std::string& image : named.images)
+            artToWarm.push_back({image, {}});
+        for (const char* image : {kDigits, kDoneMark, kScoreToken, kStreakTexture, kGlowImage})
+            artToWarm.push_back({image, {}});
+        for (const BoardArt::NamedFiles::List& list : named.frameLists)
+            artToWarm.push_back({"", list.series});
+    }
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    for (size_t n = 0; n < kPerFrame && artWarmed < artToWarm.size(); ++n) {
+        const ArtToWarm& art = artToWarm[artWarmed++];
+        if (!art.image.empty()) {
+            if (engine::FileUtils::getInstance()->isFileExist(art.image))
+                renderer->prepareTexture(cache->addImage(art.image));
+            continue;
+        }
+        for (engine::SpriteFrame* frame : BoardArt::frames(art.series))
+            if (frame) renderer->prepareTexture(frame->getTexture());
+    }
+    if (artWarmed >= artToWarm.size()) {
+        artToWarm.clear();
+        unschedule("BoardView::warmUpArt");
+    }
 }
 
 BoardView::~BoardView() {

@@ -11,7 +11,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "board/BoardArt.h"
 #include "board/BoardHost.h"
 #include "engine/Types.h"
 #include "windows/BaseUI.h"
@@ -151,6 +153,17 @@ class BoardView : public BaseUI, public BoardHost {
     void updateScheduleScore(float dt);
     void updateLabel(float step, float current);
     void addDoneMark(engine::Node* slot);
+    /// Loads and uploads, a few a frame from the first frames on, every picture the board and
+    /// its shows may need, so that none is made in the middle of play.
+    void warmUpArt();
+    struct ArtToWarm {
+        std::string image;         ///< an image file, or
+        BoardArt::Series series{}; ///< a frame list
+    };
+    std::vector<ArtToWarm> artToWarm;
+    bool artListed = false;
+    size_t artWarmed = 0;
+    int artWaitFrames = 0;
     void showNotice(const std::string& frame, int tag, float seconds);
     void refreshPropButton(int n);
     void leaveUnplayableLevel();

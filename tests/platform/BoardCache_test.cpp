@@ -19,7 +19,8 @@ class BoardCacheTest : public PlatformTest {
     void showLevel(int mapId, int w, int h) {
         seedGameRandom(11);
         MapBoard::setDrawingEnabled(true);
-        UserData::getInstance()->setMapStar(mapId, 1); // no guide over the board
+        for (int id = 1; id <= mapId; ++id) // passed: no guide over the board
+            UserData::getInstance()->setMapStar(id, 1);
         start(
             w, h,
             [this, mapId] {
@@ -30,6 +31,38 @@ class BoardCacheTest : public PlatformTest {
             },
             Size(640, 1136));
         platform->advance(1.2);
+    }
+    /// Drags cell a onto its neighbour b as a finger does, then lets the board settle.
+    void swap(int a, int b) {
+        MapBoard* board = view->getBoard();
+        const Vec2 from = board->gridLayer->convertToWorldSpace(MapGrid::positionOf(a));
+        const Vec2 to = board->gridLayer->convertToWorldSpace(MapGrid::positionOf(b));
+        EventDispatcher* input = Director::getInstance()->getEventDispatcher();
+        input->touchBegan(0, from);
+        for (int i = 1; i <= 6; ++i) {
+            platform->stepFrame();
+            input->touchMoved(0, from + (to - from) * (float(i) / 6));
+        }
+        input->touchEnded(0, to);
+    }
+    /// Plays swaps (rightwards, then downwards, from cell `first` on) until `scoring` of them
+    /// scored; `eachFrame` runs after every frame. False when it ran out of swaps to try.
+    bool play(int first, int scoring, const std::function<void()>& eachFrame) {
+        MapBoard* board = view->getBoard();
+        int scored = 0;
+        for (int a = first; a < 81 && scored < scoring; ++a)
+            for (int b : {a + 1, a + 9}) {
+                if (scored >= scoring || b > 80 || (b == a + 1 && b % 9 == 0)) continue;
+                if (!board->grids[a]->isExist || !board->grids[b]->isExist) continue;
+                const unsigned before = board->score;
+                swap(a, b);
+                for (int f = 0; f < 80; ++f) { // the clear, the falls and the refill
+                    platform->stepFrame();
+                    eachFrame();
+                }
+                scored += board->score > before;
+            }
+        return scored >= scoring;
     }
     CachedNode* cells() const { return dynamic_cast<CachedNode*>(view->getBoard()->gridLayer); }
     /// The number of pixels whose channels differ by more than `tolerance`.
@@ -92,5 +125,53 @@ TEST_F(BoardCacheTest, ACachedFrameEqualsTheFrameDrawnDirectly) {
         capture();
         EXPECT_EQ(differing(frame, direct, 0), 0) << "cached, pixel for pixel, all blended";
         platform->renderer()->setOpaqueUnblended(true);
+    }
+}
+
+// Through the renderer: once the level's first frames are past, play uploads no texture (every
+// picture the board can show was made ready), and the cached cells are drawn anew only in a frame
+// in which a shell changed.
+TEST_F(BoardCacheTest, PlayUploadsNothingAndRedrawsTheCellsOnlyWhenAShellChanges) {
+    struct Case {
+        int level;
+        int firstSwap;
+        bool shells;
+    };
+    for (const Case c : {Case{1, 0, false}, Case{8, 29, true}}) { // level 8's shells from cell 29
+        SCOPED_TRACE(c.level);
+        TearDown();
+        SetUp();
+        showLevel(c.level, 540, 960);
+        platform->advance(4.0); // the target window has gone and play has started
+        ASSERT_NE(view, nullptr);
+        MapBoard* board = view->getBoard();
+        auto shells = [board] {
+            std::vector<int> n;
+            for (MapGrid* g : board->grids)
+                n.push_back(g->shellCnt);
+            return n;
+        };
+        sdl::SdlRenderer* r = platform->renderer();
+        const int uploads = r->textureUploadCount();
+        std::vector<int> lastShells = shells();
+        int lastRedraws = cells()->getRedrawCount(), redrawFrames = 0, shellFrames = 0;
+        const bool played = play(c.firstSwap, 2, [&] {
+            const std::vector<int> now = shells();
+            const bool shellChanged = now != lastShells;
+            const bool redrawn = cells()->getRedrawCount() != lastRedraws;
+            EXPECT_TRUE(!redrawn || shellChanged) << "the cells were drawn anew with no shell changed";
+            redrawFrames += redrawn;
+            shellFrames += shellChanged;
+            lastShells = now;
+            lastRedraws = cells()->getRedrawCount();
+        });
+        ASSERT_TRUE(played);
+        EXPECT_EQ(r->textureUploadCount(), uploads) << "a picture was made in the middle of play";
+        if (c.shells) {
+            EXPECT_GT(shellFrames, 0) << "the swaps broke a shell";
+            EXPECT_GT(redrawFrames, 0) << "a broken shell shows";
+        } else {
+            EXPECT_EQ(redrawFrames, 0);
+        }
     }
 }

@@ -34,6 +34,9 @@ class Renderer {
     /// While on, draws add their colour to what lies below (glows) instead of blending over it.
     virtual void setAdditiveBlending(bool on) { (void)on; }
 
+    /// Makes ready now what the first draw of `texture` would otherwise do then (an upload).
+    virtual void prepareTexture(Texture2D* texture) { (void)texture; }
+
     /// Cached drawing of an opaque part of the frame that rarely changes (CachedNode). `key`
     /// names the cache, `signature` sums up everything the part would draw and `worldRect`
     /// bounds it. True: the caller draws the part now, then calls endCache (a renderer that

@@ -101,6 +101,10 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool* opaque) {
     return t;
 }
 
+void SdlRenderer::prepareTexture(Texture2D* texture) {
+    if (texture) textureFor(texture);
+}
+
 void SdlRenderer::outputSize(int& width, int& height) const {
     width = outW_;
     height = outH_;

@@ -70,6 +70,7 @@ class SdlRenderer : public Renderer {
     void pushClipRect(const Rect& worldRect) override;
     void popClipRect() override;
     void setAdditiveBlending(bool on) override;
+    void prepareTexture(Texture2D* texture) override;
     bool beginCache(const void* key, uint64_t signature, const Rect& worldRect) override;
     void endCache(const void* key) override;
 
