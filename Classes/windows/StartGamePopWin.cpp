@@ -3,10 +3,12 @@
 #include "app/Global.h"
 #include "app/JniUtil.h"
 #include "data/LevelCheck.h"
+#include "data/LevelKinds.h"
 #include "data/LevelSource.h"
 #include "data/SysMap.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Label.h"
 #include "engine/LabelAtlas.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
@@ -43,6 +45,10 @@ constexpr const char* propsRow = "panelProps";
 
 constexpr const char* kDecorationImage = "UItex/start/img31.png";
 constexpr const char* kTargetDigits = "num/mubiaofenshu.png";
+// The goal in words over the targets: a label of its own, in the windows' ink.
+constexpr const char* kGoalWordsName = "labelGoalWords";
+constexpr float kGoalWordsSize = 30, kGoalWordsWidth = 460;
+const engine::Color4B kGoalWordsInk(92, 41, 128, 255);
 constexpr int kTargetDigitWidth = 19, kTargetDigitHeight = 33;
 // The level number's icon sits this far right of the label.
 constexpr float kLevelIconGap = 23;
@@ -151,6 +157,7 @@ engine::Node* StartGamePopWin::makeTargetCount(int count) {
 }
 
 void StartGamePopWin::showTarget(const SysMap& map) {
+    showGoalWords(map);
     Widget* first = getWidgetByName(names::targetSlot + str(1));
     auto moveFirst = [first](float dx) {
         if (first) first->setPositionX(first->getPositionX() + dx);
@@ -161,13 +168,11 @@ void StartGamePopWin::showTarget(const SysMap& map) {
         setTextValue(names::scoreLabel, str(map.targetValue));
         break;
     case 2:
-        visible(names::imgTitle, true);
         visible(names::targetSlot + str(1), true);
         moveFirst(kSingleSlotShift);
         break;
     case 3:
     case 4: {
-        visible(names::imgTitle, true);
         int n = 0;
         for (int i = 1; i <= 3; ++i) {
             if (map.needClearCnt[i - 1] <= 0) continue;
@@ -198,6 +203,23 @@ void StartGamePopWin::showTarget(const SysMap& map) {
     default:
         break;
     }
+}
+
+// What to do, with the count ("Break all 25 shells"), where the heading over the targets sits;
+// a score goal says it with its own words and number.
+void StartGamePopWin::showGoalWords(const SysMap& map) {
+    if (map.targetType == 1) return;
+    Widget* heading = getWidgetByName(names::imgTitle);
+    Widget* frame = getWidgetByName(names::popStart);
+    const std::string words = LevelKinds::goalText(map);
+    if (!heading || !frame || words.empty()) return;
+    engine::Label* label = engine::Label::createWithTTF(
+        words, "", kGoalWordsSize, engine::Size(kGoalWordsWidth, 0), engine::TextHAlignment::CENTER);
+    if (!label) return;
+    label->setName(kGoalWordsName);
+    label->setTextColor(kGoalWordsInk);
+    label->setPosition(heading->getPosition());
+    frame->addChild(label, heading->getLocalZOrder());
 }
 
 void StartGamePopWin::showProblem() {

@@ -34,6 +34,7 @@ class StartGamePopWin : public BaseUI {
     void showLevel();
     void showProps(const SysMap& map);
     void showTarget(const SysMap& map);
+    void showGoalWords(const SysMap& map);
     void showProblem();
     static engine::Node* makeTargetCount(int count);
 

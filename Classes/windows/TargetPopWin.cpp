@@ -1,8 +1,10 @@
 #include "windows/TargetPopWin.h"
 
 #include "app/Global.h"
+#include "data/LevelKinds.h"
 #include "data/SysMap.h"
 #include "engine/Actions.h"
+#include "engine/Label.h"
 #include "engine/LabelAtlas.h"
 #include "engine/Sprite.h"
 #include "engine/ui/Widgets.h"
@@ -29,6 +31,10 @@ constexpr const char* kHintMoves = "Play starts by itself in a moment.\nTap to s
 constexpr const char* kHintSeconds = "The clock starts by itself in a moment.\nTap to start now.";
 
 constexpr const char* kTargetDigits = "num/mubiaofenshu.png";
+// The goal in words, between the targets and the tap hint, in the windows' ink.
+constexpr const char* kGoalWordsName = "labelGoalWords";
+constexpr float kGoalWordsSize = 28, kGoalWordsWidth = 480, kGoalWordsY = 132;
+const engine::Color4B kGoalWordsInk(92, 41, 128, 255);
 constexpr int kTargetDigitWidth = 19, kTargetDigitHeight = 33;
 constexpr float kSlotShiftMax = 135, kSlotShiftStep = 45, kShellShift = 90, kWalkerShift = 94;
 
@@ -86,6 +92,7 @@ bool TargetPopWin::init(MapLimit limitType) {
 void TargetPopWin::showTarget() {
     SysMap* map = Global::getSysMap();
     if (!map) return;
+    showGoalWords(*map);
     Widget* first = getWidgetByName(names::targetSlot + str(1));
     auto moveFirst = [first](float dx) {
         if (first) first->setPositionX(first->getPositionX() + dx);
@@ -140,6 +147,22 @@ void TargetPopWin::showTarget() {
     default:
         break;
     }
+}
+
+// What to do, with the count ("Bring 4 acorns down and out"), under the targets; a score goal
+// says it with its own words and number.
+void TargetPopWin::showGoalWords(const SysMap& map) {
+    if (map.targetType == 1) return;
+    Widget* frame = getWidgetByName(names::popTarget);
+    const std::string words = LevelKinds::goalText(map);
+    if (!frame || words.empty()) return;
+    engine::Label* label = engine::Label::createWithTTF(
+        words, "", kGoalWordsSize, engine::Size(kGoalWordsWidth, 0), engine::TextHAlignment::CENTER);
+    if (!label) return;
+    label->setName(kGoalWordsName);
+    label->setTextColor(kGoalWordsInk);
+    label->setPosition(frame->getContentSize().width / 2, kGoalWordsY);
+    frame->addChild(label, 3);
 }
 
 void TargetPopWin::btBackCallBack() {

@@ -10,6 +10,8 @@
 #include "board/GameStatus.h"
 #include "windows/BaseUI.h"
 
+class SysMap;
+
 class TargetPopWin : public BaseUI {
   public:
     static constexpr const char* kLayout = "PopTarget";
@@ -29,6 +31,7 @@ class TargetPopWin : public BaseUI {
 
   private:
     void showTarget();
+    void showGoalWords(const SysMap& map);
     MapLimit limitType_ = MapLimitMove;
     bool closed_ = false;
 };

@@ -89,11 +89,12 @@ class LevelTest : public ::testing::Test {
     /// Reads the new-thing card a first level of a kind shows: presses its button until it has
     /// gone. False when a window is still open after that.
     bool readCards() {
+        h.advance(0.7); // the card's slide-in
         for (int i = 0; i < 40 && PublicPopWin::openWin; ++i) {
-            h.advance(0.7); // the card's slide-in
+            h.advance(0.1);
             if (auto* card = dynamic_cast<BaseUI*>(PublicPopWin::openWin)) card->pressDefaultButton();
         }
-        h.advance(0.3);
+        h.advance(0.25);
         return PublicPopWin::openWin == nullptr;
     }
     /// Runs until the board's loop runs (its first tick), at most kStartBound seconds.

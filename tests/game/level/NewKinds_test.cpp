@@ -6,6 +6,7 @@
 
 #include "LevelFixture.h"
 #include "data/LevelKinds.h"
+#include "engine/Label.h"
 #include "player/SeenKinds.h"
 #include "windows/HelpPopWin.h"
 #include "windows/TargetPopWin.h"
@@ -230,4 +231,15 @@ TEST_F(NewKindsTest, ABrokenSeenFileShowsTheCardsAgain) {
         EXPECT_TRUE(SeenKinds::markSeen("spider"));
         EXPECT_TRUE(SeenKinds::isSeen("spider")) << "the next write replaces the broken file";
     }
+}
+
+// The target window says the goal with the count the HUD shows.
+TEST_F(NewKindsTest, TheTargetWindowSaysTheGoalWithItsCount) {
+    ASSERT_NE(open(3), nullptr); // shipped: the first shells level
+    ASSERT_TRUE(readCards());
+    ASSERT_NE(targetWin(), nullptr);
+    engine::Node* words = targetWin()->getWidgetByName("popTarget")->getChildByName("labelGoalWords");
+    auto* label = dynamic_cast<engine::Label*>(words);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), "Break all " + std::to_string(board()->getShellCnt()) + " shells");
 }

@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include "WindowsFixture.h"
+#include "data/LevelKinds.h"
 #include "data/SysMap.h"
+#include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/ui/Widgets.h"
 #include "windows/StartGamePopWin.h"
@@ -56,7 +58,7 @@ TEST_F(StartGameTest, TargetDisplayFollowsTheGoalKind) {
     struct Case {
         int level;
         const char* why;
-        bool score, title;
+        bool score, words; ///< the score label; the goal said in words over the targets
         int slots;
         float shift;
     };
@@ -65,7 +67,7 @@ TEST_F(StartGameTest, TargetDisplayFollowsTheGoalKind) {
         {12, "shells: one slot, moved 94", false, true, 1, 94},
         {7, "two pieces to clear: moved 47", false, true, 2, 47},
         {15, "drop-outs: two targets", false, true, 2, 47},
-        {27, "walkers: one slot moved 94, the chick and the road home", false, false, 1, 94},
+        {27, "walkers: one slot moved 94, the chick and the road home", false, true, 1, 94},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -75,7 +77,12 @@ TEST_F(StartGameTest, TargetDisplayFollowsTheGoalKind) {
         BaseUI* win = openStart(c.level);
         ASSERT_NE(win, nullptr);
         EXPECT_EQ(w(win, "labelTarget3")->isVisible(), c.score);
-        EXPECT_EQ(w(win, "imgTitle")->isVisible(), c.title);
+        EXPECT_FALSE(w(win, "imgTitle")->isVisible()) << "the words say it";
+        auto* words = dynamic_cast<engine::Label*>(w(win, "popStart")->getChildByName("labelGoalWords"));
+        EXPECT_EQ(words != nullptr, c.words);
+        if (words) {
+            EXPECT_EQ(words->getString(), LevelKinds::goalText(*Global::getSysMap()));
+        }
         int shown = 0;
         for (int i = 1; i <= 3; ++i)
             shown += w(win, "ImgTarget" + std::to_string(i))->isVisible();
