@@ -303,6 +303,76 @@ struct Checker {
         }
     }
 
+    // What a cell holds when the player makes the first move, as the move search sees it: the
+    // colour slots its piece may have (placed: one; random: every slot with a weight), whether
+    // the piece may be swapped, and whether it takes part in lines.
+    struct StartPiece {
+        unsigned slots = 0; // bit k-1 for colour slot k
+        bool movable = false;
+    };
+    StartPiece startPiece(int i) const {
+        StartPiece p;
+        const SysMapGrid& g = grid[i];
+        if (!g.isExist || (g.gridType != SysMapGrid::kGridNormal && g.gridType != SysMapGrid::kGridRoad))
+            return p;
+        const int item = g.itemId;
+        if (item == SysMapGrid::kItemEmpty || (item > 10 && item != SysMapGrid::kItemRandom)) return p;
+        if (g.blockCnt || g.spider || g.pitch || g.itemBlock) return p; // held in place
+        p.movable = !g.cobweb && item != 10;                            // a walker never swaps
+        if (g.itemBuff == BuffColorBomb) return p;                      // swaps, but makes no line
+        if (item >= 1 && item <= 6)
+            p.slots = 1u << (item - 1);
+        else if (item == SysMapGrid::kItemRandom)
+            for (int k = 0; k < 6; ++k)
+                if (w[static_cast<size_t>(7 + k)] > 0) p.slots |= 1u << k;
+        return p;
+    }
+
+    // The game looks for a first board with a move and gives the level up when there is none
+    // (always so when no cell is random). A swap may make a line when some colour fits the moved
+    // piece and the two cells it would line up with; random pieces may be any colour that can
+    // be drawn. Pieces with powers may also make a move as a pair: then no verdict is given.
+    void checkFirstMove() {
+        StartPiece piece[kCells];
+        for (int i = 0; i < kCells; ++i) {
+            piece[i] = startPiece(i);
+            if (exists(i) && grid[i].itemBuff != BuffNone && grid[i].itemBuff != BuffToTrap) return;
+        }
+        for (int i = 0; i < 3; ++i) {
+            const int32_t v = w[static_cast<size_t>(16 + i)];
+            if (v > 0 && v / 1000 != 0 && v % 1000 > 0) return;
+        }
+        auto at = [&](int r, int c) {
+            return r < 0 || r > 8 || c < 0 || c > 8 ? StartPiece{} : piece[r * 9 + c];
+        };
+        // A line through `to` once the piece from `from` arrives there.
+        auto makesLine = [&](int from, int to) {
+            const unsigned mover = piece[from].slots;
+            const int r = to / 9, c = to % 9, fr = from / 9, fc = from % 9;
+            for (const auto& [dr, dc] : {std::pair{0, 1}, std::pair{1, 0}}) {
+                for (int start = -2; start <= 0; ++start) {
+                    unsigned fit = mover;
+                    for (int k = start; k < start + 3 && fit; ++k) {
+                        if (k == 0) continue;
+                        const int rr = r + dr * k, cc = c + dc * k;
+                        fit &= rr == fr && cc == fc ? 0u : at(rr, cc).slots;
+                    }
+                    if (fit) return true;
+                }
+            }
+            return false;
+        };
+        for (int i = 0; i < kCells; ++i) {
+            if (!piece[i].movable) continue;
+            for (const int j : {i % 9 != 8 ? i + 1 : -1, i + 9 < kCells ? i + 9 : -1}) {
+                if (j < 0 || !piece[j].movable) continue;
+                if (makesLine(i, j) || makesLine(j, i)) return;
+            }
+        }
+        error(-1, "no swap can make a line at the start: the board never has a first move and the level "
+                  "cannot be played");
+    }
+
     void checkCells(const std::vector<bool>& fedCell) {
         int existing = 0, fillEntries = 0;
         std::vector<int> portalInto(kCells, -1);
@@ -399,6 +469,7 @@ std::vector<LevelIssue> LevelCheck::check(const LevelWords& words) {
     c.checkHeader();
     c.checkGoal(fed);
     c.checkCells(fed);
+    c.checkFirstMove();
     return c.issues;
 }
 

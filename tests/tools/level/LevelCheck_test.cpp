@@ -189,6 +189,19 @@ TEST(LevelCheck, ReportsWhatIsInvalidOrUnplayable) {
              edit(w, 20, [](SysMapGrid& g) { g.decode(0); });
          },
          "into a hole", true},
+        // The game gives such a level up when it builds the board; the tool says so first.
+        {"every piece placed and no swap lines three up",
+         [](LevelWords& w) {
+             for (int i = 0; i < 81; ++i)
+                 edit(w, i, [i](SysMapGrid& g) { g.itemId = (i % 9 + 2 * (i / 9)) % 3 + 1; });
+         },
+         "no swap can make a line at the start", true},
+        {"no two cells side by side: nothing can be swapped",
+         [](LevelWords& w) {
+             for (int i = 0; i < 81; ++i)
+                 if ((i % 9 + i / 9) % 2) edit(w, i, [](SysMapGrid& g) { g.decode(0); });
+         },
+         "no swap can make a line at the start", true},
         {"road direction out of range",
          [](LevelWords& w) {
              addRoad(w);
