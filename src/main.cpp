@@ -25,6 +25,7 @@
 #include "engine/Log.h"
 #include "engine/Replay.h"
 #include "engine/TextureCache.h"
+#include "player/SeenKinds.h"
 #include "player/UserData.h"
 #include "sdl/CommandLine.h"
 #include "sdl/DemoScene.h"
@@ -56,7 +57,7 @@ std::string helpText(const LaunchOptions& opt) {
 }
 
 /// The player's files a replay starts from, by name.
-const char* const kPlayerFiles[] = {UserData::kFileName, SoundSettings::kFileName};
+const char* const kPlayerFiles[] = {UserData::kFileName, SoundSettings::kFileName, SeenKinds::kFileName};
 
 std::string withSlash(std::string dir) {
     if (!dir.empty() && dir.back() != '/') dir += '/';

@@ -25,14 +25,23 @@ struct Shape {
 // 9:16 is the design's own shape; the others crop it (tall phones across, the tablet up and
 // down); the 16:9 desktop window shows a 3:4 screen in its middle.
 const Shape kShapes[] = {
-    {"9:16", 540, 960},   {"9:19.5", 390, 844}, {"9:21", 360, 840},
-    {"3:4", 600, 800},    {"16:9 desktop", 1280, 720},
+    {"9:16", 540, 960}, {"9:19.5", 390, 844},        {"9:21", 360, 840},
+    {"3:4", 600, 800},  {"16:9 desktop", 1280, 720},
 };
 
 const char* const kLayouts[] = {
-    StartGamePopWin::kLayout, VictoryPopWin::kLayout,   FailedPopWin::kLayout,    SettingPopWin::kLayout,
-    HelpPopWin::kLayout,      AboutPopWin::kLayout,     ConfirmPopWin_1::kLayout, ConfirmPopWin_2::kLayout,
-    PopFreePackage::kLayout,  PopStoreWin::kLayout,     "PopTarget",              "PopUnknow",
+    StartGamePopWin::kLayout,
+    VictoryPopWin::kLayout,
+    FailedPopWin::kLayout,
+    SettingPopWin::kLayout,
+    HelpPopWin::kLayout,
+    AboutPopWin::kLayout,
+    ConfirmPopWin_1::kLayout,
+    ConfirmPopWin_2::kLayout,
+    PopFreePackage::kLayout,
+    PopStoreWin::kLayout,
+    "PopTarget",
+    "PopUnknow",
 };
 
 struct VisibleArea {
@@ -53,7 +62,8 @@ void setShape(const Shape& shape) {
 // The world rectangle of a node's content (its axis-aligned hull).
 engine::Rect worldRect(engine::Node* node, const engine::Rect& local) {
     const engine::Vec2 a = node->convertToWorldSpace(local.origin);
-    const engine::Vec2 b = node->convertToWorldSpace(local.origin + engine::Vec2(local.size.width, local.size.height));
+    const engine::Vec2 b =
+        node->convertToWorldSpace(local.origin + engine::Vec2(local.size.width, local.size.height));
     return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
 }
 
@@ -76,7 +86,8 @@ TEST_F(WindowShapesTest, EveryWindowRestsWholeAndCentredOnEveryShape) {
             EXPECT_LE(whole.getMaxX(), v.x1);
             EXPECT_GE(whole.getMinY(), v.y0);
             EXPECT_LE(whole.getMaxY(), v.y1);
-            const engine::Rect frame = worldRect(panel, engine::Rect(engine::Vec2::ZERO, panel->getContentSize()));
+            const engine::Rect frame =
+                worldRect(panel, engine::Rect(engine::Vec2::ZERO, panel->getContentSize()));
             EXPECT_NEAR(frame.getMidX(), (v.x0 + v.x1) / 2, 0.5f) << "centred across the visible area";
             EXPECT_NEAR(frame.getMidY(), v.y0 + (v.y1 - v.y0) * 5 / 9, 0.5f) << "at five ninths of it";
             // Never blown up: a window that fits as drawn keeps its size.
