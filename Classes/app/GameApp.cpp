@@ -46,8 +46,8 @@ bool GameApp::applicationDidFinishLaunching() {
     director->setAnimationInterval(kFrameInterval);
     // The world map and the level scene register their factories here, before the loading
     // scene's button can ask for the map (Global::setSceneFactory).
-    Global::setSceneFactory(WOT_MAIN, [] { return MainView::scene(); });
-    Global::setSceneFactory(WOT_BOARD, [] { return BoardView::scene(Global::currMapId); });
+    Global::setSceneFactory(WOT_MAIN, [](int fromLevel) { return MainView::scene(fromLevel); });
+    Global::setSceneFactory(WOT_BOARD, [](int mapId) { return BoardView::scene(mapId); });
     SoundSettings::load(); // before the loading scene starts the music
     director->runWithScene(Loading::scene());
 

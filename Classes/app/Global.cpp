@@ -57,11 +57,27 @@ void setSceneFactory(WinOriginType target, SceneFactory factory) {
         factories().erase(target);
 }
 
+void setSceneFactory(WinOriginType target, std::function<engine::Scene*()> factory) {
+    if (!factory) {
+        factories().erase(target);
+        return;
+    }
+    factories()[target] = [factory = std::move(factory)](int) { return factory(); };
+}
+
+void setSceneFactory(WinOriginType target, std::nullptr_t) {
+    factories().erase(target);
+}
+
 bool hasSceneFactory(WinOriginType target) {
     return factories().count(target) != 0;
 }
 
 void changeScene(WinOriginType target) {
+    changeScene(target, target == WOT_BOARD ? currMapId : 0);
+}
+
+void changeScene(WinOriginType target, int mapId) {
     if (target != WOT_MAIN && target != WOT_BOARD) return;
     const char* what = target == WOT_MAIN ? "the world map" : "the level scene";
     auto it = factories().find(target);
@@ -70,7 +86,7 @@ void changeScene(WinOriginType target) {
         assert(!"changeScene: no scene factory registered for this target");
         return;
     }
-    engine::Scene* scene = it->second();
+    engine::Scene* scene = it->second(mapId);
     if (!scene) {
         engine::log("Global: changeScene(%d): %s could not be built; the scene stays", int(target), what);
         return;
@@ -84,9 +100,13 @@ void changeScene(WinOriginType target) {
 }
 
 SysMap* getSysMap() {
+    return getSysMap(currMapId);
+}
+
+SysMap* getSysMap(int mapId) {
     for (SysMap* map : sysMapDefineList)
-        if (map->mapId == currMapId) return map;
-    SysMap* map = SysMap::create(currMapId);
+        if (map->mapId == mapId) return map;
+    SysMap* map = SysMap::create(mapId);
     if (!map) return nullptr; // logged by SysMap with the path and reason
     map->retain();
     sysMapDefineList.push_back(map);

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "board/LevelResult.h"
 #include "engine/Types.h"
 
 class BoardHost {
@@ -27,4 +28,8 @@ class BoardHost {
     /// The board cannot go on (no first board with a move, or a chain cut off mid-level):
     /// the screen tells the player and leaves the level. Called once, when it becomes true.
     virtual void onBoardUnplayable() = 0;
+    /// The level has ended, once: `result.won` when the goal was reached with a star; lost with
+    /// `goalReached` when the goal was reached without one, else the limit ran out. The host
+    /// applies a won result to the player record and opens the victory or failure window.
+    virtual void onLevelEnd(const LevelResult& result, bool goalReached) = 0;
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "board/GameStatus.h"
+#include "board/LevelResult.h"
 #include "board/MapGrid.h"
 #include "board/MapItem.h"
 #include "board/MapItemBuff.h"
@@ -195,9 +196,15 @@ class MapBoard : public engine::Layer {
     void countdown(float dt);
     int getStar() const;
     int getAwardGold() const;
+    /// What the level came to so far: its stars and gold, won when the goal is reached with a
+    /// star (the value the host gets at the end).
+    LevelResult getResult() const;
     void showGameOver(GameStatus status);
     void showGameFailed();
     void showGameDone();
+    /// Ends the level once with its result: to the host, or with no host straight to the player
+    /// record and the window manager.
+    void endLevel(bool goalReached);
     void showDoneBanner();
     void clearAllBuffedItem();
     void showBonusTime();

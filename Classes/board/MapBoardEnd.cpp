@@ -95,6 +95,16 @@ int MapBoard::getAwardGold() const {
     return (getStar() + root) * 10;
 }
 
+LevelResult MapBoard::getResult() const {
+    LevelResult result;
+    result.level = mapId;
+    result.score = int(score);
+    result.stars = getStar();
+    result.won = isTargetDone() && result.stars > 0;
+    result.gold = result.won ? getAwardGold() : 0;
+    return result;
+}
+
 void MapBoard::showGameOver(GameStatus status) {
     isGameOver = true;
     if (status == GameStatusFailed) {
@@ -122,19 +132,30 @@ void MapBoard::showGameFailed() {
     isGameOver = true;
     if (endShown) return;
     endShown = true;
-    PublicPopWin::showFailedWin(FailedLimit, nullptr);
+    endLevel(false);
 }
 
 void MapBoard::showGameDone() {
     if (endShown) return;
     endShown = true;
-    const int stars = getStar();
-    if (stars == 0) {
-        PublicPopWin::showFailedWin(FailedNoStar, nullptr);
+    endLevel(true);
+}
+
+void MapBoard::endLevel(bool goalReached) {
+    LevelResult result = getResult();
+    result.won = goalReached && result.stars > 0;
+    if (!result.won) result.gold = 0;
+    if (BoardHost* v = host()) {
+        v->onLevelEnd(result, goalReached);
         return;
     }
-    PublicPopWin::showVictoryWin(nullptr);
-    UserData::getInstance()->setMapStar(mapId, stars);
+    // No screen: the record and the window manager's log as the level scene would leave them.
+    if (result.won) {
+        UserData::getInstance()->applyLevelResult(result);
+        PublicPopWin::showVictoryWin(result);
+    } else {
+        PublicPopWin::showFailedWin(goalReached ? FailedNoStar : FailedLimit);
+    }
 }
 
 void MapBoard::showDoneBanner() {

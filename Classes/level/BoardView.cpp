@@ -229,7 +229,7 @@ void BoardView::buildBoard() {
         mapBoard->removeFromParent();
         mapBoard = nullptr;
     }
-    SysMap* record = Global::getSysMap();
+    SysMap* record = Global::getSysMap(mapId);
     if (record)
         for (int i = 0; i < 4; ++i)
             propsId[i] = record->propsId[i];
@@ -307,14 +307,17 @@ void BoardView::onEnter() {
         leaveUnplayableLevel();
         return;
     }
-    UserData::getInstance()->subAP(1);
+    // The heart is saved the moment it is spent: a kill during play must not give it back.
+    UserData* user = UserData::getInstance();
+    user->subAP(1);
     heartSpent = true;
+    user->saveData();
     if (showNewKinds()) return; // the target window follows the card
     showTargetWin();
 }
 
 bool BoardView::showNewKinds() {
-    SysMap* record = Global::getSysMap();
+    SysMap* record = Global::getSysMap(mapId);
     if (!record) return false;
     std::vector<LevelKind> cards;
     for (LevelKind kind : LevelKinds::newIn(*record))
@@ -335,7 +338,7 @@ bool BoardView::showNewKinds() {
 void BoardView::showTargetWin() {
     if (!mapBoard) return;
     isShowingTarget = true;
-    if (auto* target = TargetPopWin::create(static_cast<MapLimit>(mapBoard->limitType))) {
+    if (auto* target = TargetPopWin::create(static_cast<MapLimit>(mapBoard->limitType), mapId)) {
         addChild(target, kZTarget);
         return;
     }
@@ -357,9 +360,8 @@ void BoardView::start() {
 void BoardView::beginGame() {
     if (!mapBoard || mapBoard->isUnplayable()) return;
     mapBoard->start();
-    if (UserData::getInstance()->getMapStar(Global::currMapId) < 1 &&
-        NewGuild::isExistsNewGuild(Global::currMapId)) {
-        if (NewGuild* guide = NewGuild::create(Global::currMapId)) addChild(guide, kZGuide);
+    if (UserData::getInstance()->getMapStar(mapId) < 1 && NewGuild::isExistsNewGuild(mapId)) {
+        if (NewGuild* guide = NewGuild::create(mapId)) addChild(guide, kZGuide);
     }
 }
 
@@ -957,6 +959,16 @@ void BoardView::afterUseProps() {
 
 // --- a level that cannot be played ----------------------------------------------------------------
 
+void BoardView::onLevelEnd(const LevelResult& result, bool goalReached) {
+    if (!result.won) {
+        PublicPopWin::showFailedWin(goalReached ? FailedNoStar : FailedLimit);
+        return;
+    }
+    // The win is in the save before its window shows.
+    UserData::getInstance()->applyLevelResult(result);
+    PublicPopWin::showVictoryWin(result);
+}
+
 void BoardView::onBoardUnplayable() {
     // During set-up the scene is not on screen yet: its entry shows the notice instead.
     if (entered) leaveUnplayableLevel();
@@ -968,6 +980,7 @@ void BoardView::leaveUnplayableLevel() {
     engine::log("BoardView: level %d cannot be played; back to the map", mapId);
     if (heartSpent) {
         UserData::getInstance()->addAP(1);
+        UserData::getInstance()->saveData();
         heartSpent = false;
     }
     isShowingTarget = false;

@@ -107,6 +107,9 @@ class BoardView : public BaseUI, public BoardHost {
     /// The board cannot go on: the player is told, the heart is given back and play returns to
     /// the map.
     void onBoardUnplayable() override;
+    /// The level has ended: a won result goes into the player record (saved) and then to the
+    /// victory window; else the failed window.
+    void onLevelEnd(const LevelResult& result, bool goalReached) override;
 
     /// Window events of the window manager: pause or resume the board (or the countdown).
     void openWinEvent();

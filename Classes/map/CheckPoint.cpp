@@ -159,7 +159,7 @@ void CheckPoint::UnlockPoint(int id) {
     Global::setCurrMapId(id);
     if (Global::is_EnterNextPoint) {
         Global::is_EnterNextPoint = false;
-        PublicPopWin::showStartGameWin();
+        PublicPopWin::showStartGameWin(id);
     }
     addTouchEventListener([](engine::Ref* sender, TouchEventType type) {
         if (Global::mainView) Global::mainView->PopStartGameViewCallBack(sender, type);

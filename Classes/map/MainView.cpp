@@ -62,9 +62,10 @@ bool insideNode(engine::Node* node, const Vec2& world) {
 
 } // namespace
 
-engine::Scene* MainView::scene() {
+engine::Scene* MainView::scene(int fromLevel) {
     MainView* view = MainView::create();
     if (!view) return nullptr;
+    view->fromLevel = fromLevel;
     engine::Scene* scene = engine::Scene::create();
     scene->setTag(kSceneTag);
     Global::mainView = view;
@@ -242,10 +243,10 @@ void MainView::onEnter() {
     buildNodes();
 
     UserData* user = UserData::getInstance();
-    int target = Global::is_GetNewAnimal ? Global::currMapId : std::max(1, user->getOldNextMapId() - 1);
+    const int id = fromLevel > 0 ? fromLevel : Global::currMapId;
+    int target = Global::is_GetNewAnimal ? id : std::max(1, user->getOldNextMapId() - 1);
     mapScroll->jumpToPercentVertical(fromMapIdToPer(target));
 
-    const int id = Global::currMapId;
     const int oldStars = user->getOldMapStar(id);
     const int newStars = user->getMapStar(id);
     if (oldStars < newStars) {
@@ -382,7 +383,7 @@ void MainView::ScrollActionDone(int) {
     }
     if (Global::is_EnterNextPoint) {
         Global::is_EnterNextPoint = false;
-        PublicPopWin::showStartGameWin();
+        PublicPopWin::showStartGameWin(next);
     }
 }
 
@@ -414,7 +415,7 @@ void MainView::PopStartGameViewCallBack(engine::Ref* sender, TouchEventType type
         const int id = node->getTag();
         if (id >= 1 && id <= UserData::getInstance()->getNextMapId()) {
             Global::setCurrMapId(id);
-            PublicPopWin::showStartGameWin();
+            PublicPopWin::showStartGameWin(id);
         }
         pointPressed = false;
         break;

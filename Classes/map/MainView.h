@@ -58,7 +58,8 @@ class MainView : public BaseUI {
     static constexpr float kAnimalTapSlop = 20;
 
     /// A new scene (tag 1) holding a new map view, which becomes Global::mainView. Auto-released.
-    static engine::Scene* scene();
+    /// `fromLevel` is the level the player comes back from (0: none, the last chosen one counts).
+    static engine::Scene* scene(int fromLevel = 0);
     /// Null when the layout "MapView" cannot be built.
     static MainView* create();
     bool init() override;
@@ -167,4 +168,5 @@ class MainView : public BaseUI {
     std::vector<engine::EventListenerCustom*> listeners; // hearts, gold, wheel; one reference each
     engine::Vec2 visibleOrigin;
     bool entered = false; // nodes are built on the first enter only
+    int fromLevel = 0;    // the level the player came back from, 0: Global::currMapId
 };

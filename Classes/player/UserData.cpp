@@ -318,6 +318,13 @@ void UserData::setMapStar(int id, int stars) {
     if (old == 0) addAP(1);
 }
 
+bool UserData::applyLevelResult(const LevelResult& result) {
+    if (!result.won) return true;
+    addGold(result.gold);
+    setMapStar(result.level, result.stars);
+    return saveData();
+}
+
 int UserData::getStars() const {
     int sum = 0;
     for (int s : mapStar)

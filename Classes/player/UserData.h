@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/LevelResult.h"
 #include "engine/Ref.h"
 #include "engine/Value.h"
 
@@ -52,6 +53,10 @@ class UserData : public engine::Ref {
     void setMapStar(int id, int stars);
     /// Sum of all stars.
     int getStars() const;
+    /// The end of a played level in one step: a won result pays its gold (event "DC_Gold"),
+    /// records its stars (setMapStar, a first pass gives a heart) and saves once, so a kill right
+    /// after a win loses none of it. A lost result changes nothing. False when the save failed.
+    bool applyLevelResult(const LevelResult& result);
     int getOldNextMapId() const;
     int getOldMapStar(int id) const;
     /// The snapshot the world map draws from := the live star list.

@@ -2,8 +2,10 @@
 
 #include "app/GameEvent.h"
 #include "app/Global.h"
+#include "board/MapBoard.h"
 #include "engine/Log.h"
 #include "level/BoardView.h"
+#include "player/UserData.h"
 #include "windows/AboutPopWin.h"
 #include "windows/BaseUI.h"
 #include "windows/ConfirmPopWin_1.h"
@@ -52,9 +54,13 @@ bool PublicPopWin::openWindow(BaseUI* window, bool recordIt, bool announce) {
     return true;
 }
 
-void PublicPopWin::showStartGameWin() {
+void PublicPopWin::showStartGameWin(int mapId) {
     record("start");
-    openWindow(StartGamePopWin::create());
+    openWindow(StartGamePopWin::create(mapId));
+}
+
+void PublicPopWin::showStartGameWin() {
+    showStartGameWin(Global::currMapId);
 }
 
 void PublicPopWin::showSettingWin(WinOriginType origin, const Callback&) {
@@ -62,10 +68,27 @@ void PublicPopWin::showSettingWin(WinOriginType origin, const Callback&) {
     openWindow(SettingPopWin::create(origin));
 }
 
-void PublicPopWin::showVictoryWin(const Callback&) {
+void PublicPopWin::showVictoryWin(const LevelResult& result, const Callback&) {
     record("victory");
-    if (!getHost()) return; // the window pays the award: never build it for nobody
-    openWindow(VictoryPopWin::create());
+    openWindow(VictoryPopWin::create(result));
+}
+
+void PublicPopWin::showVictoryWin(const Callback& callback) {
+    LevelResult result;
+    result.level = Global::currMapId;
+    if (const MapBoard* board = MapBoard::getInstance()) {
+        result.level = board->mapId;
+        result.score = int(board->score);
+        result.stars = board->getStar();
+        result.gold = board->getAwardGold();
+    }
+    result.won = true;
+    if (!getHost()) {
+        record("victory");
+        return; // nothing is paid for a window nobody sees
+    }
+    UserData::getInstance()->applyLevelResult(result);
+    showVictoryWin(result, callback);
 }
 
 void PublicPopWin::showFailedWin(FailedType type, const Callback&) {

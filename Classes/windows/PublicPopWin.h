@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/WinOriginType.h"
+#include "board/LevelResult.h"
 #include "windows/FailedType.h"
 #include "windows/TipType.h"
 
@@ -25,11 +26,18 @@ class PublicPopWin {
     /// Z-order of every window on its host screen.
     static constexpr int kWindowZOrder = 99;
 
-    /// The start-level window for Global::currMapId. Recorded as "start".
+    /// The start-level window for level `mapId`. Recorded as "start".
+    static void showStartGameWin(int mapId);
+    /// The same for the level last chosen (Global::currMapId).
     static void showStartGameWin();
     /// The settings window; from a level it is the pause menu. Recorded as "setting:<origin>".
     static void showSettingWin(WinOriginType origin, const Callback& callback = nullptr);
-    /// Recorded as "victory".
+    /// The victory window for a won level whose result the level scene has already applied to
+    /// the player record. Recorded as "victory".
+    static void showVictoryWin(const LevelResult& result, const Callback& callback = nullptr);
+    /// The victory window for the live board's level (MapBoard::getInstance()): its result is
+    /// applied to the player record (gold, stars, one save) when the window opens. Recorded as
+    /// "victory"; with no screen nothing is applied.
     static void showVictoryWin(const Callback& callback = nullptr);
     /// Recorded as "failed:<type>".
     static void showFailedWin(FailedType type, const Callback& callback = nullptr);

@@ -90,12 +90,13 @@ const std::vector<std::string>& StartGamePopWin::widgetNames() {
     return list;
 }
 
-StartGamePopWin* StartGamePopWin::create() {
-    return engine::createAutoreleased<StartGamePopWin>();
+StartGamePopWin* StartGamePopWin::create(int mapId) {
+    return engine::createAutoreleased<StartGamePopWin>(mapId);
 }
 
-bool StartGamePopWin::init() {
+bool StartGamePopWin::init(int mapId) {
     if (!BaseUI::init()) return false;
+    mapId_ = mapId;
     initWidget(kLayout, 2);
     openPop(true);
     bindConfirm(names::btStart);
@@ -113,10 +114,10 @@ bool StartGamePopWin::init() {
     }
     showLevel();
 
-    problem_ = levelProblem(Global::currMapId);
-    SysMap* map = problem_.empty() ? Global::getSysMap() : nullptr;
+    problem_ = levelProblem(mapId_);
+    SysMap* map = problem_.empty() ? Global::getSysMap(mapId_) : nullptr;
     if (!map) {
-        if (problem_.empty()) problem_ = "Level " + str(Global::currMapId) + " cannot be loaded.";
+        if (problem_.empty()) problem_ = "Level " + str(mapId_) + " cannot be loaded.";
         // The window tells the player; the log tells whoever looks into it (with the file's name).
         engine::log("StartGamePopWin: %s", problem_.c_str());
         showProblem();
@@ -128,7 +129,7 @@ bool StartGamePopWin::init() {
 }
 
 void StartGamePopWin::showLevel() {
-    setValue(names::levelLabel, str(Global::currMapId));
+    setValue(names::levelLabel, str(mapId_));
     Widget* label = getWidgetByName(names::levelLabel);
     if (!label) return;
     if (engine::Node* icon = label->getChildByName(names::levelLabelIcon))
@@ -266,8 +267,8 @@ void StartGamePopWin::btConfirmCallBack() {
         return;
     }
     closePopWin();
-    JniUtil::stat(kStatStart, 0, Global::currMapId, 1);
-    Global::changeScene(WOT_BOARD);
+    JniUtil::stat(kStatStart, 0, mapId_, 1);
+    Global::changeScene(WOT_BOARD, mapId_);
 }
 
 void StartGamePopWin::btBackCallBack() {

@@ -1,4 +1,4 @@
-// The start-level window for the current level: its number, its target, the four props it
+// The start-level window for one level: its number, its target, the four props it
 // offers with the player's count of each, and start, back and help. Start needs a heart and
 // switches to the level scene (which spends the heart). A level file that cannot be loaded or
 // played is reported in the window instead, and start is disabled.
@@ -17,8 +17,11 @@ class StartGamePopWin : public BaseUI {
     /// Every widget name the window looks up.
     static const std::vector<std::string>& widgetNames();
 
-    static StartGamePopWin* create();
-    bool init() override;
+    static StartGamePopWin* create(int mapId);
+    using BaseUI::init;
+    bool init(int mapId);
+    /// The level this window starts.
+    int getMapId() const { return mapId_; }
 
     void btConfirmCallBack() override;
     void btBackCallBack() override;
@@ -39,4 +42,5 @@ class StartGamePopWin : public BaseUI {
     static engine::Node* makeTargetCount(int count);
 
     std::string problem_;
+    int mapId_ = 0;
 };

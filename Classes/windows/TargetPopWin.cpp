@@ -57,13 +57,14 @@ const std::vector<std::string>& TargetPopWin::widgetNames() {
     return list;
 }
 
-TargetPopWin* TargetPopWin::create(MapLimit limitType) {
-    return engine::createAutoreleased<TargetPopWin>(limitType);
+TargetPopWin* TargetPopWin::create(MapLimit limitType, int mapId) {
+    return engine::createAutoreleased<TargetPopWin>(limitType, mapId);
 }
 
-bool TargetPopWin::init(MapLimit limitType) {
+bool TargetPopWin::init(MapLimit limitType, int mapId) {
     if (!BaseUI::init()) return false;
     limitType_ = limitType;
+    mapId_ = mapId > 0 ? mapId : Global::currMapId;
     addDimLayer();
     initWidget(kLayout, 2);
     Widget* panel = getWidgetByName(names::popTarget);
@@ -90,7 +91,7 @@ bool TargetPopWin::init(MapLimit limitType) {
 }
 
 void TargetPopWin::showTarget() {
-    SysMap* map = Global::getSysMap();
+    SysMap* map = Global::getSysMap(mapId_);
     if (!map) return;
     showGoalWords(*map);
     Widget* first = getWidgetByName(names::targetSlot + str(1));

@@ -21,9 +21,10 @@ class TargetPopWin : public BaseUI {
     static constexpr float kStartY = 1300;
     static const std::vector<std::string>& widgetNames();
 
-    static TargetPopWin* create(MapLimit limitType);
+    /// The goal of level `mapId` (0: the level last chosen, Global::currMapId).
+    static TargetPopWin* create(MapLimit limitType, int mapId = 0);
     using BaseUI::init;
-    bool init(MapLimit limitType);
+    bool init(MapLimit limitType, int mapId);
 
     /// Clears the scene's target flag, starts play and closes; runs once.
     void btBackCallBack() override;
@@ -33,5 +34,6 @@ class TargetPopWin : public BaseUI {
     void showTarget();
     void showGoalWords(const SysMap& map);
     MapLimit limitType_ = MapLimitMove;
+    int mapId_ = 0;
     bool closed_ = false;
 };

@@ -2,8 +2,6 @@
 
 #include "app/Global.h"
 #include "app/JniUtil.h"
-#include "board/MapBoard.h"
-#include "player/UserData.h"
 #include "windows/PublicPopWin.h"
 
 using engine::Vec2;
@@ -41,36 +39,31 @@ const std::vector<std::string>& VictoryPopWin::widgetNames() {
     return list;
 }
 
-VictoryPopWin* VictoryPopWin::create() {
-    return engine::createAutoreleased<VictoryPopWin>();
+VictoryPopWin* VictoryPopWin::create(const LevelResult& result) {
+    return engine::createAutoreleased<VictoryPopWin>(result);
 }
 
-bool VictoryPopWin::init() {
+bool VictoryPopWin::init(const LevelResult& result) {
     if (!BaseUI::init()) return false;
-    UserData* user = UserData::getInstance();
-    user->saveData();
-    JniUtil::stat(kStatVictory, 0, Global::currMapId, 1);
+    result_ = result;
+    JniUtil::stat(kStatVictory, 0, result_.level, 1);
     initWidget(kLayout, 2);
     fitPanel();
     Vec2 rest = getPos();
     slideIn(true, Vec2(rest.x, rest.y - kDrop));
 
-    setValue(names::levelLabel, std::to_string(Global::currMapId));
+    setValue(names::levelLabel, std::to_string(result_.level));
     if (Widget* label = getWidgetByName(names::levelLabel)) {
         label->setAnchorPoint(Vec2(0.5f, 0.5f));
         if (engine::Node* icon = label->getChildByName(names::levelLabelIcon))
             icon->setPositionX(label->getContentSize().width + kLevelIconGap);
     }
 
-    MapBoard* board = MapBoard::getInstance();
-    int stars = board ? board->getStar() : 0;
-    int award = board ? board->getAwardGold() : 0;
-    setValue(names::score, std::to_string(board ? int(board->score) : 0));
-    for (int i = 1; i <= stars && i <= 3; ++i)
+    setValue(names::score, std::to_string(result_.score));
+    for (int i = 1; i <= result_.stars && i <= 3; ++i)
         if (Widget* star = getWidgetByName(names::star + std::to_string(i))) star->setBright(false);
-    setValue(names::gold, std::to_string(award));
-    JniUtil::stat(kStatGold, 0, award, 1);
-    user->addGold(award);
+    setValue(names::gold, std::to_string(result_.gold));
+    JniUtil::stat(kStatGold, 0, result_.gold, 1);
 
     bindConfirm(names::btNext);
     bindClose(names::btBack);
@@ -88,17 +81,17 @@ void VictoryPopWin::btConfirmCallBack() {
     closePopWin();
     Global::is_GetNewAnimal = true;
     Global::is_EnterNextPoint = true;
-    Global::changeScene(WOT_MAIN);
+    Global::changeScene(WOT_MAIN, result_.level);
 }
 
 void VictoryPopWin::btBackCallBack() {
     closePopWin();
     Global::is_GetNewAnimal = true;
     Global::is_EnterNextPoint = false;
-    Global::changeScene(WOT_MAIN);
+    Global::changeScene(WOT_MAIN, result_.level);
 }
 
 void VictoryPopWin::btAgainCallBack() {
     closePopWin();
-    PublicPopWin::showStartGameWin();
+    PublicPopWin::showStartGameWin(result_.level);
 }

@@ -1,11 +1,13 @@
-// The victory window: level number, final score, stars and the gold award, which it pays into
-// the player's gold once, when it is built. Next level and back lead to the world map (next also
+// The victory window: level number, final score, stars and the gold award of a won level's
+// result, which the level scene has already applied to the player record (and saved) before the
+// window shows. Next level and back lead to the world map with the result's level (next also
 // opens the next level's start window there); again opens this level's start window.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "board/LevelResult.h"
 #include "windows/BaseUI.h"
 
 class VictoryPopWin : public BaseUI {
@@ -15,8 +17,10 @@ class VictoryPopWin : public BaseUI {
     static constexpr float kDrop = 100;
     static const std::vector<std::string>& widgetNames();
 
-    static VictoryPopWin* create();
-    bool init() override;
+    static VictoryPopWin* create(const LevelResult& result);
+    using BaseUI::init;
+    bool init(const LevelResult& result);
+    const LevelResult& getResult() const { return result_; }
 
     void btConfirmCallBack() override; ///< next level
     void btBackCallBack() override;    ///< back to the map
@@ -24,4 +28,6 @@ class VictoryPopWin : public BaseUI {
 
   private:
     void onAgain(engine::Ref* sender, TouchEventType type);
+
+    LevelResult result_;
 };

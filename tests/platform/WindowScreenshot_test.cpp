@@ -29,35 +29,41 @@ struct Shot {
     const char* file; // window-<file>.png
     int level;
     bool overBoard; // the level scene's background, else the map's
-    std::function<BaseUI*()> make;
+    std::function<BaseUI*(int level)> make;
     float settle = 1.0f; // seconds before the capture
 };
+
+// The board's score as a won level's result.
+LevelResult wonResult() {
+    const MapBoard* board = MapBoard::getInstance();
+    return {board->mapId, int(board->score), board->getStar(), board->getAwardGold(), true};
+}
 
 void PrintTo(const Shot& shot, std::ostream* os) {
     *os << shot.file << " (level " << shot.level << ")";
 }
 
 const Shot kShots[] = {
-    {"PopStartGame", 12, false, [] { return StartGamePopWin::create(); }},
-    {"PopStartGame-score", 1, false, [] { return StartGamePopWin::create(); }},
-    {"PopStartGame-items", 7, false, [] { return StartGamePopWin::create(); }},
-    {"PopStartGame-walkers", 27, false, [] { return StartGamePopWin::create(); }},
-    {"PopStartGame-dropout", 15, false, [] { return StartGamePopWin::create(); }},
-    {"PopStartGame-broken", 999, false, [] { return StartGamePopWin::create(); }},
-    {"PopTarget", 7, true, [] { return TargetPopWin::create(MapLimitMove); }, 0.9f},
-    {"PopTarget-score", 1, true, [] { return TargetPopWin::create(MapLimitMove); }, 0.9f},
-    {"PopTarget-walkers", 27, true, [] { return TargetPopWin::create(MapLimitMove); }, 0.9f},
-    {"PopVictory", 12, true, [] { return VictoryPopWin::create(); }},
-    {"PopFail", 12, true, [] { return FailedPopWin::create(FailedLimit); }},
-    {"PopSetting-map", 12, false, [] { return SettingPopWin::create(WOT_MAIN); }},
-    {"PopSetting-level", 12, true, [] { return SettingPopWin::create(WOT_BOARD); }},
-    {"PopHelp", 12, false, [] { return HelpPopWin::create(); }},
-    {"PopAbout", 12, false, [] { return AboutPopWin::create(); }},
-    {"PopConfirm1", 12, true, [] { return ConfirmPopWin_1::create(1); }},
-    {"PopConfirm2", 12, true, [] { return ConfirmPopWin_2::create(TipShuffle); }, 0.5f},
-    {"PopConfirm2-heart", 12, false, [] { return ConfirmPopWin_2::create(TipNoHeart); }, 0.9f},
-    {"PopFreePackage", 11, false, [] { return PopFreePackage::create(); }},
-    {"PopStore", 12, false, [] { return PopStoreWin::create(); }},
+    {"PopStartGame", 12, false, [](int level) { return StartGamePopWin::create(level); }},
+    {"PopStartGame-score", 1, false, [](int level) { return StartGamePopWin::create(level); }},
+    {"PopStartGame-items", 7, false, [](int level) { return StartGamePopWin::create(level); }},
+    {"PopStartGame-walkers", 27, false, [](int level) { return StartGamePopWin::create(level); }},
+    {"PopStartGame-dropout", 15, false, [](int level) { return StartGamePopWin::create(level); }},
+    {"PopStartGame-broken", 999, false, [](int level) { return StartGamePopWin::create(level); }},
+    {"PopTarget", 7, true, [](int) { return TargetPopWin::create(MapLimitMove); }, 0.9f},
+    {"PopTarget-score", 1, true, [](int) { return TargetPopWin::create(MapLimitMove); }, 0.9f},
+    {"PopTarget-walkers", 27, true, [](int) { return TargetPopWin::create(MapLimitMove); }, 0.9f},
+    {"PopVictory", 12, true, [](int) { return VictoryPopWin::create(wonResult()); }},
+    {"PopFail", 12, true, [](int) { return FailedPopWin::create(FailedLimit); }},
+    {"PopSetting-map", 12, false, [](int) { return SettingPopWin::create(WOT_MAIN); }},
+    {"PopSetting-level", 12, true, [](int) { return SettingPopWin::create(WOT_BOARD); }},
+    {"PopHelp", 12, false, [](int) { return HelpPopWin::create(); }},
+    {"PopAbout", 12, false, [](int) { return AboutPopWin::create(); }},
+    {"PopConfirm1", 12, true, [](int) { return ConfirmPopWin_1::create(1); }},
+    {"PopConfirm2", 12, true, [](int) { return ConfirmPopWin_2::create(TipShuffle); }, 0.5f},
+    {"PopConfirm2-heart", 12, false, [](int) { return ConfirmPopWin_2::create(TipNoHeart); }, 0.9f},
+    {"PopFreePackage", 11, false, [](int) { return PopFreePackage::create(); }},
+    {"PopStore", 12, false, [](int) { return PopStoreWin::create(); }},
 };
 
 class WindowScreenshotTest : public PlatformTest, public ::testing::WithParamInterface<Shot> {
@@ -90,7 +96,7 @@ class WindowScreenshotTest : public PlatformTest, public ::testing::WithParamInt
                     s->addChild(board);
                 }
             }
-            window = shot.make();
+            window = shot.make(shot.level);
             if (window) s->addChild(window, 99);
             return s;
         });

@@ -233,6 +233,16 @@ class RecordingView : public BoardHost {
     }
     void afterUseProps() override { ++afterUsePropsCnt; }
     void onBoardUnplayable() override { ++unplayableCnt; }
+    /// As the level scene: a won result into the player record, then the window (only recorded).
+    void onLevelEnd(const LevelResult& result, bool goalReached) override {
+        results.push_back(result);
+        if (!result.won) {
+            PublicPopWin::showFailedWin(goalReached ? FailedNoStar : FailedLimit);
+            return;
+        }
+        UserData::getInstance()->applyLevelResult(result);
+        PublicPopWin::showVictoryWin(result);
+    }
     /// Runs the oldest waiting callback; false when none waits.
     bool runNext() {
         if (pending.empty()) return false;
@@ -246,6 +256,7 @@ class RecordingView : public BoardHost {
     std::vector<std::function<void()>> pending;
     std::vector<engine::Vec2> shots;
     std::vector<int> combos;
+    std::vector<LevelResult> results;
     int lastScore = 0, limitUpdates = 0, afterUsePropsCnt = 0, unplayableCnt = 0;
 
   private:
