@@ -296,6 +296,16 @@ TEST_F(PlatformTest, ResizingTheWindowRecomputesTheVisibleArea) {
     EXPECT_TRUE(rec.touches[0].at.fuzzyEquals(Vec2(320, 568), 2));
     EXPECT_EQ(rec.count('e'), 1);
 
+    // A window dragged to a sliver has less than a pixel of game area: the frame is drawn (the
+    // backdrop's cover of it once divided by a width of 0).
+    for (const auto& [w, h] : {std::pair{4096, 1}, std::pair{1, 4096}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        platform->resizeWindow(w, h);
+        EXPECT_TRUE(platform->stepFrame());
+        capture();
+        EXPECT_EQ(frameW * frameH, 4096);
+    }
+
     // Back to a phone shape: crop-to-fill over the whole window again.
     platform->resizeWindow(180, 320);
     EXPECT_TRUE(platform->stepFrame());

@@ -207,10 +207,15 @@ void SdlRenderer::drawBackdrop() {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (blurred) {
-        // Cover the frame, keeping the game area's shape and centre.
+    // A window dragged to a sliver leaves no whole pixel of game area: the bands stay black
+    // rather than a picture stretched to thousands of pixels both ways.
+    if (blurred && area.w >= 1 && area.h >= 1) {
+        // Cover the frame, keeping the game area's shape and centre (never more than a few frames
+        // big: beyond that only an extreme shape would ask for it).
         const float cover = std::max(float(outW_) / float(area.w), float(outH_) / float(area.h));
-        const int cw = int(std::ceil(float(area.w) * cover)), ch = int(std::ceil(float(area.h) * cover));
+        const float limit = float(kBackdropMaxCover) * float(std::max(outW_, outH_));
+        const int cw = int(std::min(limit, std::ceil(float(area.w) * cover)));
+        const int ch = int(std::min(limit, std::ceil(float(area.h) * cover)));
         const SDL_Rect dst{(outW_ - cw) / 2, (outH_ - ch) / 2, cw, ch};
         SDL_SetTextureScaleMode(blurred, SDL_ScaleModeLinear);
         SDL_SetTextureBlendMode(blurred, SDL_BLENDMODE_NONE);

@@ -43,6 +43,8 @@ class SdlRenderer : public Renderer {
     /// The backdrop's blur: the game area's picture is halved this many times (each halving
     /// averages two by two pixels), then stretched back.
     static constexpr int kBackdropSteps = 6;
+    /// The backdrop's picture is at most this many times the frame's longer side, either way.
+    static constexpr int kBackdropMaxCover = 4;
     /// The current output in RGBA rows from the top (after endFrame). False when SDL refuses.
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
     /// Output size in pixels.
