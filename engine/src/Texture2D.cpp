@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 
 #include <cstdlib>
@@ -170,7 +171,33 @@ Texture2D::~Texture2D() {
 
 uint8_t Texture2D::alphaAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-    return pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 4 + 3];
+    const std::vector<uint8_t>& px = getPixels();
+    const size_t at = (size_t(y) * size_t(width_) + size_t(x)) * 4 + 3;
+    return at < px.size() ? px[at] : 0;
+}
+
+bool Texture2D::releasePixels() {
+    if (!fromFile_ || pixels_.size() < kReleaseFrom) return false;
+    std::vector<uint8_t>().swap(pixels_);
+    return true;
+}
+
+const std::vector<uint8_t>& Texture2D::getPixels() const {
+    if (!pixels_.empty() || !fromFile_) return pixels_;
+    std::vector<uint8_t> bytes;
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    std::string why = "the file cannot be read";
+    if (FileUtils::getInstance()->getDataFromFile(key_, bytes) &&
+        decode(bytes.data(), bytes.size(), w, h, rgba, &why)) {
+        if (w == width_ && h == height_) {
+            pixels_ = std::move(rgba);
+            return pixels_;
+        }
+        why = "it changed size since it was first read";
+    }
+    log("Texture: [%s] cannot read the image again: %s", key_.c_str(), why.c_str());
+    return pixels_;
 }
 
 void Texture2D::setPlatformHandle(void* handle, void (*freeFn)(void*)) {

@@ -45,6 +45,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     }
     Texture2D* t = Texture2D::createWithImageData(data.data(), data.size(), full);
     if (!t) return nullptr;
+    t->setFromFile(true);
     textures_[full] = t;
     return t;
 }
@@ -154,7 +155,10 @@ void TextureCache::deliverCompletions() {
             tex = it->second;
         } else if (job->ok) {
             tex = Texture2D::createWithPixels(job->width, job->height, std::move(job->pixels), job->fullPath);
-            if (tex) textures_[job->fullPath] = tex;
+            if (tex) {
+                tex->setFromFile(true);
+                textures_[job->fullPath] = tex;
+            }
         } else {
             log("Texture: [%s] cannot load the image asynchronously: %s", job->key.c_str(),
                 job->error.c_str());

@@ -402,3 +402,44 @@ TEST_F(RendererTest, TurnedAndMirroredTexturesKeepTheirOrientation) {
         {"mirrored", show(0, true), {{{22, 32}, blue, 40}, {{42, 32}, red, 40}}},
     });
 }
+
+TEST_F(RendererTest, ALargeImageGivesUpItsPixelsOnceUploadedAndReadsThemAgain) {
+    // 512 × 256: red left half, see-through right half; a 16 × 16 image keeps its pixels.
+    std::vector<uint8_t> big(512 * 256 * 4, 0), small(16 * 16 * 4, 255);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            uint8_t* p = &big[(size_t(y) * 512 + size_t(x)) * 4];
+            p[0] = 255, p[3] = 255;
+        }
+    ASSERT_TRUE(sdl::writePng(tmp + "big.png", 512, 256, big));
+    ASSERT_TRUE(sdl::writePng(tmp + "small.png", 16, 16, small));
+    RefPtr<Texture2D> bigTex = TextureCache::getInstance()->addImage(tmp + "big.png");
+    RefPtr<Texture2D> smallTex = TextureCache::getInstance()->addImage(tmp + "small.png");
+    ASSERT_TRUE(bigTex && smallTex);
+    start(600, 300, [&] {
+        Scene* s = Scene::create();
+        sprite(s, bigTex.get(), Vec2(300, 150));
+        sprite(s, smallTex.get(), Vec2(20, 20));
+        return s;
+    });
+    capture();
+    EXPECT_TRUE(colourNear(at(100, 150), kRed, 0));
+    EXPECT_TRUE(colourNear(at(500, 150), kBlack, 0)) << "the see-through half shows what lies below";
+    EXPECT_FALSE(bigTex->releasePixels()) << "already given up at its upload";
+    EXPECT_FALSE(smallTex->releasePixels()) << "a small image keeps its pixels";
+    // Asked for later (an alpha test, another renderer), they are read again from the file.
+    EXPECT_EQ(bigTex->alphaAt(10, 10), 255);
+    EXPECT_EQ(bigTex->alphaAt(400, 10), 0);
+    EXPECT_EQ(bigTex->getPixels(), big);
+    // A file that has gone says so and reads as see-through, without a crash.
+    ASSERT_TRUE(bigTex->releasePixels());
+    std::filesystem::remove(tmp + "big.png");
+    EXPECT_EQ(bigTex->alphaAt(10, 10), 0);
+    EXPECT_TRUE(logHas("cannot read the image again"));
+    // A texture made from pixels (a label) never gives them up.
+    RefPtr<Texture2D> made = solidTexture(512, 256, kGreen);
+    EXPECT_FALSE(made->releasePixels());
+    EXPECT_EQ(made->getPixels().size(), size_t(512 * 256 * 4));
+    TextureCache::getInstance()->removeTextureForKey(tmp + "big.png");
+    TextureCache::getInstance()->removeTextureForKey(tmp + "small.png");
+}

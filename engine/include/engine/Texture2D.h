@@ -1,5 +1,7 @@
 // A decoded image: RGBA pixels (straight alpha) kept in memory so that sizes are known without
-// a renderer; the renderer uploads it lazily and stores its handle here.
+// a renderer; the renderer uploads it lazily and stores its handle here. A large image read from
+// a file gives its pixels up once uploaded (the renderer holds its copy) and reads them again from
+// the file if they are asked for later.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +26,14 @@ class Texture2D : public Ref {
     int getPixelsHigh() const { return height_; }
     /// Size in design points (one pixel per point).
     Size getContentSize() const { return Size(float(width_), float(height_)); }
-    const std::vector<uint8_t>& getPixels() const { return pixels_; }
+    /// The pixels; read again from the file when they were released (empty if that fails).
+    const std::vector<uint8_t>& getPixels() const;
+    /// Marks the image as read from the file named by its key (the texture cache does).
+    void setFromFile(bool fromFile) { fromFile_ = fromFile; }
+    /// Frees the pixels of a large image read from a file (after its upload); false when kept.
+    bool releasePixels();
+    /// Images smaller than this (bytes of pixels) keep them: digit atlases are measured often.
+    static constexpr size_t kReleaseFrom = 256 * 1024;
     /// The cache key (full path) or the name given at creation.
     const std::string& getKey() const { return key_; }
     /// Alpha (0..255) at a pixel, 0 outside.
@@ -43,7 +52,8 @@ class Texture2D : public Ref {
   private:
     Texture2D() = default;
     int width_ = 0, height_ = 0;
-    std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> pixels_;
+    bool fromFile_ = false;
     std::string key_;
     void* handle_ = nullptr;
     void (*freeHandle_)(void*) = nullptr;

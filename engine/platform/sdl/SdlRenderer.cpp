@@ -83,18 +83,23 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool* opaque) {
         return nullptr;
     }
     // Texture2D pixels are R, G, B, A bytes.
-    std::vector<uint8_t> argb(size_t(w) * size_t(hgt) * 4);
-    SDL_ConvertPixels(w, hgt, SDL_PIXELFORMAT_RGBA32, texture->getPixels().data(), w * 4,
-                      SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4);
-    SDL_UpdateTexture(t, nullptr, argb.data(), w * 4);
+    const std::vector<uint8_t>& px = texture->getPixels();
+    bool allOpaque = false;
+    if (px.size() == size_t(w) * size_t(hgt) * 4) {
+        std::vector<uint8_t> argb(size_t(w) * size_t(hgt) * 4);
+        SDL_ConvertPixels(w, hgt, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4, SDL_PIXELFORMAT_ARGB8888,
+                          argb.data(), w * 4);
+        SDL_UpdateTexture(t, nullptr, argb.data(), w * 4);
+        // An opaque picture (a background) is copied without blending, which costs far less.
+        allOpaque = true;
+        for (size_t i = 3; allOpaque && i < px.size(); i += 4)
+            allOpaque = px[i] == 255;
+    }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    // An opaque picture (a background) is copied without blending, which costs far less.
-    bool allOpaque = !texture->getPixels().empty();
-    const std::vector<uint8_t>& px = texture->getPixels();
-    for (size_t i = 3; allOpaque && i < px.size(); i += 4)
-        allOpaque = px[i] == 255;
     if (opaque) *opaque = allOpaque;
+    // The texture holds the picture now; a large image's own copy is freed (read again if needed).
+    texture->releasePixels();
     auto* nh = new TextureHandle{t, this, allOpaque};
     handles_.insert(nh);
     texture->setPlatformHandle(nh, &SdlRenderer::freeHandle); // frees the old handle, if any
