@@ -251,11 +251,16 @@ engine::Node* MapGrid::createNumSprite(int n) {
     return number;
 }
 
+// How much larger than the digit strip's cells a score pop-up is drawn.
+constexpr float kScorePopupScale = 2.0f;
+
 void MapGrid::showScore(int points) {
     engine::Node* number = createNumSprite(points);
     if (!number) return;
     const Vec2 p = getCellPosition();
     number->setPosition(p.x - kHalf, p.y + 15);
+    // The digit strip's 12 x 15 cells drawn larger, so the points read on a phone-sized window.
+    number->setScale(kScorePopupScale);
     board->effectLayer->addChild(number);
     number->runAction(
         engine::Sequence::create({engine::MoveBy::create(0.5f, Vec2(0, 20)), engine::DelayTime::create(0.5f),

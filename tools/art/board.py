@@ -792,12 +792,15 @@ def hit_frames():
     return [glow(f, 2, (255, 240, 170), 0.6) for f in fr]
 
 
-def digits_strip(cell_w, cell_h, size, fill, fill2, outline, outline_w, dy=0.0):
-    """Ten digits 0-9, each centred in a cell of cell_w x cell_h, in one row."""
+def digits_strip(cell_w, cell_h, size, fill, fill2, outline, outline_w, dy=0.0, tight=False):
+    """Ten digits 0-9, each centred in a cell of cell_w x cell_h, in one row. `tight`: each digit
+    cropped to its ink before it is fitted, so it fills the cell's height (small cells)."""
     strip = blank(cell_w * 10, cell_h)
     for d in range(10):
         t = text_image(str(d), size, fill=fill, fill2=fill2, outline=outline, outline_w=outline_w,
                        shadow=False, pad=2)
+        if tight:
+            t = t.crop(t.getbbox())
         if t.width > cell_w or t.height > cell_h:
             f = min(cell_w / t.width, cell_h / t.height)
             t = scaled(t, f)
@@ -876,5 +879,7 @@ def build():
     save_png(wheel(560, 0.2, 3), "res/pair_effect_wheel_2.png")
     save_png(arrow(), "res/arrow.png")
     save_sheet([("arrow_hit_%d.png" % (i + 1), f) for i, f in enumerate(hit_frames())], "res/arrow_hit.plist")
-    save_png(digits_strip(12, 15, 15, (1, 1, 1), (1, 0.9, 0.5), (0.45, 0.2, 0.5), 2.2), "res/num.png")
+    # The score pop-ups' digits: drawn scaled up on the board, so each fills its 12 x 15 cell.
+    save_png(digits_strip(12, 15, 40, (1, 1, 1), (1, 0.9, 0.5), (0.45, 0.2, 0.5), 5.5, tight=True),
+             "res/num.png")
     save_png(score_token(), "res/lz.png")

@@ -217,6 +217,37 @@ TEST_F(BoardViewTest, TargetCountsSitUnderTheirIconsInsideTheSlot) {
     }
 }
 
+// A score pop-up can be read in the default window (540 x 960, which shows the design screen at
+// 0.845 of its size, the level scene laid out as here): its digits' ink stands at least 14 pixels.
+TEST_F(BoardViewTest, ScorePopupsAreLegibleInTheDefaultWindow) {
+    ASSERT_NE(play(kPlainLevel, plainLevel()), nullptr);
+    const float windowScale = std::max(540.0f / 640.0f, 960.0f / 1136.0f);
+    engine::Node* effects = board()->effectLayer;
+    const size_t before = effects->getChildrenCount();
+    board()->grids[40]->showScore(20);
+    ASSERT_EQ(effects->getChildrenCount(), before + 1);
+    engine::Node* number = effects->getChildren().back();
+    ASSERT_EQ(number->getChildrenCount(), 2u) << "two digits";
+    auto* digit = dynamic_cast<engine::Sprite*>(number->getChildren()[0]);
+    ASSERT_NE(digit, nullptr);
+    // The inked rows of the digit's 12 x 15 cell in the strip.
+    engine::Texture2D* strip = digit->getTexture();
+    const engine::Rect cell = digit->getTextureRect();
+    int inkRows = 0;
+    for (int y = int(cell.origin.y); y < int(cell.getMaxY()); ++y) {
+        bool ink = false;
+        for (int x = int(cell.origin.x); x < int(cell.getMaxX()) && !ink; ++x)
+            ink = strip->alphaAt(x, y) >= 128;
+        inkRows += ink;
+    }
+    const float cellOnScreen = (digit->convertToWorldSpace(engine::Vec2(0, cell.size.height)) -
+                                digit->convertToWorldSpace(engine::Vec2(0, 0)))
+                                   .length() *
+                               windowScale;
+    EXPECT_GE(cellOnScreen * float(inkRows) / cell.size.height, 14.0f)
+        << inkRows << " inked rows of " << cell.size.height << ", the cell " << cellOnScreen << " px high";
+}
+
 TEST_F(BoardViewTest, PropsBarBuysFiresAndCountsUses) {
     ASSERT_NE(play(kPlainLevel, plainLevel()), nullptr);
     UserData* user = UserData::getInstance();
