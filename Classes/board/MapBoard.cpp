@@ -14,6 +14,7 @@
 #include "data/SysMapGrid.h"
 #include "engine/Actions.h"
 #include "engine/CachedNode.h"
+#include "engine/ClippingNode.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Events.h"
@@ -50,14 +51,17 @@ MapBoard::MapBoard(SysMap* record) {
     // The cells, their shells and the outline change only with a cover or the layout: drawn from
     // a cached picture (with the level's background under them, BoardView::init) between changes.
     gridLayer = engine::CachedNode::create();
-    itemLayer = engine::Node::create();
+    itemLayer = engine::ClippingNode::create(); // clipped to the cells once they are known
     coverLayer = engine::Node::create();
     effectLayer = engine::Node::create();
     addChild(gridLayer, 1);
     addChild(itemLayer, 2);
     addChild(coverLayer, 3);
     addChild(effectLayer, 4);
+    beamLayer = engine::ClippingNode::create();
+    effectLayer->addChild(beamLayer);
     initWithMap(record);
+    clipToCells();
     addTouchListeners();
     placeOnScreen();
     setAlignCenter();

@@ -223,6 +223,9 @@ class MapBoard : public engine::Layer {
     void showPairWheels();
     /// The hit animation where an arrow or beam arrived (drawing only).
     void showArrowHit(const engine::Vec2& at);
+    /// Clips the pieces and the line beams to the board's cells (new pieces wait above the top
+    /// cells, beams run on past the last): one rectangle per run of cells down a column.
+    void clipToCells();
 
     // --- for tools and tests ----------------------------------------------------------------------
     /// At rest: no chain end is pending, no lock is held, no prop's arrow or beam is still flying
@@ -254,6 +257,8 @@ class MapBoard : public engine::Layer {
     engine::Node* itemLayer = nullptr;
     engine::Node* coverLayer = nullptr;
     engine::Node* effectLayer = nullptr;
+    /// In effectLayer: the line beams, shown only over the board's cells.
+    engine::Node* beamLayer = nullptr;
     int randBuff[3] = {};
     int randBuffWeight[3] = {};
     int nochangeCnt = 10;

@@ -142,7 +142,7 @@ void MapItem::showEffectLine(const Vec2& p, MoveDirection d) {
     }
     line->setPosition(p);
     line->setRotation(rotation);
-    board->effectLayer->addChild(line);
+    board->beamLayer->addChild(line);
     line->runAction(
         engine::Sequence::create({engine::MoveBy::create(0.5f, path), engine::RemoveSelf::create()}));
 }

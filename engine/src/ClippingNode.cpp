@@ -81,17 +81,29 @@ void ClippingNode::visit(Renderer* renderer, const DrawContext& parent) {
         return;
     }
     if (polygons.empty()) return; // an empty stencil shows nothing
-    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    for (const auto& poly : polygons)
-        for (const Vec2& p : poly) {
-            minX = std::min(minX, p.x);
-            minY = std::min(minY, p.y);
-            maxX = std::max(maxX, p.x);
-            maxY = std::max(maxY, p.y);
-        }
-    renderer->pushClipRect(Rect(minX, minY, maxX - minX, maxY - minY));
-    Node::visit(renderer, parent);
-    renderer->popClipRect();
+    auto boundsOf = [](const std::vector<std::vector<Vec2>>& polys, size_t from, size_t to) {
+        float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+        for (size_t i = from; i < to; ++i)
+            for (const Vec2& p : polys[i]) {
+                minX = std::min(minX, p.x);
+                minY = std::min(minY, p.y);
+                maxX = std::max(maxX, p.x);
+                maxY = std::max(maxY, p.y);
+            }
+        return Rect(minX, minY, maxX - minX, maxY - minY);
+    };
+    if (!perPolygon_) {
+        renderer->pushClipRect(boundsOf(polygons, 0, polygons.size()));
+        Node::visit(renderer, parent);
+        renderer->popClipRect();
+        return;
+    }
+    for (size_t i = 0; i < polygons.size(); ++i) {
+        if (polygons[i].empty()) continue;
+        renderer->pushClipRect(boundsOf(polygons, i, i + 1));
+        Node::visit(renderer, parent);
+        renderer->popClipRect();
+    }
 }
 
 } // namespace engine

@@ -183,6 +183,44 @@ TEST_F(DrawingFixture, InvertedClippingPunchesTheStencilAfterTheChildren) {
     EXPECT_EQ(renderer.calls, expected);
 }
 
+// Clipping per polygon draws the children once inside each polygon's rectangle (an L-shaped
+// area as two rectangles); otherwise once inside the rectangle around them all.
+TEST_F(DrawingFixture, ClippingPerPolygonDrawsTheChildrenInEachRectangle) {
+    struct Rec : RecordingRenderer {
+        std::vector<Rect> rects;
+        void pushClipRect(const Rect& r) override {
+            rects.push_back(r);
+            RecordingRenderer::pushClipRect(r);
+        }
+    } rec;
+    DrawNode* stencil = DrawNode::create();
+    stencil->drawSolidRect(Vec2(0, 0), Vec2(70, 140), Color4F(1, 1, 1, 1));
+    stencil->drawSolidRect(Vec2(70, 0), Vec2(140, 70), Color4F(1, 1, 1, 1));
+    ClippingNode* clip = ClippingNode::create(stencil);
+    clip->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 640, 1136));
+    scene->addChild(clip);
+    for (bool perPolygon : {false, true}) {
+        SCOPED_TRACE(perPolygon);
+        clip->setClipPerPolygon(perPolygon);
+        rec.calls.clear();
+        rec.rects.clear();
+        Director::getInstance()->setRenderer(&rec);
+        h.step();
+        Director::getInstance()->setRenderer(nullptr);
+        if (!perPolygon) {
+            EXPECT_EQ(rec.calls, (std::vector<std::string>{"pushRect", "draw", "popRect"}));
+            ASSERT_EQ(rec.rects.size(), 1u);
+            EXPECT_EQ(rec.rects[0], Rect(0, 0, 140, 140));
+        } else {
+            EXPECT_EQ(rec.calls, (std::vector<std::string>{"pushRect", "draw", "popRect", "pushRect", "draw",
+                                                           "popRect"}));
+            ASSERT_EQ(rec.rects.size(), 2u);
+            EXPECT_EQ(rec.rects[0], Rect(0, 0, 70, 140));
+            EXPECT_EQ(rec.rects[1], Rect(70, 0, 70, 70));
+        }
+    }
+}
+
 TEST_F(DrawingFixture, LabelMeasuresItsText) {
     Label* l = Label::createWithTTF("MerryDen", "", 32);
     ASSERT_NE(l, nullptr) << "no font: assets/fonts or DejaVu must exist";

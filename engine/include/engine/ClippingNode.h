@@ -1,5 +1,6 @@
 // Clips its children by a stencil. Inverted, only what lies outside the stencil's polygons shows
-// (holes punched in an overlay); not inverted, children are clipped to the stencil's bounds.
+// (holes punched in an overlay); not inverted, children are clipped to the stencil's bounds, or,
+// clipping per polygon, to the union of each polygon's bounding rectangle.
 #pragma once
 
 #include "engine/Node.h"
@@ -16,6 +17,11 @@ class ClippingNode : public Node {
     Node* getStencil() const { return stencil_; }
     void setInverted(bool inverted) { inverted_ = inverted; }
     bool isInverted() const { return inverted_; }
+    /// Not inverted: the children are drawn once inside each stencil polygon's bounding rectangle,
+    /// so they show in the union of those rectangles (which must not overlap, or what lies in two
+    /// of them is drawn twice). Off: one rectangle around the whole stencil.
+    void setClipPerPolygon(bool on) { perPolygon_ = on; }
+    bool isClipPerPolygon() const { return perPolygon_; }
     void setAlphaThreshold(float t) { alphaThreshold_ = t; }
     float getAlphaThreshold() const { return alphaThreshold_; }
     void onEnter() override;
@@ -27,6 +33,7 @@ class ClippingNode : public Node {
   private:
     Node* stencil_ = nullptr;
     bool inverted_ = false;
+    bool perPolygon_ = false;
     float alphaThreshold_ = 1;
 };
 

@@ -7,6 +7,7 @@
 #include "data/Sys.h"
 #include "data/SysProps.h"
 #include "engine/MotionStreak.h"
+#include "engine/Renderer.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "engine/ui/Widgets.h"
@@ -246,6 +247,100 @@ TEST_F(BoardViewTest, ScorePopupsAreLegibleInTheDefaultWindow) {
                                windowScale;
     EXPECT_GE(cellOnScreen * float(inkRows) / cell.size.height, 14.0f)
         << inkRows << " inked rows of " << cell.size.height << ", the cell " << cellOnScreen << " px high";
+}
+
+// What a frame draws, with the clip rectangle each draw was made under.
+struct ClipRecorder : engine::Renderer {
+    struct Draw {
+        std::string texture;
+        std::vector<engine::Vec2> corners;
+        bool clipped;
+        engine::Rect clip;
+    };
+    std::vector<Draw> draws;
+    std::vector<engine::Rect> clips;
+    void drawTriangles(engine::Texture2D* t, const engine::Vertex* v, int n, const int*, int) override {
+        Draw d{t ? t->getKey() : "", {}, !clips.empty(), clips.empty() ? engine::Rect() : clips.back()};
+        for (int i = 0; i < n; ++i)
+            d.corners.push_back(v[i].position);
+        draws.push_back(d);
+    }
+    void pushInvertedClip() override {}
+    void punchHole(const engine::Vec2*, int) override {}
+    void popInvertedClip() override {}
+    void pushClipRect(const engine::Rect& r) override {
+        // Nested clips show their intersection.
+        engine::Rect c = r;
+        if (!clips.empty()) {
+            const engine::Rect& o = clips.back();
+            const float x0 = std::max(c.getMinX(), o.getMinX()), y0 = std::max(c.getMinY(), o.getMinY());
+            const float x1 = std::min(c.getMaxX(), o.getMaxX()), y1 = std::min(c.getMaxY(), o.getMaxY());
+            c = engine::Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+        }
+        clips.push_back(c);
+    }
+    void popClipRect() override { clips.pop_back(); }
+};
+
+// New pieces wait above the top cells before they fall in, and line beams run on past the last
+// cell: neither shows outside the board's cells (not over the rim, the sky or a hole). The board
+// has a notch (the first column starts a row lower) so the clip follows its shape.
+TEST_F(BoardViewTest, NewPiecesAndLineBeamsShowOnlyOverTheCells) {
+    Level level = plainLevel();
+    level.rows[0] = ". 1F 1F 2F 1F 3F 4F 5F 6F";
+    level.rows[1] = "?F 3 4 1 5 6 2 3 4";
+    ASSERT_NE(play(kPlainLevel, level), nullptr);
+    drag(3, DirDown); // four 1s along the top row: a line piece, and new pieces from above
+    h.advance(0.3);
+    board()->grids[40]->item->showEffectLine(MapGrid::positionOf(40), DirRight);
+    h.advance(0.1);
+
+    ClipRecorder rec;
+    engine::Director::getInstance()->setRenderer(&rec);
+    h.step();
+    engine::Director::getInstance()->setRenderer(nullptr);
+
+    std::vector<engine::Rect> cells; // world rectangles of the existing cells
+    for (int i = 0; i < 81; ++i)
+        if (board()->grids[i]->isExist) {
+            const engine::Vec2 lo =
+                board()->gridLayer->convertToWorldSpace(MapGrid::positionOf(i) - engine::Vec2(35, 35));
+            const engine::Vec2 hi =
+                board()->gridLayer->convertToWorldSpace(MapGrid::positionOf(i) + engine::Vec2(35, 35));
+            cells.emplace_back(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+        }
+    auto overCells = [&](const engine::Vec2& p) {
+        for (const engine::Rect& c : cells)
+            if (p.x >= c.getMinX() - 0.5f && p.x <= c.getMaxX() + 0.5f && p.y >= c.getMinY() - 0.5f &&
+                p.y <= c.getMaxY() + 0.5f)
+                return true;
+        return false;
+    };
+    int pieces = 0, outside = 0, beams = 0;
+    for (const ClipRecorder::Draw& d : rec.draws) {
+        const bool piece = d.texture.find("res/item_") != std::string::npos;
+        const bool beam = d.texture.find("effect_line") != std::string::npos;
+        if (!piece && !beam) continue;
+        pieces += piece;
+        beams += beam;
+        bool leaves = false;
+        for (const engine::Vec2& p : d.corners)
+            leaves = leaves || !overCells(p);
+        if (!leaves) continue;
+        ++outside;
+        // A picture reaching past the cells: what shows of it is clipped to cells only.
+        SCOPED_TRACE(d.texture);
+        ASSERT_TRUE(d.clipped) << "drawn unclipped past the cells";
+        for (float fx : {0.01f, 0.25f, 0.5f, 0.75f, 0.99f})
+            for (float fy : {0.01f, 0.25f, 0.5f, 0.75f, 0.99f}) {
+                const engine::Vec2 p(d.clip.getMinX() + fx * d.clip.size.width,
+                                     d.clip.getMinY() + fy * d.clip.size.height);
+                EXPECT_TRUE(overCells(p)) << "the clip shows (" << p.x << ", " << p.y << ") off the cells";
+            }
+    }
+    EXPECT_GT(pieces, 60);
+    EXPECT_GE(beams, 1) << "the beam is drawn";
+    EXPECT_GE(outside, 2) << "a new piece above the board and the beam past its edge";
 }
 
 TEST_F(BoardViewTest, PropsBarBuysFiresAndCountsUses) {
