@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "Png.h"
 #include "SdlAudio.h"
@@ -189,8 +190,18 @@ bool Platform::init() {
         // SDL's dummy video driver has no GPU: asking for one would only probe the GL libraries.
         const char* driver = SDL_GetCurrentVideoDriver();
         const bool dummy = driver && std::string(driver) == "dummy";
-        if (!config_.softwareRenderer && !dummy)
+        // Without a GPU the GL would draw on the processor: it keeps its compiler and a copy of every
+        // texture in memory (some 70 MB more) and is no quicker than SDL's own software renderer,
+        // which then draws straight into the window (no GL framebuffer under it either).
+        const bool gpu = !SDL_GetHint(SDL_HINT_RENDER_DRIVER) ? hasGpuDevice() : true;
+        if (!config_.softwareRenderer && !dummy && gpu)
             sdlRenderer_ = SDL_CreateRenderer(window_, -1, rflags | SDL_RENDERER_ACCELERATED);
+        if (sdlRenderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && isSoftwareGl(sdlRenderer_)) {
+            log("Platform: the GL draws in software (%s): using SDL's software renderer", glRendererName());
+            SDL_DestroyRenderer(sdlRenderer_);
+            sdlRenderer_ = nullptr;
+        }
+        if (!sdlRenderer_) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, rflags | SDL_RENDERER_SOFTWARE);
         if (!sdlRenderer_) {
             log("Platform: cannot make a renderer: %s", SDL_GetError());
@@ -397,6 +408,40 @@ void Platform::processEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e))
         handleEvent(e);
+}
+
+// Whether the machine has a GPU the GL could use: on Linux a device under /dev/dri (none in a
+// container or a virtual machine without one); elsewhere taken as yes.
+bool Platform::hasGpuDevice() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::error_code ec;
+    return std::filesystem::is_directory("/dev/dri", ec) && !std::filesystem::is_empty("/dev/dri", ec);
+#else
+    return true;
+#endif
+}
+
+// The GL_RENDERER string of the current GL context, or "" (no GL, or on the web).
+const char* Platform::glRendererName() {
+#ifdef __EMSCRIPTEN__
+    return "";
+#else
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!SDL_GL_GetCurrentContext() || !getString) return "";
+    const unsigned char* name = getString(0x1F01); // GL_RENDERER
+    return name ? reinterpret_cast<const char*>(name) : "";
+#endif
+}
+
+bool Platform::isSoftwareGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::string(info.name) != "opengl")
+        return false;
+    const std::string name = glRendererName();
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (name.find(soft) != std::string::npos) return true;
+    return false;
 }
 
 void Platform::handleEvent(const SDL_Event& e) {

@@ -174,6 +174,10 @@ class Platform {
     bool hasDisplay() const;
     GLView* viewForGame(const std::string& title, const Rect& frame, float zoom);
     void handleEvent(const SDL_Event& e);
+    /// Whether an accelerated renderer is a GL that draws on the processor (Mesa's llvmpipe).
+    static bool isSoftwareGl(SDL_Renderer* renderer);
+    static const char* glRendererName();
+    static bool hasGpuDevice();
     /// One frame of the director; true when a picture was presented.
     bool renderFrame(float dt);
     /// One step of game time without drawing (real time catching up).
