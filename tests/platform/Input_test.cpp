@@ -137,17 +137,34 @@ TEST_F(PlatformTest, FingersAreTouchesOfTheirOwn) {
     EXPECT_EQ(rec.touches[3].id, 1);
 }
 
-TEST_F(PlatformTest, KeysBecomeTheGamesBackAndMenuCodes) {
+TEST_F(PlatformTest, KeysBecomeTheGamesCodes) {
     Recorder rec;
     start(64, 64, [&] { return recordingScene(rec); });
+    using K = KeyCode;
     const struct {
         sdl::PhysicalKey key;
         int code; // 0: nothing reaches the game
     } cases[] = {
-        {sdl::PhysicalKey::ESCAPE, 6}, {sdl::PhysicalKey::AC_BACK, 6}, // desktop and Android back
-        {sdl::PhysicalKey::MENU, 15},  {sdl::PhysicalKey::APPLICATION, 15},
-        {sdl::PhysicalKey::F1, 15},    {sdl::PhysicalKey::F11, 0}, // full screen is the platform's own
-        {sdl::PhysicalKey::A, 0},
+        {sdl::PhysicalKey::ESCAPE, 6},
+        {sdl::PhysicalKey::AC_BACK, 6}, // desktop and Android back
+        {sdl::PhysicalKey::MENU, 15},
+        {sdl::PhysicalKey::APPLICATION, 15},
+        {sdl::PhysicalKey::F1, 15},
+        {sdl::PhysicalKey::F11, 0}, // full screen is the platform's own
+        // Playing without a pointer: the arrows and W A S D alike, Tab, the hint, pause, props.
+        {sdl::PhysicalKey::LEFT, int(K::KEY_LEFT_ARROW)},
+        {sdl::PhysicalKey::A, int(K::KEY_LEFT_ARROW)},
+        {sdl::PhysicalKey::RIGHT, int(K::KEY_RIGHT_ARROW)},
+        {sdl::PhysicalKey::D, int(K::KEY_RIGHT_ARROW)},
+        {sdl::PhysicalKey::UP, int(K::KEY_UP_ARROW)},
+        {sdl::PhysicalKey::W, int(K::KEY_UP_ARROW)},
+        {sdl::PhysicalKey::DOWN, int(K::KEY_DOWN_ARROW)},
+        {sdl::PhysicalKey::S, int(K::KEY_DOWN_ARROW)},
+        {sdl::PhysicalKey::TAB, int(K::KEY_TAB)},
+        {sdl::PhysicalKey::H, int(K::KEY_H)},
+        {sdl::PhysicalKey::P, int(K::KEY_P)},
+        {sdl::PhysicalKey::NUM1, int(K::KEY_1)},
+        {sdl::PhysicalKey::NUM4, int(K::KEY_4)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.key));
@@ -157,6 +174,50 @@ TEST_F(PlatformTest, KeysBecomeTheGamesBackAndMenuCodes) {
         platform->processEvents();
         EXPECT_EQ(rec.released, c.code ? std::vector<int>{c.code} : std::vector<int>{});
     }
+}
+
+// A game controller's buttons, triggers and stick reach the game as the keys they stand for,
+// through SDL's controller events (no device is needed to send them).
+TEST_F(PlatformTest, GamepadButtonsAndTheStickBecomeKeys) {
+    Recorder rec;
+    start(64, 64, [&] { return recordingScene(rec); });
+    using K = KeyCode;
+    using B = sdl::PadButton;
+    const struct {
+        B button;
+        K key;
+        const char* why;
+    } cases[] = {
+        {B::A, K::KEY_ENTER, "picks up and presses"},
+        {B::B, K::KEY_BACK, "back"},
+        {B::X, K::KEY_H, "the hint"},
+        {B::START, K::KEY_P, "pause"},
+        {B::LEFT_SHOULDER, K::KEY_1, "the first prop"},
+        {B::RIGHT_SHOULDER, K::KEY_2, "the second prop"},
+        {B::LEFT_TRIGGER, K::KEY_3, "a trigger, an axis, is the third"},
+        {B::RIGHT_TRIGGER, K::KEY_4, "and the fourth"},
+        {B::DPAD_UP, K::KEY_UP_ARROW, "the pad's arrows"},
+        {B::DPAD_RIGHT, K::KEY_RIGHT_ARROW, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        rec.pressed.clear();
+        rec.released.clear();
+        platform->pushPadButton(c.button, true);
+        platform->pushPadButton(c.button, false);
+        platform->processEvents();
+        EXPECT_EQ(rec.pressed, std::vector<int>{int(c.key)});
+        EXPECT_EQ(rec.released, std::vector<int>{int(c.key)});
+    }
+    // The stick: past half way is an arrow held, the way back lets it go, a small wobble is nothing.
+    rec.pressed.clear();
+    rec.released.clear();
+    for (auto [x, y] : {std::pair{0.9f, 0.0f}, {0.7f, 0.1f}, {0.1f, 0.0f}, {0.0f, -0.9f}, {0.0f, 0.0f}}) {
+        platform->pushPadStick(x, y);
+        platform->processEvents();
+    }
+    EXPECT_EQ(rec.pressed, (std::vector<int>{int(K::KEY_RIGHT_ARROW), int(K::KEY_UP_ARROW)}));
+    EXPECT_EQ(rec.released, (std::vector<int>{int(K::KEY_RIGHT_ARROW), int(K::KEY_UP_ARROW)}));
 }
 
 TEST_F(PlatformTest, WindowAndAppEventsCallTheLifecycleHooksOnce) {
@@ -221,7 +282,8 @@ TEST_F(PlatformTest, BadScriptLinesStopWithStatusTwoAndTheirLine) {
         {"drag 1 2 3\n", 2, "s:1: drag takes", false},
         {"\n\ntapw btNowhere\n", 2, "s:3: no visible widget named \"btNowhere\"", false},
         {"tapw btHidden\n", 2, "s:1: no visible widget named \"btHidden\"", false},
-        {"key home\n", 2, "s:1: key takes back or menu", false},
+        {"key home\n", 2, "s:1: key takes back, escape, menu, left", false},
+        {"pad z\n", 2, "s:1: pad takes a, b, x", false},
         {"shot /nonexistent-folder/x.png\n", 2, "s:1: cannot write the screenshot", false},
         {"shot /dev/full\n", 2, "s:1: cannot write the screenshot /dev/full", false}, // a full disk
         // Durations are bounded: a huge wait used to return at once, a long one to run for hours.

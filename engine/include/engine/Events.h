@@ -23,6 +23,18 @@ enum class KeyCode : int {
     KEY_F11 = 57,
     KEY_PAGE_UP = 38,
     KEY_PAGE_DOWN = 44,
+    // Playing without a pointer: arrows (and W A S D), Tab, the hint and pause keys, the props.
+    KEY_TAB = 37,
+    KEY_LEFT_ARROW = 26,
+    KEY_RIGHT_ARROW = 27,
+    KEY_UP_ARROW = 28,
+    KEY_DOWN_ARROW = 29,
+    KEY_1 = 77,
+    KEY_2 = 78,
+    KEY_3 = 79,
+    KEY_4 = 80,
+    KEY_H = 131,
+    KEY_P = 139,
 };
 
 /// The custom event a platform sends when the mouse wheel turns; its user data is a MouseWheel.

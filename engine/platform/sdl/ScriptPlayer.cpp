@@ -151,10 +151,50 @@ int ScriptPlayer::run(std::istream& in, const std::string& name) {
                 return bad(what.str());
             }
         } else if (cmd == "key") {
-            if (w.size() != 2 || (w[1] != "back" && w[1] != "menu")) return bad("key takes back or menu");
-            const PhysicalKey k = w[1] == "back" ? PhysicalKey::ESCAPE : PhysicalKey::MENU;
-            platform_.pushKey(k, true);
-            platform_.pushKey(k, false);
+            static const std::pair<const char*, PhysicalKey> keys[] = {
+                {"back", PhysicalKey::ESCAPE},  {"escape", PhysicalKey::ESCAPE},
+                {"menu", PhysicalKey::MENU},    {"left", PhysicalKey::LEFT},
+                {"right", PhysicalKey::RIGHT},  {"up", PhysicalKey::UP},
+                {"down", PhysicalKey::DOWN},    {"space", PhysicalKey::SPACE},
+                {"enter", PhysicalKey::RETURN}, {"tab", PhysicalKey::TAB},
+                {"h", PhysicalKey::H},          {"p", PhysicalKey::P},
+                {"1", PhysicalKey::NUM1},       {"2", PhysicalKey::NUM2},
+                {"3", PhysicalKey::NUM3},       {"4", PhysicalKey::NUM4},
+            };
+            const PhysicalKey* key = nullptr;
+            for (const auto& [name, k] : keys)
+                if (w.size() == 2 && w[1] == name) key = &k;
+            if (!key)
+                return bad(
+                    "key takes back, escape, menu, left, right, up, down, space, enter, tab, h, p or 1-4");
+            platform_.pushKey(*key, true);
+            platform_.pushKey(*key, false);
+            platform_.processEvents();
+            goOn = !platform_.isQuitRequested();
+        } else if (cmd == "pad") {
+            static const std::pair<const char*, PadButton> buttons[] = {
+                {"a", PadButton::A},
+                {"b", PadButton::B},
+                {"x", PadButton::X},
+                {"y", PadButton::Y},
+                {"back", PadButton::BACK},
+                {"start", PadButton::START},
+                {"lb", PadButton::LEFT_SHOULDER},
+                {"rb", PadButton::RIGHT_SHOULDER},
+                {"lt", PadButton::LEFT_TRIGGER},
+                {"rt", PadButton::RIGHT_TRIGGER},
+                {"up", PadButton::DPAD_UP},
+                {"down", PadButton::DPAD_DOWN},
+                {"left", PadButton::DPAD_LEFT},
+                {"right", PadButton::DPAD_RIGHT},
+            };
+            const PadButton* button = nullptr;
+            for (const auto& [name, b] : buttons)
+                if (w.size() == 2 && w[1] == name) button = &b;
+            if (!button)
+                return bad("pad takes a, b, x, y, back, start, lb, rb, lt, rt, up, down, left or right");
+            platform_.pushPadButton(*button, true);
+            platform_.pushPadButton(*button, false);
             platform_.processEvents();
             goOn = !platform_.isQuitRequested();
         } else if (cmd == "shot") {

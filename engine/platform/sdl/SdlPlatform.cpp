@@ -47,6 +47,36 @@ KeyCode engineKey(SDL_Keycode sym) {
         return KeyCode::KEY_PAGE_UP;
     case SDLK_PAGEDOWN:
         return KeyCode::KEY_PAGE_DOWN;
+    case SDLK_TAB:
+        return KeyCode::KEY_TAB;
+    case SDLK_LEFT:
+    case SDLK_a:
+        return KeyCode::KEY_LEFT_ARROW;
+    case SDLK_RIGHT:
+    case SDLK_d:
+        return KeyCode::KEY_RIGHT_ARROW;
+    case SDLK_UP:
+    case SDLK_w:
+        return KeyCode::KEY_UP_ARROW;
+    case SDLK_DOWN:
+    case SDLK_s:
+        return KeyCode::KEY_DOWN_ARROW;
+    case SDLK_1:
+    case SDLK_KP_1:
+        return KeyCode::KEY_1;
+    case SDLK_2:
+    case SDLK_KP_2:
+        return KeyCode::KEY_2;
+    case SDLK_3:
+    case SDLK_KP_3:
+        return KeyCode::KEY_3;
+    case SDLK_4:
+    case SDLK_KP_4:
+        return KeyCode::KEY_4;
+    case SDLK_h:
+        return KeyCode::KEY_H;
+    case SDLK_p:
+        return KeyCode::KEY_P;
     default:
         return KeyCode::KEY_NONE;
     }
@@ -72,6 +102,34 @@ SDL_Keycode sdlKey(PhysicalKey key) {
         return SDLK_RETURN;
     case PhysicalKey::A:
         return SDLK_a;
+    case PhysicalKey::LEFT:
+        return SDLK_LEFT;
+    case PhysicalKey::RIGHT:
+        return SDLK_RIGHT;
+    case PhysicalKey::UP:
+        return SDLK_UP;
+    case PhysicalKey::DOWN:
+        return SDLK_DOWN;
+    case PhysicalKey::TAB:
+        return SDLK_TAB;
+    case PhysicalKey::H:
+        return SDLK_h;
+    case PhysicalKey::P:
+        return SDLK_p;
+    case PhysicalKey::W:
+        return SDLK_w;
+    case PhysicalKey::S:
+        return SDLK_s;
+    case PhysicalKey::D:
+        return SDLK_d;
+    case PhysicalKey::NUM1:
+        return SDLK_1;
+    case PhysicalKey::NUM2:
+        return SDLK_2;
+    case PhysicalKey::NUM3:
+        return SDLK_3;
+    case PhysicalKey::NUM4:
+        return SDLK_4;
     }
     return SDLK_UNKNOWN;
 }
@@ -130,6 +188,9 @@ Platform::~Platform() {
     if (AudioEngine::getInstance() == audio_.get()) AudioEngine::setInstance(nullptr);
     audio_.reset();
     TextureCache::getInstance()->setDeterministic(true);
+    for (auto& [id, pad] : pads_)
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+    pads_.clear();
     renderer_.reset(); // frees the SDL textures of every Texture2D still alive
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -160,7 +221,10 @@ bool Platform::init() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // The standard mapping database SDL ships knows the common game controllers.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 && !config_.offscreen)
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); // no controller support is no error
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         log("Platform: SDL cannot start: %s%s", SDL_GetError(),
             config_.offscreen ? "" : " (without a display, use --offscreen)");
         return false;
@@ -563,8 +627,111 @@ void Platform::handleEvent(const SDL_Event& e) {
             deliverUser(in);
         }
         break;
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+            pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+            SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
+            pads_.erase(it);
+        }
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        static const std::pair<int, PadButton> buttons[] = {
+            {SDL_CONTROLLER_BUTTON_A, PadButton::A},
+            {SDL_CONTROLLER_BUTTON_B, PadButton::B},
+            {SDL_CONTROLLER_BUTTON_X, PadButton::X},
+            {SDL_CONTROLLER_BUTTON_Y, PadButton::Y},
+            {SDL_CONTROLLER_BUTTON_BACK, PadButton::BACK},
+            {SDL_CONTROLLER_BUTTON_START, PadButton::START},
+            {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PadButton::LEFT_SHOULDER},
+            {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PadButton::RIGHT_SHOULDER},
+            {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::DPAD_UP},
+            {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadButton::DPAD_DOWN},
+            {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::DPAD_LEFT},
+            {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::DPAD_RIGHT},
+        };
+        for (const auto& [sdl, button] : buttons)
+            if (e.cbutton.button == sdl) padKeyEvent(padKey(button), e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+        stickAxis(e.caxis.axis, e.caxis.value);
+        break;
     default:
         break;
+    }
+}
+
+KeyCode Platform::padKey(PadButton button) {
+    // A presses and picks up, B is back, X the hint, Start pauses, the shoulders and triggers
+    // are the four props; the pad's arrows move the cursor or the focus.
+    switch (button) {
+    case PadButton::A:
+        return KeyCode::KEY_ENTER;
+    case PadButton::B:
+    case PadButton::BACK:
+        return KeyCode::KEY_BACK;
+    case PadButton::X:
+        return KeyCode::KEY_H;
+    case PadButton::Y:
+        return KeyCode::KEY_TAB;
+    case PadButton::START:
+        return KeyCode::KEY_P;
+    case PadButton::LEFT_SHOULDER:
+        return KeyCode::KEY_1;
+    case PadButton::RIGHT_SHOULDER:
+        return KeyCode::KEY_2;
+    case PadButton::LEFT_TRIGGER:
+        return KeyCode::KEY_3;
+    case PadButton::RIGHT_TRIGGER:
+        return KeyCode::KEY_4;
+    case PadButton::DPAD_UP:
+        return KeyCode::KEY_UP_ARROW;
+    case PadButton::DPAD_DOWN:
+        return KeyCode::KEY_DOWN_ARROW;
+    case PadButton::DPAD_LEFT:
+        return KeyCode::KEY_LEFT_ARROW;
+    case PadButton::DPAD_RIGHT:
+        return KeyCode::KEY_RIGHT_ARROW;
+    }
+    return KeyCode::KEY_NONE;
+}
+
+void Platform::padKeyEvent(KeyCode key, bool down) {
+    if (key == KeyCode::KEY_NONE || userInputBlocked_) return;
+    InputEvent in;
+    in.kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+    in.key = int(key);
+    deliver(in);
+}
+
+void Platform::stickAxis(int axis, int value) {
+    // A stick pushed past about half way is an arrow held; back under a quarter, let go.
+    constexpr int kPressed = 16000, kReleased = 8000;
+    auto direction = [&](int held) {
+        if (value > kPressed) return 1;
+        if (value < -kPressed) return -1;
+        if (value > -kReleased && value < kReleased) return 0;
+        return held;
+    };
+    auto move = [&](int& held, KeyCode less, KeyCode more) {
+        const int now = direction(held);
+        if (now == held) return;
+        if (held) padKeyEvent(held < 0 ? less : more, false);
+        if (now) padKeyEvent(now < 0 ? less : more, true);
+        held = now;
+    };
+    if (axis == SDL_CONTROLLER_AXIS_LEFTX) move(stickX_, KeyCode::KEY_LEFT_ARROW, KeyCode::KEY_RIGHT_ARROW);
+    if (axis == SDL_CONTROLLER_AXIS_LEFTY) move(stickY_, KeyCode::KEY_UP_ARROW, KeyCode::KEY_DOWN_ARROW);
+    for (int t = 0; t < 2; ++t) {
+        if (axis != (t == 0 ? SDL_CONTROLLER_AXIS_TRIGGERLEFT : SDL_CONTROLLER_AXIS_TRIGGERRIGHT)) continue;
+        const bool down = value > kPressed || (triggerDown_[t] && value > kReleased);
+        if (down != triggerDown_[t])
+            padKeyEvent(padKey(t == 0 ? PadButton::LEFT_TRIGGER : PadButton::RIGHT_TRIGGER), down);
+        triggerDown_[t] = down;
     }
 }
 
@@ -779,6 +946,49 @@ void Platform::pushKey(PhysicalKey key, bool down) {
     e.key.keysym.sym = sdlKey(key);
     e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
     SDL_PushEvent(&e);
+}
+
+void Platform::pushPadButton(PadButton button, bool down) {
+    SDL_Event e{};
+    if (button == PadButton::LEFT_TRIGGER || button == PadButton::RIGHT_TRIGGER) {
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = button == PadButton::LEFT_TRIGGER ? SDL_CONTROLLER_AXIS_TRIGGERLEFT
+                                                         : SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+        e.caxis.value = down ? 32767 : 0;
+    } else {
+        static const std::pair<PadButton, int> buttons[] = {
+            {PadButton::A, SDL_CONTROLLER_BUTTON_A},
+            {PadButton::B, SDL_CONTROLLER_BUTTON_B},
+            {PadButton::X, SDL_CONTROLLER_BUTTON_X},
+            {PadButton::Y, SDL_CONTROLLER_BUTTON_Y},
+            {PadButton::BACK, SDL_CONTROLLER_BUTTON_BACK},
+            {PadButton::START, SDL_CONTROLLER_BUTTON_START},
+            {PadButton::LEFT_SHOULDER, SDL_CONTROLLER_BUTTON_LEFTSHOULDER},
+            {PadButton::RIGHT_SHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER},
+            {PadButton::DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_UP},
+            {PadButton::DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+            {PadButton::DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+            {PadButton::DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+        };
+        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        for (const auto& [pad, sdl] : buttons)
+            if (pad == button) e.cbutton.button = Uint8(sdl);
+        e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    }
+    e.common.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&e);
+}
+
+void Platform::pushPadStick(float x, float y) {
+    for (int axis : {int(SDL_CONTROLLER_AXIS_LEFTX), int(SDL_CONTROLLER_AXIS_LEFTY)}) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = Uint8(axis);
+        const float v = std::clamp(axis == SDL_CONTROLLER_AXIS_LEFTX ? x : y, -1.0f, 1.0f);
+        e.caxis.value = Sint16(std::lround(v * 32767));
+        e.common.timestamp = SDL_GetTicks();
+        SDL_PushEvent(&e);
+    }
 }
 
 void Platform::pushSystemEvent(SystemEvent event) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Events.h"
 #include "engine/Replay.h"
 #include "engine/Types.h"
 
@@ -60,7 +61,49 @@ struct PlatformConfig {
 };
 
 /// Keys a test can press through SDL's event queue (SDL's key codes stay in the backend).
-enum class PhysicalKey { ESCAPE, AC_BACK, MENU, APPLICATION, F1, F11, SPACE, RETURN, A };
+enum class PhysicalKey {
+    ESCAPE,
+    AC_BACK,
+    MENU,
+    APPLICATION,
+    F1,
+    F11,
+    SPACE,
+    RETURN,
+    A,
+    LEFT,
+    RIGHT,
+    UP,
+    DOWN,
+    TAB,
+    H,
+    P,
+    W,
+    S,
+    D,
+    NUM1,
+    NUM2,
+    NUM3,
+    NUM4,
+};
+
+/// Game controller buttons a test can press through SDL's event queue (the triggers as axes).
+enum class PadButton {
+    A,
+    B,
+    X,
+    Y,
+    BACK,
+    START,
+    LEFT_SHOULDER,
+    RIGHT_SHOULDER,
+    LEFT_TRIGGER,
+    RIGHT_TRIGGER,
+    DPAD_UP,
+    DPAD_DOWN,
+    DPAD_LEFT,
+    DPAD_RIGHT
+};
 
 /// Window and application events a test can send through SDL's event queue.
 enum class SystemEvent { MINIMIZED, RESTORED, WILL_ENTER_BACKGROUND, DID_ENTER_FOREGROUND, QUIT };
@@ -124,6 +167,11 @@ class Platform {
     void pushMouseMotion(const Vec2& designPoint);
     void pushFinger(int finger, const Vec2& designPoint, int phase /* 0 down, 1 move, 2 up */);
     void pushKey(PhysicalKey key, bool down);
+    void pushPadButton(PadButton button, bool down);
+    /// The left stick moved to (x, y), each -1..1 (y > 0 down, as SDL counts).
+    void pushPadStick(float x, float y);
+    /// Game controllers: how a button reaches the game, as the key it stands for.
+    static KeyCode padKey(PadButton button);
     void pushSystemEvent(SystemEvent event);
 
     bool isQuitRequested() const { return quit_; }
@@ -222,6 +270,11 @@ class Platform {
     InputObserver inputObserver_;
     FrameObserver frameObserver_;
     bool userInputBlocked_ = false;
+    std::map<int, void*> pads_;   // SDL joystick instance id -> its SDL_GameController
+    int stickX_ = 0, stickY_ = 0; // the left stick's held direction (-1, 0, 1)
+    bool triggerDown_[2] = {false, false};
+    void padKeyEvent(KeyCode key, bool down);
+    void stickAxis(int axis, int value);
     bool shapeOverride_ = false; // offscreen: a delivered shape stays (the surface keeps its size)
 };
 
