@@ -393,18 +393,44 @@ void MapBoard::unselectGrid() {
     selectedGrid = nullptr;
 }
 
-bool MapBoard::onTouchBegan(engine::Touch* touch, engine::Event* event) {
-    auto* g = dynamic_cast<MapGrid*>(event->getCurrentTarget());
-    if (!g || g->board != this) return false;
+bool MapBoard::acceptsTap(const MapGrid* g) const {
     if (isGameOver || getGameStatus() != GameStatusPlaying || opLockCnt != 0 || !g->enableMove())
         return false;
-    if (isOnlyEnableActive() && g->index != onlyEnableGrid[0] && g->index != onlyEnableGrid[1]) return false;
+    return !isOnlyEnableActive() || g->index == onlyEnableGrid[0] || g->index == onlyEnableGrid[1];
+}
+
+bool MapBoard::onTouchBegan(engine::Touch* touch, engine::Event* event) {
+    auto* g = dynamic_cast<MapGrid*>(event->getCurrentTarget());
+    if (!g || g->board != this || !acceptsTap(g)) return false;
     const Vec2 p = convertTouchToNodeSpace(touch);
     const Vec2 c = g->getCellPosition();
     const float cx = float(int(c.x)), cy = float(int(c.y));
     if (p.x < cx - MapGrid::kHalf || p.x > cx + MapGrid::kHalf || p.y < cy - MapGrid::kHalf ||
         p.y > cy + MapGrid::kHalf)
         return false;
+    return pressGrid(g);
+}
+
+bool MapBoard::tapCell(int index) {
+    MapGrid* g = getGridByPos(index);
+    if (!g || !acceptsTap(g)) return false;
+    pressGrid(g);
+    touchGrid = nullptr; // no finger follows
+    return true;
+}
+
+int MapBoard::getSelectedCell() const {
+    return selectedGrid ? selectedGrid->index : -1;
+}
+
+void MapBoard::showHint() {
+    if (isGameOver || getGameStatus() != GameStatusPlaying || opLockCnt != 0 || !findNextMove()) return;
+    removeHint();
+    for (int n = 0; n < 3; ++n)
+        if (nextMove[n] >= 0 && nextMove[n] < kGridCount) grids[nextMove[n]]->highlight(n);
+}
+
+bool MapBoard::pressGrid(MapGrid* g) {
     if (propsStatus == PropsStatusSwap) {
         doPropsSwap(g);
         return false;

@@ -95,6 +95,14 @@ class MapBoard : public engine::Layer {
 
     // --- touches and swaps ---------------------------------------------------------------------
     bool onTouchBegan(engine::Touch* touch, engine::Event* event);
+    /// A tap on cell `index` as a finger's (keys and pads): picks its piece, swaps the picked one
+    /// with it when they are neighbours, or gives it to a waiting prop. False when the board takes
+    /// no tap there now (busy, over, outside the guide's cells, a piece that cannot move).
+    bool tapCell(int index);
+    /// Shows the hint of the next move at once (the H key); nothing while the board is busy.
+    void showHint();
+    /// The cell whose piece is picked up, or -1.
+    int getSelectedCell() const;
     void onTouchMoved(engine::Touch* touch, engine::Event* event);
     void onTouchEnded(engine::Touch* touch, engine::Event* event);
     static bool isNearBy(int a, int b);
@@ -144,6 +152,9 @@ class MapBoard : public engine::Layer {
     void doShuffle();
     void onShuffleClearDone();
     void removeHint();
+    bool acceptsTap(const MapGrid* g) const;
+    /// The tap on g once accepted; true when it picked g's piece (a drag may follow).
+    bool pressGrid(MapGrid* g);
 
     // --- props ------------------------------------------------------------------------------
     bool initUseProps();

@@ -34,6 +34,7 @@
 #include "engine/SpriteFrame.h"
 #include "engine/TextureCache.h"
 #include "engine/ui/Widgets.h"
+#include "level/BoardCursor.h"
 #include "level/NewGuild.h"
 #include "level/Star.h"
 #include "player/SeenKinds.h"
@@ -65,7 +66,7 @@ const Vec2 kNoticePoint(321, 166);
 
 // Z-orders in the scene.
 constexpr int kZBackground = -1, kZBoard = 0, kZLayout = 1, kZTarget = 2, kZCombo = 3, kZCountdown = 5,
-              kZBonusBanner = 5, kZStreak = 10, kZGuide = 99, kZFlight = 99, kZNotice = 2;
+              kZBonusBanner = 5, kZStreak = 10, kZGuide = 99, kZFlight = 99, kZNotice = 2, kZCursor = 4;
 
 // The count of a target slot: its scale and the height of its foot in the slot, points.
 constexpr float kSlotCountScale = 0.8f, kSlotCountY = 4;
@@ -132,11 +133,28 @@ bool BoardView::init() {
 
     buildBoard();
 
+    cursor = BoardCursor::create(this);
+    if (cursor) addChild(cursor, kZCursor);
     auto* keys = engine::EventListenerKeyboard::create();
-    keys->onKeyReleased = [](engine::KeyCode key, engine::Event*) {
-        if (key == engine::KeyCode::KEY_BACK) Global::onPressReturn();
+    keys->onKeyPressed = [this](engine::KeyCode key, engine::Event*) {
+        // The board's keys while nothing covers it; windows have their own.
+        if (cursor && !PublicPopWin::openWin && !isShowingTarget && Global::boardView == this)
+            cursor->onKey(key);
+    };
+    keys->onKeyReleased = [this](engine::KeyCode key, engine::Event*) {
+        if (key != engine::KeyCode::KEY_BACK) return;
+        if (cursor && !PublicPopWin::openWin && cursor->putDownOnBack()) return;
+        Global::onPressReturn();
     };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    // A touch or click hands play back to the pointer; it goes on to the board as ever.
+    auto* pointer = engine::EventListenerTouchOneByOne::create();
+    pointer->onTouchBegan = [this](engine::Touch*, engine::Event*) {
+        if (cursor) cursor->hide();
+        return false;
+    };
+    getEventDispatcher()->addEventListenerWithFixedPriority(pointer, kPointerWatchPriority);
+    pointerWatch = pointer;
 
     engine::Director* director = engine::Director::getInstance();
     visibleOrigin = director->getVisibleOrigin();
@@ -214,6 +232,7 @@ void BoardView::warmUpArt() {
 }
 
 BoardView::~BoardView() {
+    if (pointerWatch) getEventDispatcher()->removeEventListener(pointerWatch);
     GameEvent::removeEventListener(this, GameEventName::DC_Props);
     GameEvent::removeEventListener(this, GameEventName::OpenWinEvent);
     GameEvent::removeEventListener(this, GameEventName::CloseWinEvent);
@@ -812,6 +831,17 @@ void BoardView::showPropsUI() {
             [this](engine::Ref* sender, TouchEventType type) { btDaojuCallBack(sender, type); });
         button->setTag(n);
     }
+}
+
+bool BoardView::pressPropButton(int n) {
+    Widget* button = getWidgetByName("btDaoju" + std::to_string(n));
+    if (!button || !button->isVisibleInTree() || !button->isTouchEnabled()) return false;
+    btDaojuCallBack(button, TouchEventType::ENDED);
+    return true;
+}
+
+int BoardView::getCursorCell() const {
+    return cursor ? cursor->getCell() : -1;
 }
 
 void BoardView::refreshPropButton(int n) {

@@ -18,9 +18,11 @@
 #include "engine/Types.h"
 #include "windows/BaseUI.h"
 
+class BoardCursor;
 class MapBoard;
 class Star;
 namespace engine {
+class EventListener;
 class Scene;
 class Sprite;
 class Node;
@@ -116,6 +118,11 @@ class BoardView : public BaseUI, public BoardHost {
     void closeWinEvent();
 
     MapBoard* getBoard() const { return mapBoard; }
+    /// Presses props-bar button n (1-4) as a finger's release would (keys 1-4, a pad's
+    /// shoulders and triggers). False when the button is not there or takes no touch now.
+    bool pressPropButton(int n);
+    /// The keyboard cursor's cell, or -1 while it is hidden.
+    int getCursorCell() const;
     /// The running countdown picture, or null.
     engine::Sprite* getCountdownSprite() const { return countdownSprite; }
     /// The digit label shown as the score.
@@ -147,6 +154,10 @@ class BoardView : public BaseUI, public BoardHost {
     bool showNewKinds();
     /// The target window; play starts when it goes.
     void showTargetWin();
+    /// The pointer watch sees every touch first (and lets it go on).
+    static constexpr int kPointerWatchPriority = -100;
+    BoardCursor* cursor = nullptr; // a child
+    engine::EventListener* pointerWatch = nullptr;
     void buildBoard();
     void placeHud();
     void fitBoard();

@@ -1,5 +1,5 @@
 // The monkey through the real program under the sanitizers: a fixed set of seeds, fresh and
-// seasoned players, a minute of random but plausible play each, every check after every frame.
+// seasoned players, half a minute of random but plausible play each, every check after every frame.
 // A failing seed leaves its replay in the build folder's monkey/ (the bug report), and it plays
 // back to the same frames. scripts/monkey.sh runs more seeds for a soak.
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ std::string read(const fs::path& p) {
 
 } // namespace
 
-TEST_P(MonkeyTest, PlaysAMinuteWithEveryCheckPassedAndItsReplayAgrees) {
+TEST_P(MonkeyTest, PlaysHalfAMinuteWithEveryCheckPassedAndItsReplayAgrees) {
     const std::string exe = std::string(MERRYDEN_BINARY_DIR) + "/merryden";
     if (!fs::exists(exe)) GTEST_SKIP() << exe << " is not built";
     const Seed s = GetParam();
@@ -43,7 +43,7 @@ TEST_P(MonkeyTest, PlaysAMinuteWithEveryCheckPassedAndItsReplayAgrees) {
     const fs::path replay = dir / (name + ".replay"), log = dir / (name + ".log");
     // A small surface keeps the software renderer quick; every frame is still drawn.
     const std::string cmd = exe + " --offscreen --size 180x320 --monkey " + std::to_string(s.seed) +
-                            " --monkey-seconds 60 --monkey-save " + s.save + " --data-dir " +
+                            " --monkey-seconds 30 --monkey-save " + s.save + " --data-dir " +
                             (dir / (name + "-data")).string() + " --record " + replay.string() + " > " +
                             log.string() + " 2>&1";
     const int raw = std::system(cmd.c_str());

@@ -6,6 +6,7 @@
 #include "LevelFixture.h"
 #include "data/Sys.h"
 #include "data/SysProps.h"
+#include "engine/EventDispatcher.h"
 #include "engine/MotionStreak.h"
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
@@ -540,6 +541,63 @@ TEST_F(BoardViewTest, ComboBanners) {
         h.advance(1.2);
         EXPECT_EQ(view()->getChildrenCount(), children) << "the banner removes itself after 1.15 s";
     }
+}
+
+// Played by keys alone: the first key brings the cursor up on the middle cell, arrows move it,
+// Space picks the piece up and an arrow swaps it with that neighbour; the level is won. A click
+// hands play back to the pointer, and Space a second time puts a picked piece down.
+TEST_F(BoardViewTest, ALevelWonByKeysAlone) {
+    Level level;
+    level.rows = std::vector<std::string>(9, "? ? ? ? ? ? ? ? ?");
+    level.rows[0] = "?F ?F ?F ?F ?F ?F ?F ?F ?F";
+    level.rows[7] = "? ? 1 ? ? ? ? ? ?";
+    level.rows[8] = "1 1 2 ? ? ? ? ? ?";
+    level.targetValue = 60;
+    level.limitValue = 4;
+    ASSERT_NE(play(kWinLevel, level), nullptr);
+    auto* input = engine::Director::getInstance()->getEventDispatcher();
+    auto press = [&](engine::KeyCode k) {
+        input->keyPressed(k);
+        input->keyReleased(k);
+        h.advance(0.1);
+    };
+    using K = engine::KeyCode;
+    EXPECT_EQ(view()->getCursorCell(), -1) << "no cursor before a key";
+    press(K::KEY_DOWN_ARROW);
+    EXPECT_EQ(view()->getCursorCell(), 40) << "the first key only brings it up";
+
+    struct Step {
+        K key;
+        int cell;     // the cursor's cell after the key
+        int selected; // the picked piece's cell, -1 none
+        const char* why;
+    } steps[] = {
+        {K::KEY_DOWN_ARROW, 49, -1, "down a row"},
+        {K::KEY_DOWN_ARROW, 58, -1, ""},
+        {K::KEY_DOWN_ARROW, 67, -1, ""},
+        {K::KEY_DOWN_ARROW, 76, -1, "the last row"},
+        {K::KEY_DOWN_ARROW, 76, -1, "stays at the edge"},
+        {K::KEY_LEFT_ARROW, 75, -1, ""},
+        {K::KEY_LEFT_ARROW, 74, -1, "under the 2"},
+        {K::KEY_SPACE, 74, 74, "picked up"},
+        {K::KEY_SPACE, 74, -1, "a second Space puts it down"},
+        {K::KEY_ENTER, 74, 74, "Enter picks up too"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.why);
+        press(s.key);
+        EXPECT_EQ(view()->getCursorCell(), s.cell);
+        EXPECT_EQ(board()->getSelectedCell(), s.selected);
+    }
+    // Up swaps the 2 with the 1 above it: 1 1 1 on the last row reaches the goal.
+    press(K::KEY_UP_ARROW);
+    EXPECT_EQ(view()->getCursorCell(), 65) << "the cursor follows the piece";
+    for (double t = 0; t < 60 && PublicPopWin::getRequests().empty(); t += engine::testing::Harness::FRAME)
+        h.step();
+    EXPECT_EQ(PublicPopWin::getRequests(), std::vector<std::string>{"victory"}) << "won by keys alone";
+
+    h.tap(centre(40));
+    EXPECT_EQ(view()->getCursorCell(), -1) << "a click hides the cursor";
 }
 
 // Won with moves left: the bonus banner, then one shot per move, one after the other, then the
