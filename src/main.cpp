@@ -227,6 +227,7 @@ int main(int argc, char** argv) {
     engine::sdl::ReplayHooks hooks;
     hooks.state = gameStateParts;
     hooks.setClock = [&replayedClock](int64_t seconds) { replayedClock = seconds; };
+    hooks.readClock = systemSeconds;
     if (!opt.replay.empty()) {
         engine::TextureCache::getInstance()->setDeterministic(true);
         replayedClock = replay.clock;
@@ -248,11 +249,7 @@ int main(int argc, char** argv) {
             engine::log("merryden: [%s] cannot record: %s", opt.record.c_str(), error.c_str());
             return 1;
         }
-        WallClock::setSource([&recorder] {
-            const int64_t now = systemSeconds();
-            if (recorder) recorder->clockRead(now);
-            return now;
-        });
+        WallClock::setSource([&recorder] { return recorder ? recorder->clock() : systemSeconds(); });
     }
 
     std::unique_ptr<engine::Application> app;

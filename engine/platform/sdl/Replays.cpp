@@ -30,17 +30,16 @@ bool ReplayRecorder::start(const std::string& path, const Replay& header, std::s
     });
     platform_.setFrameObserver([this](uint64_t done) {
         if (done % Replay::kCheckEvery == 0) writer_.check(checkState(done, hooks_));
+        // A new second of the real clock counts from the next step on.
+        const int64_t now = hooks_.readClock ? hooks_.readClock() : lastClock_;
+        if (now == lastClock_) return;
+        lastClock_ = now;
+        InputEvent e;
+        e.kind = InputEvent::Kind::Clock;
+        e.seconds = now;
+        writer_.event(done, e);
     });
     return true;
-}
-
-void ReplayRecorder::clockRead(int64_t seconds) {
-    if (!writer_.isOpen() || seconds == lastClock_) return;
-    lastClock_ = seconds;
-    InputEvent e;
-    e.kind = InputEvent::Kind::Clock;
-    e.seconds = seconds;
-    writer_.event(platform_.frameNumber(), e);
 }
 
 void ReplayRecorder::finish() {

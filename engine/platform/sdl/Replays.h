@@ -21,6 +21,8 @@ struct ReplayHooks {
     std::function<std::vector<std::pair<std::string, std::string>>()> state;
     /// Playback: the wall clock reads `seconds` from now on.
     std::function<void(int64_t seconds)> setClock;
+    /// Recording: the real wall clock, read between two steps.
+    std::function<int64_t()> readClock;
 };
 
 class ReplayRecorder {
@@ -33,8 +35,9 @@ class ReplayRecorder {
     /// Writes the start to `path` and listens from now on. False, with `error`, when the file
     /// cannot be written.
     bool start(const std::string& path, const Replay& header, std::string& error);
-    /// The wall clock was read and gave `seconds` (recorded when it changed).
-    void clockRead(int64_t seconds);
+    /// What the game's wall clock reads while recording: the real clock as it was at the start
+    /// of this step, so that every read in one step gives what playback will give.
+    int64_t clock() const { return lastClock_; }
     /// Writes the end line and stops listening.
     void finish();
 
