@@ -213,6 +213,47 @@ void Label::setFontSize(float size) {
     rebuild();
 }
 
+std::vector<std::vector<uint32_t>> Label::wrapLines(const std::vector<uint32_t>& text, float maxWidth,
+                                                    const std::function<float(uint32_t)>& advance) {
+    std::vector<std::vector<uint32_t>> lines(1);
+    float lineW = 0;
+    size_t lastSpace = SIZE_MAX;
+    for (uint32_t cp : text) {
+        if (cp == '\n') {
+            lines.emplace_back();
+            lineW = 0;
+            lastSpace = SIZE_MAX;
+            continue;
+        }
+        auto& line = lines.back();
+        const float adv = advance(cp);
+        if (maxWidth > 0 && lineW + adv > maxWidth && !line.empty()) {
+            if (cp == ' ') {
+                // The line up to here fits: the space itself is the break.
+                lines.emplace_back();
+                lastSpace = SIZE_MAX;
+                lineW = 0;
+                continue;
+            }
+            if (lastSpace != SIZE_MAX) {
+                std::vector<uint32_t> rest(line.begin() + long(lastSpace) + 1, line.end());
+                line.resize(lastSpace);
+                lines.push_back(rest);
+            } else {
+                lines.emplace_back();
+            }
+            lastSpace = SIZE_MAX;
+            lineW = 0;
+            for (uint32_t c : lines.back())
+                lineW += advance(c);
+        }
+        if (cp == ' ') lastSpace = lines.back().size();
+        lines.back().push_back(cp);
+        lineW += adv;
+    }
+    return lines;
+}
+
 void Label::rebuild() {
     if (texture_) {
         texture_->release();
@@ -237,39 +278,9 @@ void Label::rebuild() {
         if (next) a += float(stbtt_GetCodepointKernAdvance(info, int(cp), int(next))) * scale;
         return a;
     };
-    // Lines: split at '\n' and, with a width, wrap at spaces.
-    std::vector<std::vector<uint32_t>> lines(1);
+    std::vector<std::vector<uint32_t>> lines =
+        wrapLines(cps, dimensions_.width, [&](uint32_t cp) { return advanceOf(cp, 0); });
     float maxWidth = dimensions_.width;
-    float lineW = 0;
-    size_t lastSpace = SIZE_MAX;
-    for (size_t i = 0; i < cps.size(); ++i) {
-        uint32_t cp = cps[i];
-        if (cp == '\n') {
-            lines.emplace_back();
-            lineW = 0;
-            lastSpace = SIZE_MAX;
-            continue;
-        }
-        auto& line = lines.back();
-        float adv = advanceOf(cp, 0);
-        if (maxWidth > 0 && lineW + adv > maxWidth && !line.empty()) {
-            if (lastSpace != SIZE_MAX) {
-                std::vector<uint32_t> rest(line.begin() + long(lastSpace) + 1, line.end());
-                line.resize(lastSpace);
-                lines.push_back(rest);
-            } else {
-                lines.emplace_back();
-            }
-            lastSpace = SIZE_MAX;
-            lineW = 0;
-            for (uint32_t c : lines.back())
-                lineW += advanceOf(c, 0);
-            if (cp == ' ') continue;
-        }
-        if (cp == ' ') lastSpace = lines.back().size();
-        lines.back().push_back(cp);
-        lineW += adv;
-    }
     std::vector<float> widths;
     float textW = 0;
     for (auto& line : lines) {

@@ -234,3 +234,34 @@ TEST_F(DrawingFixture, LabelMeasuresItsText) {
     l->setString("");
     EXPECT_LE(l->getContentSize().width, 4);
 }
+
+// Line breaking with every character one unit wide: the words on each line, and no word ever
+// joined to the next or cut when a space would do.
+TEST(LabelWrap, BreaksAtSpacesAndKeepsEveryWord) {
+    struct Case {
+        const char* why;
+        const char* text;
+        float width;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"no width: one line per newline", "ab cd\nef", 0, {"ab cd", "ef"}},
+        {"the space after a full line is the break", "ab cd ef", 5, {"ab cd", "ef"}},
+        {"a word that overflows moves down whole", "ab cde f", 5, {"ab", "cde f"}},
+        {"a space that overflows is dropped, the next word keeps its own space",
+         "abcde fg hi",
+         5,
+         {"abcde", "fg hi"}},
+        {"a word wider than a line is cut", "abcdefg", 5, {"abcde", "fg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<uint32_t> text;
+        for (const char* p = c.text; *p; ++p)
+            text.push_back(uint32_t(*p));
+        std::vector<std::string> got;
+        for (const auto& line : Label::wrapLines(text, c.width, [](uint32_t) { return 1.0f; }))
+            got.emplace_back(line.begin(), line.end());
+        EXPECT_EQ(got, c.lines);
+    }
+}

@@ -2,7 +2,10 @@
 // default font (assets/fonts/, see Label::setDefaultFont) is used.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/Node.h"
 
@@ -40,6 +43,11 @@ class Label : public Node {
     void setAlignment(TextHAlignment align);
     float getFontSize() const { return fontSize_; }
     void setFontSize(float size);
+    /// Splits text into lines at '\n' and, with maxWidth > 0, at the last space that keeps a line
+    /// within it (a space at a break is dropped; a word wider than a line gets a line of its own
+    /// and is cut where it overflows). `advance` gives a character's width.
+    static std::vector<std::vector<uint32_t>> wrapLines(const std::vector<uint32_t>& text, float maxWidth,
+                                                        const std::function<float(uint32_t)>& advance);
     /// The rendered text image, null for empty text.
     Texture2D* getTexture() const { return texture_; }
     void draw(Renderer* renderer, const DrawContext& ctx) override;
