@@ -127,11 +127,23 @@ def left(report, key):
     return "–" if v is None else ("%.1f" % v).rstrip("0").rstrip(".")
 
 
+def casual(row):
+    """The greedy bot's line that stands for a casual player: at a person's pace on timed levels."""
+    return row.get("greedyThink") or row["greedy"]
+
+
+def expected_stars(report):
+    s = report["stars"]
+    won = s[1] + s[2] + s[3]
+    return (s[1] + 2 * s[2] + 3 * s[3]) / won if won else 0.0
+
+
 def table(root, rows, bands):
     seen = set()
-    out = ["| level | title | goal | brings in (new) / combines | limit | difficulty (band) | greedy pass | search pass | "
-           "left, best 5 % greedy / search | left, mean of wins (search) |",
-           "|---:|---|---|---|---|---|---:|---:|---:|---:|"]
+    out = ["| level | title | goal | brings in (new) / combines | limit | difficulty (greedy band) | greedy pass | "
+           "greedy, 2 s a move | search pass | random pass | attempts | stars of a first win | "
+           "left, best 5 % greedy / search |",
+           "|---:|---|---|---|---|---|---:|---:|---:|---:|---:|---:|---:|"]
     for row in rows:
         n = row["level"]
         info = parse_source(open(os.path.join(root, "levels", "level_%02d.txt" % n)).read())
@@ -144,19 +156,54 @@ def table(root, rows, bands):
             parts.append("**" + ", ".join(new) + "**")
         if old:
             parts.append(", ".join(old))
-        lo, hi = bands[row["difficulty"]]
-        g, s = row["greedy"], row["search"]
-        out.append("| %d | %s | %s | %s | %s | %s (%.2f–%.2f) | %.2f | %.2f | %s / %s | %s |" % (
+        lo, hi = bands[row["difficulty"]]["greedy"]
+        g, s, r, c = row["greedy"], row.get("searchThink") or row["search"], row["random"], casual(row)
+        out.append("| %d | %s | %s | %s | %s | %s (%.2f–%.2f) | %.2f | %s | %.2f | %.2f | %.2f | %.2f | %s / %s |" % (
             n, info["title"], goal_text(info["goal"]), "; ".join(parts) or "–", info["limit"], row["difficulty"], lo,
-            hi, g["passRate"], s["passRate"], left(g, "Best5"), left(s, "Best5"), left(s, "Avg")))
+            hi, g["passRate"], "%.2f" % row["greedyThink"]["passRate"] if "greedyThink" in row else "–",
+            s["passRate"], r["passRate"], 1 / max(c["passRate"], 0.005), expected_stars(c), left(c, "Best5"),
+            left(s, "Best5")))
     return "\n".join(out)
+
+
+GATES = {16: 36, 31: 80, 46: 115, 61: 150, 76: 185}
+
+
+def region_table(rows):
+    out = ["| region | levels | difficulties | hearts lost | hours of refills | stars of first wins, all levels "
+           "before the next region | the gate asks |",
+           "|---:|---|---|---:|---:|---:|---:|"]
+    by_level = {row["level"]: row for row in rows}
+    stars = 0.0
+    for r in range(len(rows) // 15):
+        levels = [by_level[n] for n in range(15 * r + 1, 15 * r + 16) if n in by_level]
+        kinds = {}
+        for row in levels:
+            kinds[row["difficulty"]] = kinds.get(row["difficulty"], 0) + 1
+        mix = ", ".join("%d %s" % (kinds[k], k) for k in ORDER if k in kinds)
+        hearts = sum(1 / max(casual(x)["passRate"], 0.005) - 1 for x in levels)
+        stars += sum(expected_stars(casual(x)) for x in levels)
+        gate = GATES.get(15 * r + 16)
+        out.append("| %d | %d–%d | %s | %.1f | %.1f | %.1f | %s |" % (
+            r + 1, 15 * r + 1, 15 * r + 15, mix, hearts, hearts / 2, stars,
+            "%d (level %d)" % (gate, 15 * r + 16) if gate else "–"))
+    return "\n".join(out)
+
+
+REGIONS_BEGIN = "<!-- regions: made by tools/balance/curve.py docs -->"
+REGIONS_END = "<!-- end of regions -->"
+
+
+def replace_between(text, begin, end, body):
+    a, b = text.index(begin) + len(begin), text.index(end)
+    return text[:a] + "\n\n" + body + "\n\n" + text[b:]
 
 
 def write_table(root, rows, bands):
     path = os.path.join(root, "docs", "levels.md")
     text = open(path).read()
-    a, b = text.index(TABLE_BEGIN) + len(TABLE_BEGIN), text.index(TABLE_END)
-    text = text[:a] + "\n\n" + table(root, rows, bands) + "\n\n" + text[b:]
+    text = replace_between(text, TABLE_BEGIN, TABLE_END, table(root, rows, bands))
+    text = replace_between(text, REGIONS_BEGIN, REGIONS_END, region_table(rows))
     open(path, "w").write(text)
 
 
@@ -204,31 +251,32 @@ def plot(root, rows, bands):
             c.show_text(str(i))
     # Each level's band, as a bar in its difficulty's colour.
     for i, row in enumerate(rows, start=1):
-        lo, hi = bands[row["difficulty"]]
+        lo, hi = bands[row["difficulty"]]["greedy"]
         r, g, b = COLOURS[row["difficulty"]]
         c.set_source_rgba(r, g, b, 0.35)
         c.rectangle(x(i) - 5, y(hi), 10, y(lo) - y(hi))
         c.fill()
 
-    def line(key, rgb, width, dash):
+    def line(pick, rgb, width, dash):
         c.set_source_rgb(*rgb)
         c.set_line_width(width)
         c.set_dash(dash)
         for i, row in enumerate(rows, start=1):
-            (c.move_to if i == 1 else c.line_to)(x(i), y(row[key]["passRate"]))
+            (c.move_to if i == 1 else c.line_to)(x(i), y(pick(row)["passRate"]))
         c.stroke()
         c.set_dash([])
         for i, row in enumerate(rows, start=1):
-            c.arc(x(i), y(row[key]["passRate"]), 3, 0, 2 * math.pi)
+            c.arc(x(i), y(pick(row)["passRate"]), 3, 0, 2 * math.pi)
             c.fill()
 
-    line("greedy", (0.55, 0.55, 0.55), 1.5, [5, 4])
-    line("search", (0.15, 0.25, 0.55), 2.5, [])
+    line(lambda row: row["random"], (0.60, 0.60, 0.60), 1.2, [2, 3])
+    line(lambda row: row.get("searchThink") or row["search"], (0.45, 0.50, 0.70), 1.5, [6, 4])
+    line(casual, (0.10, 0.15, 0.40), 2.5, [])
     c.set_source_rgb(0.1, 0.1, 0.1)
-    c.set_font_size(22)
+    c.set_font_size(19)
     c.move_to(left_, 35)
-    c.show_text("Pass rate per level: search bot (solid) and greedy bot (dashed), %d games each; "
-                "bars: the band of the level's difficulty" % rows[0]["search"]["runs"])
+    c.show_text("Pass rate, %d games a level: greedy (solid; 2 s a move on timed levels), search (dashed), "
+                "random (dotted); bars: the greedy band" % rows[0]["greedy"]["runs"])
     c.set_font_size(15)
     lx = left_
     for kind in ORDER:

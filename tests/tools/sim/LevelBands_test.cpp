@@ -1,8 +1,9 @@
 // The difficulty curve of the shipped levels: every level names its difficulty, the last sweep
-// (levels/curve.jsonl, 200 games a level from tools/balance/curve.py) was made from the level
-// files as they are and puts each level inside the band of its difficulty (levels/bands.txt),
-// a few levels replayed here with the search bot still play inside their bands, and the level
-// tool's check passes on every file.
+// (levels/curve.jsonl, 200 games a level and bot from tools/balance/curve.py) was made from the
+// level files as they are and puts each level inside the bands of its difficulty
+// (levels/bands.txt), a casual player loses at most 10 hearts a region and opens every region
+// gate with the stars of first wins, a few levels replayed here with the greedy bot still play
+// inside their bands, and the level tool's check passes on every file.
 #include "../../support/SimProgram.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,9 +28,18 @@ namespace {
 
 constexpr int kLevelCount = 90;
 
+// What a difficulty allows: the greedy bot's pass rate (a casual player), the search bot's
+// highest (a strong player still meets a challenge) and the random bot's lowest (a new player
+// gets through the guided levels).
 struct Band {
     double low = 0, high = 0;
+    std::optional<double> searchHigh, randomLow;
 };
+
+constexpr int kRegion = 15;
+constexpr double kHeartBudget = 10;
+// The map's region gates: the first level of a region and the stars it asks for.
+constexpr std::pair<int, int> kGates[] = {{16, 36}, {31, 80}, {46, 115}, {61, 150}, {76, 185}};
 
 const fs::path& root() {
     static const fs::path path = fs::path(MERRYDEN_SOURCE_ASSETS).parent_path();
@@ -38,12 +49,19 @@ const fs::path& root() {
 std::map<std::string, Band> readBands() {
     std::map<std::string, Band> bands;
     std::ifstream in(root() / "levels" / "bands.txt");
+    auto bound = [](const std::string& word) {
+        return word == "-" ? std::nullopt : std::optional<double>(std::stod(word));
+    };
     for (std::string line; std::getline(in, line);) {
         line = line.substr(0, line.find('#'));
         std::istringstream words(line);
-        std::string name;
+        std::string name, search, random;
         Band b;
-        if (words >> name >> b.low >> b.high) bands[name] = b;
+        if (words >> name >> b.low >> b.high >> search >> random) {
+            b.searchHigh = bound(search);
+            b.randomLow = bound(random);
+            bands[name] = b;
+        }
     }
     return bands;
 }
@@ -92,7 +110,12 @@ double binomialAtMost(int k, int n, double p) {
     return sum;
 }
 
-TEST(LevelBands, TheLastSweepIsCurrentAndEveryLevelSitsInItsBand) {
+// The line that stands for a casual player: the greedy bot, at a person's pace on a timed level.
+const nlohmann::json& casual(const nlohmann::json& row) {
+    return row.contains("greedyThink") ? row["greedyThink"] : row["greedy"];
+}
+
+TEST(LevelBands, TheLastSweepIsCurrentAndEveryLevelSitsInItsBands) {
     const auto bands = readBands();
     ASSERT_EQ(bands.size(), 6u) << "levels/bands.txt: tutorial, easy, medium, hard, pinch, breather";
     const auto curve = readCurve();
@@ -106,37 +129,85 @@ TEST(LevelBands, TheLastSweepIsCurrentAndEveryLevelSitsInItsBand) {
             << "the level file changed since the last sweep: run tools/balance/curve.py sweep " << level;
         EXPECT_EQ(row["difficulty"], difficulty);
         const Band band = bands.at(difficulty);
-        const double rate = row["search"]["passRate"].get<double>();
+        const bool timed = row["greedy"]["limitType"] == 2;
+        ASSERT_EQ(timed, row.contains("greedyThink") && row.contains("searchThink"))
+            << "a timed level is swept at a person's pace too";
+        // The casual player's band; on a timed level a quicker player (no time to think) may
+        // pass more often, but not less.
+        const double rate = casual(row)["passRate"].get<double>();
         EXPECT_GE(rate, band.low) << difficulty;
         EXPECT_LE(rate, band.high) << difficulty;
-        EXPECT_TRUE(row["greedy"].contains("passRate"));
+        if (timed) {
+            EXPECT_GE(row["greedy"]["passRate"].get<double>(), band.low) << difficulty << " without thinking";
+            EXPECT_EQ(row["greedyThink"]["think"], 2.0);
+        }
+        if (band.searchHigh) {
+            EXPECT_LE(row[timed ? "searchThink" : "search"]["passRate"].get<double>(), *band.searchHigh)
+                << difficulty << ": the search bot";
+        }
+        if (band.randomLow) {
+            EXPECT_GE(row["random"]["passRate"].get<double>(), *band.randomLow)
+                << difficulty << ": the random bot";
+        }
+        for (const char* bot : {"greedy", "search", "random"})
+            EXPECT_EQ(row[bot]["runs"], 200) << bot;
     }
 }
 
-// Replays a few levels of different kinds on this build: a change to the board or the bot that
-// moves the curve shows up here even before the next sweep. Six games cannot place a level inside
-// a band 0.15-0.3 wide, so the test allows every number of wins that a level inside its band
-// shows with a chance above 1 in 100 on either side: 3-6 wins of 6 on a tutorial (0.90-1.00),
-// 1-6 on a medium level (0.60-0.90), 0-5 on a pinch (0.20-0.45); a hard level (0.40-0.70) can
-// show anything. That still catches a level that became unwinnable, or a pinch that is always
-// won. Four levels of six games keep the test at about 15 s of one core under the sanitizers.
+// A casual player who plays each level until it is won loses 1 / pass - 1 hearts on it on
+// average; the stars of those first wins must open each region's gate.
+TEST(LevelBands, ACasualPlayerKeepsToTheHeartBudgetAndOpensEveryGate) {
+    const auto curve = readCurve();
+    ASSERT_EQ(curve.size(), size_t(kLevelCount));
+    double stars = 0;
+    std::map<int, double> starsBefore; // level -> stars of levels 1 .. level - 1
+    for (int region = 0; region < kLevelCount / kRegion; ++region) {
+        double hearts = 0;
+        for (int level = region * kRegion + 1; level <= (region + 1) * kRegion; ++level) {
+            const nlohmann::json& line = casual(curve.at(level));
+            const double pass = line["passRate"].get<double>();
+            ASSERT_GT(pass, 0) << "level " << level;
+            hearts += 1 / pass - 1;
+            const auto& s = line["stars"];
+            const int won = s[1].get<int>() + s[2].get<int>() + s[3].get<int>();
+            stars += double(s[1].get<int>() + 2 * s[2].get<int>() + 3 * s[3].get<int>()) / won;
+            starsBefore[level + 1] = stars;
+        }
+        EXPECT_LE(hearts, kHeartBudget) << "region " << region + 1;
+    }
+    for (const auto& [level, needed] : kGates)
+        EXPECT_GE(starsBefore.at(level), needed) << "the gate at level " << level;
+}
+
+// Replays a few levels of different kinds on this build with the greedy bot: a change to the
+// board or the bot that moves the curve shows up here even before the next sweep. Ten games
+// cannot place a level inside a band 0.1-0.2 wide, so the test allows every number of wins that
+// a level inside its band shows with a chance above 1 in 100 on either side: 6-10 wins of 10 on a
+// tutorial (0.90-1.00), 3-10 on a medium level (0.65-0.85), 1-10 on a hard one (0.45-0.65), 0-8
+// on a pinch (0.25-0.40). That still catches a level that became unwinnable, or a pinch that is
+// (almost) always won. The timed level
+// is played at a person's pace.
 TEST(LevelBands, SampleLevelsStillPlayInsideTheirBands) {
     const std::string& sim = simtest::simProgram();
     if (!fs::exists(sim)) GTEST_SKIP() << sim << " is not built (target merryden-sim)";
     const fs::path dir = fs::temp_directory_path() / ("merryden-bands-test-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const auto bands = readBands();
-    constexpr int kGames = 6;
+    constexpr int kGames = 10;
     constexpr double kTail = 1.0 / 100;
-    const int levels[] = {4, 20, 36, 45}; // a tutorial, a pinch, a medium and a hard level
-    for (int level : levels) {
-        SCOPED_TRACE("level " + std::to_string(level));
-        const std::string difficulty = difficultyOf(level);
+    const struct {
+        int level;
+        const char* think;
+    } samples[] = {{4, ""}, {20, ""}, {36, ""}, {45, ""}, {52, " --think 2"}};
+    for (const auto& sample : samples) {
+        SCOPED_TRACE("level " + std::to_string(sample.level));
+        const std::string difficulty = difficultyOf(sample.level);
         ASSERT_TRUE(bands.count(difficulty));
         const Band band = bands.at(difficulty);
-        const simtest::SimRun r = simtest::runSim("--bot search --runs " + std::to_string(kGames) +
-                                                      " --seed 1 --jobs 2 --level " + std::to_string(level),
-                                                  dir);
+        const simtest::SimRun r =
+            simtest::runSim("--bot greedy --runs " + std::to_string(kGames) + " --seed 1 --jobs 2 --level " +
+                                std::to_string(sample.level) + sample.think,
+                            dir);
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.out.size(), 1u);
         const int wins = nlohmann::json::parse(r.out[0])["wins"].get<int>();
