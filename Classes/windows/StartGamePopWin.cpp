@@ -98,7 +98,6 @@ bool StartGamePopWin::init(int mapId) {
     if (!BaseUI::init()) return false;
     mapId_ = mapId;
     initWidget(kLayout, 2);
-    openPop(true);
     bindConfirm(names::btStart);
     bindClose(names::btBack);
     bindButton(names::btHelp, [this](engine::Ref* s, TouchEventType t) { onHelp(s, t); });
@@ -121,10 +120,13 @@ bool StartGamePopWin::init(int mapId) {
         // The window tells the player; the log tells whoever looks into it (with the file's name).
         engine::log("StartGamePopWin: %s", problem_.c_str());
         showProblem();
+        openPop(true);
         return true;
     }
     showProps(*map);
     showTarget(*map);
+    // Once the window holds everything, so that it is fitted to the screen whole.
+    openPop(true);
     return true;
 }
 
