@@ -8,6 +8,8 @@
 // where a design point or a widget is on the page.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,10 +22,13 @@
 #include "engine/GLView.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
 #include "engine/ui/Widget.h"
 #include "sdl/ScriptPlayer.h"
 #include "sdl/SdlPlatform.h"
 #include "web/WebAudio.h"
+#include "windows/BaseUI.h"
+#include "windows/PublicPopWin.h"
 
 namespace {
 
@@ -75,6 +80,8 @@ float pixelRatio() {
 
 extern "C" {
 
+EMSCRIPTEN_KEEPALIVE float md_design_to_page(float x, float y, int axis);
+
 EMSCRIPTEN_KEEPALIVE void md_page_hidden() {
     if (!g_game || g_game->platform->isInBackground()) return;
     g_game->platform->pushSystemEvent(engine::sdl::SystemEvent::WILL_ENTER_BACKGROUND);
@@ -92,6 +99,26 @@ EMSCRIPTEN_KEEPALIVE void md_open_level(int id) {
     Global::changeScene(WOT_BOARD);
 }
 
+/// Opens a window the way its button does ("start", "settings", "help", "about", "store"), or
+/// closes the open one ("close"), so the browser test can look at each on a phone.
+EMSCRIPTEN_KEEPALIVE void md_open_window(const char* which) {
+    const std::string w = which ? which : "";
+    if (w == "start")
+        PublicPopWin::showStartGameWin();
+    else if (w == "settings")
+        PublicPopWin::showSettingWin(WOT_MAIN);
+    else if (w == "help")
+        PublicPopWin::showHelpWin();
+    else if (w == "about")
+        PublicPopWin::showAbout();
+    else if (w == "store")
+        PublicPopWin::showStoreWin();
+    else if (w == "close")
+        PublicPopWin::closePopWin();
+    else
+        engine::log("md_open_window: no window called \"%s\"", w.c_str());
+}
+
 /// The running scene, its windows, the player record and the sound switches as JSON, with the
 /// frame count, whether the title's Play button shows, and the state of the page's audio.
 EMSCRIPTEN_KEEPALIVE const char* md_state() {
@@ -101,13 +128,52 @@ EMSCRIPTEN_KEEPALIVE const char* md_state() {
     bool title = false;
     if (engine::Scene* s = engine::Director::getInstance()->getRunningScene())
         for (engine::Node* child : s->getChildren())
-            if (auto* loading = dynamic_cast<Loading*>(child)) title = loading->getEnterButton() != nullptr;
+            if (auto* loading = dynamic_cast<Loading*>(child))
+                if (engine::Node* play = loading->getEnterButton()) {
+                    title = true;
+                    // The Play button's centre on the page, CSS pixels.
+                    const engine::Vec2 c = play->convertToWorldSpace(
+                        engine::Vec2(play->getContentSize().width / 2, play->getContentSize().height / 2));
+                    j["play"] = {md_design_to_page(c.x, c.y, 0), md_design_to_page(c.x, c.y, 1)};
+                }
     j["title"] = title;
     j["audioRunning"] = engine::web::WebAudio::isRunning();
     j["audioHeard"] = engine::web::WebAudio::heardCount();
     if (engine::GLView* v = engine::Director::getInstance()->getOpenGLView()) {
         const engine::Rect& a = v->getGameArea();
         j["gameArea"] = {a.origin.x, a.origin.y, a.size.width, a.size.height};
+    }
+    // Where the open windows' frames (with what sticks out of them) and the visible area are on
+    // the page, in CSS pixels: [left, top, right, bottom].
+    engine::Director* d = engine::Director::getInstance();
+    if (d->getOpenGLView()) {
+        auto pageRect = [](engine::Vec2 a, engine::Vec2 b) {
+            const float r = pixelRatio();
+            engine::GLView* v = engine::Director::getInstance()->getOpenGLView();
+            const engine::Vec2 p = v->designToFrame(a), q = v->designToFrame(b);
+            return nlohmann::ordered_json::array({std::min(p.x, q.x) / r, std::min(p.y, q.y) / r,
+                                                  std::max(p.x, q.x) / r, std::max(p.y, q.y) / r});
+        };
+        const engine::Vec2 o = d->getVisibleOrigin();
+        const engine::Size vs = d->getVisibleSize();
+        j["visible"] = pageRect(o, o + engine::Vec2(vs.width, vs.height));
+        nlohmann::ordered_json panels = nlohmann::ordered_json::array();
+        std::function<void(engine::Node*)> visit = [&](engine::Node* node) {
+            for (engine::Node* child : node->getChildren()) {
+                auto* ui = dynamic_cast<BaseUI*>(child);
+                engine::ui::Widget* panel = ui ? ui->getPanel() : nullptr;
+                if (panel && ui->getLayoutName().rfind("Pop", 0) == 0) {
+                    const engine::Rect e = ui->getPanelExtent();
+                    const engine::Vec2 a = panel->convertToWorldSpace(e.origin);
+                    const engine::Vec2 b =
+                        panel->convertToWorldSpace(e.origin + engine::Vec2(e.size.width, e.size.height));
+                    panels.push_back({{"layout", ui->getLayoutName()}, {"page", pageRect(a, b)}});
+                }
+                visit(child);
+            }
+        };
+        if (engine::Scene* s = d->getRunningScene()) visit(s);
+        j["panels"] = panels;
     }
     text = j.dump();
     return text.c_str();

@@ -1,55 +1,237 @@
-// Runs before the game's main: the player's folder /save/ is the browser's IndexedDB, read back
-// into memory first. mdPersist(path) makes a change last: the written file goes to IndexedDB at
-// once, in a transaction started right away (so a save made as the tab closes still lands), and a
-// full sync follows for removals and renames (one at a time; a change during one makes another).
+// Runs before the game's main. Two jobs:
+//
+// One tab plays. A Web Lock held for the page's life marks the tab that plays; a second tab of
+// the same site waits (the page shows "MerryDen is open in another tab" with a button to play
+// there) and starts when the lock comes free. Its button asks the playing tab, over a broadcast
+// channel, to save, stop and let go. So two tabs never write over each other's progress.
+//
+// The player's folder /save/ lives in IndexedDB (emscripten's IDBFS) and is read back into memory
+// once the tab may play. mdPersist(path) makes a change last: the whole folder (a few small
+// files) goes to IndexedDB in one transaction started on the spot, so a save made as the tab
+// closes still lands and a failed write (storage full: the transaction aborts) changes nothing
+// stored. The connection is reopened when the browser closes it (site data cleared) and closed at
+// once when another page deletes or upgrades the database, which would otherwise wait for ever.
+// The first failure of a session is shown to the player (mdShowSaveProblem, from the page).
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
   addRunDependency('merryden-save');
-  FS.syncfs(true, function (err) {
-    if (err) console.warn('Save: cannot read the stored progress: ' + err);
-    removeRunDependency('merryden-save');
+  Module.mdTab.whenPlaying(function () {
+    Module.mdStorage.watch();
+    FS.syncfs(true, function (err) {
+      if (err) Module.mdStorage.failed(err, 'read');
+      else Module.mdStorage.loaded();
+      removeRunDependency('merryden-save');
+    });
   });
 });
 
-(function () {
-  var syncing = false, again = false, writing = 0;
-  Module.mdSyncCount = 0;
+Module.mdStorage = (function () {
+  var MOUNT = '/save';
+  var pending = 0;        // transactions started and not yet finished
+  var stored = {};        // paths IndexedDB holds, as far as this tab knows
+  var readOk = false;     // the stored progress was read: writing cannot lose any of it
+  var told = false;
+  var self = { failures: 0, lastError: '' };
 
-  // The entry IDBFS itself stores for a file, put under its path.
-  function storeFile(path) {
-    var db = IDBFS.dbs['/save'];
-    if (!db || !path) return;
+  function reason(err) {
+    var name = err && err.name ? err.name : '';
+    if (name === 'QuotaExceededError') return 'the storage the browser allows this site is full.';
+    if (name === 'SecurityError' || name === 'NotAllowedError' || name === 'UnknownError' || name === 'InvalidAccessError')
+      return 'the browser does not let this site store data (private mode or blocked site data).';
+    return 'the browser refused to store it (' + (err && err.message ? err.message : String(err)) + ').';
+  }
+
+  self.failed = function (err, what) {
+    self.failures++;
+    self.lastError = (err && err.name) || String(err);
+    console.warn('Save: cannot ' + (what || 'store') + ' the progress: ' + (err && err.message ? err.message : err));
+    if (told) return;
+    told = true;
+    var text = "Your progress can't be saved in this browser: " + reason(err);
+    if (Module.mdShowSaveProblem) Module.mdShowSaveProblem(text);
+  };
+
+  // The database connection IDBFS keeps, watched: closed by the browser (site data cleared), it
+  // is forgotten and reopened by the next save; asked to make way (another page deletes it), it
+  // closes at once.
+  function forget(db) {
+    if (IDBFS.dbs[MOUNT] === db) delete IDBFS.dbs[MOUNT];
+  }
+  function watchDb(db) {
+    if (!db || db.mdWatched) return db;
+    db.mdWatched = true;
+    db.addEventListener('close', function () {
+      console.warn('Save: the browser closed the storage; it is opened again for the next save');
+      forget(db);
+      stored = {};
+    });
+    db.addEventListener('versionchange', function () {
+      console.warn('Save: another page replaces the storage; this tab lets go of it');
+      db.close();
+      forget(db);
+      stored = {};
+    });
+    return db;
+  }
+  self.watch = function () {
+    var getDB = IDBFS.getDB;
+    IDBFS.getDB = function (name, callback) {
+      getDB(name, function (err, db) { callback(err, watchDb(db)); });
+    };
+  };
+
+  // Every file and folder under /save/ as IDBFS stores it.
+  function localEntries() {
+    var out = {};
+    var walk = function (dir) {
+      FS.readdir(dir).forEach(function (name) {
+        if (name === '.' || name === '..') return;
+        var path = dir + '/' + name;
+        var stat = FS.stat(path);
+        if (FS.isDir(stat.mode)) {
+          out[path] = { timestamp: stat.mtime, mode: stat.mode };
+          walk(path);
+        } else if (FS.isFile(stat.mode)) {
+          var node = FS.lookupPath(path).node;
+          out[path] = { timestamp: stat.mtime, mode: stat.mode, contents: MEMFS.getFileDataAsTypedArray(node) };
+        }
+      });
+    };
+    walk(MOUNT);
+    return out;
+  }
+
+  self.loaded = function () {
+    readOk = true;
+    stored = {};
+    Object.keys(localEntries()).forEach(function (p) { stored[p] = true; });
+  };
+
+  function write(db, retry) {
+    var entries = localEntries();
+    var tx;
     try {
-      var stat = FS.stat(path);
-      if (!FS.isFile(stat.mode)) return;
-      var node = FS.lookupPath(path).node;
-      var entry = { timestamp: stat.mtime, mode: stat.mode, contents: MEMFS.getFileDataAsTypedArray(node) };
-      var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
-      writing++;
-      tx.oncomplete = tx.onerror = tx.onabort = function () { writing--; };
-      tx.objectStore(IDBFS.DB_STORE_NAME).put(entry, path);
+      tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+    } catch (e) {
+      // "The database connection is closing": open it again once.
+      forget(db);
+      if (retry) return open(false);
+      return self.failed(e);
+    }
+    pending++;
+    var done = false;
+    var finish = function (err) {
+      if (done) return;
+      done = true;
+      pending--;
+      if (err) return self.failed(err);
+      stored = {};
+      Object.keys(entries).forEach(function (p) { stored[p] = true; });
+    };
+    // Storage full makes the transaction abort (the requests themselves succeeded): listen there.
+    tx.oncomplete = function () { finish(null); };
+    tx.onabort = function () { finish(tx.error || new Error('the write was aborted')); };
+    tx.onerror = function (e) { e.preventDefault(); };
+    try {
+      var files = tx.objectStore(IDBFS.DB_STORE_NAME);
+      Object.keys(entries).forEach(function (p) { files.put(entries[p], p); });
+      Object.keys(stored).forEach(function (p) { if (!entries[p]) files.delete(p); });
       if (tx.commit) tx.commit();
     } catch (e) {
-      console.warn('Save: cannot store ' + path + ': ' + e);
+      try { tx.abort(); } catch (ignored) {}
+      finish(e);
     }
   }
 
-  function syncAll() {
-    if (syncing) { again = true; return; }
-    syncing = true;
-    FS.syncfs(false, function (err) {
-      syncing = false;
-      if (err) console.warn('Save: cannot store the progress: ' + err);
-      else Module.mdSyncCount++;
-      if (again) { again = false; syncAll(); }
+  function open(retry) {
+    var db = IDBFS.dbs[MOUNT];
+    if (db) return write(db, retry);
+    pending++;
+    IDBFS.getDB(MOUNT, function (err, db) {
+      pending--;
+      if (err) return self.failed(err);
+      write(db, false);
     });
   }
 
-  Module.mdPersist = function (path) {
-    storeFile(path);
-    syncAll();
+  self.persist = function () {
+    // Progress that could not be read is not written over: it may still be there for a later visit.
+    if (!readOk || Module.mdTab.yielded) return;
+    open(true);
   };
-  Module.mdSynced = function () { return !syncing && !again && writing === 0; };
+  self.synced = function () { return pending === 0; };
+  return self;
+})();
+
+Module.mdPersist = function () { Module.mdStorage.persist(); };
+Module.mdSynced = function () { return Module.mdStorage.synced(); };
+
+Module.mdTab = (function () {
+  var LOCK = 'merryden-play', TAKE_FLAG = 'merryden-take';
+  var channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('merryden') : null;
+  var self = { playing: false, yielded: false };
+  var release = null;
+
+  function hold(start) {
+    return function (lock) {
+      if (!lock) return null;
+      self.playing = true;
+      if (Module.mdHideOtherTab) Module.mdHideOtherTab();
+      start();
+      return new Promise(function (resolve) { release = resolve; });
+    };
+  }
+
+  // Another tab wants to play: save, stop and let go once the save has reached IndexedDB.
+  function yieldToOther() {
+    if (!self.playing || self.yielded) return;
+    if (Module._md_page_hidden) Module._md_page_hidden();
+    self.yielded = true;
+    if (Module.pauseMainLoop) Module.pauseMainLoop();
+    if (Module.mdAudio && Module.mdAudio.ctx) Module.mdAudio.ctx.suspend();
+    var letGo = function () {
+      if (!Module.mdSynced()) return setTimeout(letGo, 20);
+      self.playing = false;
+      if (release) release();
+    };
+    letGo();
+    showOther(function () {
+      // The game in memory is behind the other tab's: start again from the stored progress.
+      try { sessionStorage.setItem(TAKE_FLAG, '1'); } catch (e) {}
+      location.reload();
+    });
+  }
+
+  function showOther(playHere) {
+    if (Module.mdShowOtherTab) Module.mdShowOtherTab(playHere);
+  }
+
+  self.whenPlaying = function (start) {
+    if (!navigator.locks) { // not a secure context: nothing to coordinate with
+      console.warn('Tabs: this page cannot see other tabs (no Web Locks here); it plays on its own');
+      self.playing = true;
+      start();
+      return;
+    }
+    if (channel) channel.onmessage = function (e) { if (e.data === 'take') yieldToOther(); };
+    var take = false;
+    try { take = sessionStorage.getItem(TAKE_FLAG) === '1'; sessionStorage.removeItem(TAKE_FLAG); } catch (e) {}
+    var wait = function () { navigator.locks.request(LOCK, hold(start)); };
+    var askOther = function () { if (channel) channel.postMessage('take'); };
+    if (take) {
+      askOther();
+      wait();
+      return;
+    }
+    navigator.locks.request(LOCK, { ifAvailable: true }, function (lock) {
+      if (lock) return hold(start)(lock);
+      // Another tab plays: offer to play here, and start by ourselves once it closes.
+      showOther(askOther);
+      wait();
+      return null;
+    });
+  };
+  return self;
 })();

@@ -59,11 +59,15 @@ target_link_options(
   "--preload-file=${ROOT}/assets@/assets"
   "--pre-js=${ROOT}/src/web/pre.js")
 set_property(TARGET merryden_web APPEND PROPERTY LINK_DEPENDS ${ROOT}/src/web/pre.js)
-# The page itself (its script tag loads merryden.js), kept as written rather than minified.
-configure_file(${ROOT}/src/web/shell.html ${SITE}/index.html COPYONLY)
-
-# The licences travel with the game: served beside it when they exist.
+# The page, its manifest, icons and licences, the service worker and the gzip'd copies
+# (site.cmake), made again whenever the game is linked or one of its inputs changes.
+file(GLOB WEB_ICONS ${ROOT}/packaging/icons/hicolor/*/apps/org.merryden.MerryDen.png)
 add_custom_command(
-  TARGET merryden_web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -DROOT=${ROOT} -DSITE=${SITE} -P ${ROOT}/src/web/copy-licences.cmake
+  OUTPUT ${SITE}/sw.js ${SITE}/index.html
+  COMMAND ${CMAKE_COMMAND} -DROOT=${ROOT} -DSITE=${SITE} -P ${ROOT}/src/web/site.cmake
+  DEPENDS merryden_web ${ROOT}/src/web/site.cmake ${ROOT}/src/web/shell.html ${ROOT}/src/web/sw.js
+          ${ROOT}/src/web/manifest.webmanifest ${WEB_ICONS} ${ROOT}/LICENSE ${ROOT}/THIRD_PARTY.md
+          ${ROOT}/assets/LICENSE
+  COMMENT "Finishing the site: page, manifest, icons, service worker, gzip'd files"
   VERBATIM)
+add_custom_target(merryden_site ALL DEPENDS ${SITE}/sw.js ${SITE}/index.html)

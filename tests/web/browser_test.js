@@ -1,16 +1,21 @@
-// The browser build in a real browser: Debian's Chromium, headless, driven by playwright-core.
-// It serves the built site on loopback, loads the page in a portrait tab, waits for the title,
-// taps Play (audio starts with that gesture), reaches the world map, taps a widget at its design
-// point, plays a level, reloads and finds the progress kept, breaks the stored save and finds it
-// kept aside, and looks at a landscape tab. Screenshots and the measured figures go to OUT_DIR.
+// The browser build in a real browser: Debian's Chromium, headless, driven by playwright-core,
+// over the site served by scripts/web-serve.py on loopback (as ./play --web serves it).
 //
-// Usage: node browser_test.js SITE_DIR OUT_DIR   (playwright-core found through NODE_PATH)
+// Two browser profiles play a table of cases in order (later cases build on earlier ones):
+// a laptop tab (portrait, then landscape; service workers blocked, so every file comes from the
+// server) and a phone (390 x 844 CSS px at 3 device pixels each, touch), where the game is meant
+// to be played: windows centred and whole, a heart saved on start, a full storage told to the
+// player, two tabs, offline play after a first visit, and the page installable.
+// Screenshots, the pages' consoles and the measured figures go to OUT_DIR.
+//
+// Usage: node browser_test.js SITE_DIR OUT_DIR   (playwright-core found through NODE_PATH;
+// MERRYDEN_WEB_CASES=REGEX runs only the cases whose names match)
 'use strict';
+const childProcess = require('child_process');
 const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
-const zlib = require('zlib');
 const { chromium } = require('playwright-core');
 
 const [siteDir, outDir] = process.argv.slice(2);
@@ -20,36 +25,20 @@ if (!siteDir || !outDir) {
 }
 fs.mkdirSync(outDir, { recursive: true });
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream', '.md': 'text/plain', '': 'text/plain' };
-const PORTRAIT = { width: 540, height: 960 };
-const PLAY = [320, 205]; // the title's Play button, design points
-
-function serve(root) {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    if (name === '/blank.html') { // a page of the same site without the game
-      res.writeHead(200, { 'Content-Type': 'text/html' });
-      res.end('<!doctype html><title>blank</title>');
-      return;
-    }
-    const file = path.join(root, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(path.resolve(root)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
+const PLAY = [320, 205]; // the title's Play button on a 9:16 screen, design points
+const PROFILES = {
+  laptop: { viewport: { width: 540, height: 960 }, hasTouch: true, serviceWorkers: 'block' },
+  phone: { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+};
 
 let failures = 0;
 function check(ok, what) {
   console.log((ok ? 'ok   ' : 'FAIL ') + what);
   if (!ok) failures++;
+  return ok;
 }
+const near = (a, b, within) => Math.abs(a - b) <= within;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function until(what, fn, seconds) {
   const end = Date.now() + seconds * 1000;
@@ -57,108 +46,142 @@ async function until(what, fn, seconds) {
     const v = await fn().catch(() => undefined);
     if (v) return v;
     if (Date.now() > end) throw new Error('gave up after ' + seconds + ' s waiting for ' + what);
-    await new Promise((r) => setTimeout(r, 50));
+    await sleep(50);
   }
 }
 
-async function main() {
-  const root = path.resolve(siteDir);
-  const figures = { gzip: {} };
-  let total = 0;
-  for (const f of ['index.html', 'merryden.js', 'merryden.wasm', 'merryden.data']) {
-    const bytes = zlib.gzipSync(fs.readFileSync(path.join(root, f)), { level: 9 }).length;
-    figures.gzip[f] = bytes;
-    total += bytes;
-  }
-  figures.gzipTotal = total;
-
-  const server = await serve(root);
-  const url = 'http://127.0.0.1:' + server.address().port + '/';
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'merryden-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.MERRYDEN_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    viewport: PORTRAIT,
-    hasTouch: true,
-    // Playwright's default lets pages play sound without a gesture; a player's browser does not.
-    ignoreDefaultArgs: ['--autoplay-policy=no-user-gesture-required'],
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--autoplay-policy=user-gesture-required'],
+function startServer(root) {
+  const script = path.join(__dirname, '..', '..', 'scripts', 'web-serve.py');
+  const server = childProcess.spawn('python3', [script, '--port', '0', root],
+                                    { env: { ...process.env, MERRYDEN_SERVE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let text = '';
+    server.stdout.on('data', (d) => {
+      text += d;
+      const m = text.match(/^(http:\/\/\S+)\n/);
+      if (m) resolve({ url: m[1], stop: () => server.kill() });
+    });
+    server.on('exit', (code) => reject(new Error('web-serve.py ended with status ' + code)));
   });
-  const page = context.pages()[0] || (await context.newPage());
-  const consoleLines = [];
-  page.on('console', (m) => consoleLines.push(m.text()));
-  page.on('pageerror', (e) => consoleLines.push('page error: ' + e.message));
+}
 
-  const state = () => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._md_state())));
-  const toPage = (x, y) =>
-    page.evaluate(([x, y]) => [Module._md_design_to_page(x, y, 0), Module._md_design_to_page(x, y, 1)], [x, y]);
-  const tapDesign = async (x, y) => {
-    const [px, py] = await toPage(x, y);
-    await page.mouse.click(px, py);
-  };
-  const synced = () => until('the save to reach IndexedDB', () => page.evaluate(() => Module.mdSynced()), 10);
-  const waitTitle = async () => {
-    await until('the game to start', () => page.evaluate(() => !!(window.Module && Module._md_state && Module.mdFirstFrameMs)), 30);
-    await until('the title screen', async () => (await state()).title, 30);
-    return page.evaluate(() => performance.now());
-  };
+// A plain request to the server: status, headers and the length of the body as sent.
+function fetchRaw(url, headers) {
+  return new Promise((resolve, reject) => {
+    http.get(url, { headers: headers || {} }, (res) => {
+      let bytes = 0;
+      res.on('data', (d) => { bytes += d.length; });
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, bytes }));
+    }).on('error', reject);
+  });
+}
 
-  try {
-    // 1. First visit: the title, in a portrait tab.
-    await page.goto(url);
-    const titleMs = await waitTitle();
-    figures.firstFrameMs = Math.round(await page.evaluate(() => Module.mdFirstFrameMs));
-    figures.titleMs = Math.round(titleMs);
-    await page.screenshot({ path: path.join(outDir, 'web-title.png') });
-    let s = await state();
+// One tab of the game, with the page's own hooks (src/web/main.cpp, pre.js).
+class Tab {
+  constructor(page, name, log) {
+    this.page = page;
+    page.on('console', (m) => log.push(name + ': ' + m.text()));
+    page.on('pageerror', (e) => log.push(name + ': page error: ' + e.message));
+  }
+  state() { return this.page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._md_state()))); }
+  started() { return this.page.evaluate(() => !!(window.Module && Module._md_state && Module.mdFirstFrameMs)); }
+  async waitTitle() {
+    await until('the game to start', () => this.started(), 30);
+    await until('the title screen', async () => (await this.state()).title, 30);
+    return this.page.evaluate(() => performance.now());
+  }
+  async waitScene(scene, seconds) {
+    return until('the ' + scene + ' scene', async () => {
+      const s = await this.state();
+      return s.scene === scene ? s : null;
+    }, seconds || 15);
+  }
+  toPage(x, y) {
+    return this.page.evaluate(([x, y]) => [Module._md_design_to_page(x, y, 0), Module._md_design_to_page(x, y, 1)], [x, y]);
+  }
+  synced() { return until('the save to reach IndexedDB', () => this.page.evaluate(() => Module.mdSynced()), 10); }
+  openWindow(which) {
+    return this.page.evaluate((w) => { const p = Module.allocateUTF8(w); Module._md_open_window(p); }, which);
+  }
+  shown(id) { return this.page.evaluate((id) => document.getElementById(id).classList.contains('shown'), id); }
+  shot(name) { return this.page.screenshot({ path: path.join(outDir, name) }); }
+}
+
+const CASES = [
+  // ---------------------------------------------------------------- laptop, no service worker
+  { profile: 'laptop', name: 'a failed download says so and offers a retry that works', run: async (c) => {
+    let refuse = true;
+    await c.page.route('**/merryden.data', (route) => (refuse ? route.abort('internetdisconnected') : route.continue()));
+    await c.page.goto(c.url);
+    await until('the failure card', () => c.tab.shown('failed'), 20);
+    const text = await c.page.textContent('#failedText');
+    check(/could not be loaded/.test(text) && !/NetworkError/.test(text), 'a short message, not the raw error ("' + text + '")');
+    refuse = false;
+    await c.page.click('#retry');
+    await c.tab.waitTitle();
+    check(true, 'the retry reaches the title');
+    await c.page.unroute('**/merryden.data');
+  } },
+  { profile: 'laptop', name: 'a portrait tab: title, Play, audio after the gesture, the map', run: async (c) => {
+    await c.page.goto(c.url);
+    const titleMs = await c.tab.waitTitle();
+    c.figures.firstFrameMs = Math.round(await c.page.evaluate(() => Module.mdFirstFrameMs));
+    c.figures.titleMs = Math.round(titleMs);
+    await c.tab.shot('web-title.png');
+    let s = await c.tab.state();
     check(s.scene === 'loading', 'the title is the loading scene');
-    // Headless Chromium runs audio without a gesture whatever the flags say; a player's browser
-    // waits for the first tap, which the game's audio follows (checked below either way).
-    figures.audioBeforeGesture = s.audioRunning;
-    check(JSON.stringify(s.gameArea) === JSON.stringify([0, 0, PORTRAIT.width, PORTRAIT.height]),
-          'a portrait tab is all game area (crop-to-fill)');
-
-    // 2. Play: the tap at the button's design point reaches it; the gesture starts the audio.
-    await tapDesign(PLAY[0], PLAY[1]);
-    await until('the world map', async () => (await state()).scene === 'map', 15);
+    c.figures.audioBeforeGesture = s.audioRunning;
+    const vp = PROFILES.laptop.viewport;
+    check(JSON.stringify(s.gameArea) === JSON.stringify([0, 0, vp.width, vp.height]), 'a portrait tab is all game area (crop-to-fill)');
+    const [px, py] = await c.tab.toPage(PLAY[0], PLAY[1]);
+    await c.page.mouse.click(px, py);
+    await c.tab.waitScene('map');
     s = await until('the audio to run after the tap', async () => {
-      const st = await state();
+      const st = await c.tab.state();
       return st.audioRunning && st.audioHeard > 0 ? st : null;
     }, 10);
-    check(s.audioRunning && s.audioHeard > 0, 'audio runs after a gesture (' + s.audioHeard + ' sounds heard)');
-    await page.waitForTimeout(1000);
-    await page.screenshot({ path: path.join(outDir, 'web-map.png') });
-
-    // 3. A widget at its design point: the map's settings button, where the layout puts it.
-    const setting = await page.evaluate(() => {
-      const name = Module.allocateUTF8 ? Module.allocateUTF8('btSetting') : 0;
+    check(true, 'audio runs after a gesture (' + s.audioHeard + ' sounds heard)');
+    await sleep(1000);
+    await c.tab.shot('web-map.png');
+    const setting = await c.page.evaluate(() => {
+      const name = Module.allocateUTF8('btSetting');
       return [Module._md_widget_centre(name, 0), Module._md_widget_centre(name, 1)];
     });
     check(setting[0] > 0 && setting[1] > 0, 'the map shows its settings button (' + setting + ')');
-    // 4. A level: the heart it costs is saved; frames per second on the level scene.
-    const heartsBefore = (await state()).player.ap;
-    await page.evaluate(() => Module._md_open_level(1));
-    await until('the level scene', async () => (await state()).scene === 'level', 15);
-    await page.waitForTimeout(1500);
-    const f0 = (await state()).frames, t0 = Date.now();
-    await page.waitForTimeout(3000);
-    const f1 = (await state()).frames, t1 = Date.now();
-    figures.levelFps = Math.round((10 * (f1 - f0) * 1000) / (t1 - t0)) / 10;
-    await page.screenshot({ path: path.join(outDir, 'web-level.png') });
-    s = await state();
-    check(s.player.ap === heartsBefore - 1, 'the level cost a heart (' + heartsBefore + ' -> ' + s.player.ap + ')');
-    await synced();
-
-    // 5. A reload keeps the progress.
-    await page.reload();
-    await waitTitle();
-    s = await state();
-    check(s.player.ap === heartsBefore - 1, 'after a reload the spent heart is still spent (' + s.player.ap + ')');
-
-    // 6. A broken stored save is kept aside and play goes on from a fresh record. The game saves
-    // as its tab goes, so the bytes are broken afterwards, from another page of the same site.
-    await page.goto(url + 'blank.html');
-    await page.evaluate(() => new Promise((resolve, reject) => {
+  } },
+  { profile: 'laptop', name: 'a hidden tab is silent and sounds again when shown', run: async (c) => {
+    const setHidden = (hidden) => c.page.evaluate((hidden) => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    await until('the audio to be suspended', async () => !(await c.tab.state()).audioRunning, 5);
+    check(true, 'hidden: the audio context is suspended');
+    await setHidden(false);
+    await until('the audio to run again', async () => (await c.tab.state()).audioRunning, 5);
+    check(true, 'shown again: the audio runs');
+  } },
+  { profile: 'laptop', name: 'a level costs a heart that a reload keeps; frames per second', run: async (c) => {
+    const before = (await c.tab.state()).player.ap;
+    await c.page.evaluate(() => Module._md_open_level(1));
+    await c.tab.waitScene('level');
+    await sleep(1500);
+    const f0 = (await c.tab.state()).frames, t0 = Date.now();
+    await sleep(3000);
+    const f1 = (await c.tab.state()).frames, t1 = Date.now();
+    c.figures.levelFps = Math.round((10 * (f1 - f0) * 1000) / (t1 - t0)) / 10;
+    await c.tab.shot('web-level.png');
+    check((await c.tab.state()).player.ap === before - 1, 'the level cost a heart');
+    await c.tab.synced();
+    await c.page.reload();
+    await c.tab.waitTitle();
+    check((await c.tab.state()).player.ap === before - 1, 'after a reload the spent heart is still spent');
+  } },
+  { profile: 'laptop', name: 'a broken stored save is kept aside and play goes on', run: async (c) => {
+    // The game saves as its tab goes, so the bytes are broken afterwards, from another page of
+    // the same site (a licence page).
+    await c.page.goto(c.url + 'LICENSE');
+    await c.page.evaluate(() => new Promise((resolve, reject) => {
       const open = indexedDB.open('/save');
       open.onerror = () => reject(new Error('cannot open the stored save'));
       open.onsuccess = () => {
@@ -169,42 +192,238 @@ async function main() {
         tx.onerror = () => reject(new Error('cannot break the stored save'));
       };
     }));
-    await page.goto(url);
-    await waitTitle();
-    s = await state();
-    const files = await page.evaluate(() => FS.readdir('/save'));
+    await c.page.goto(c.url);
+    await c.tab.waitTitle();
+    const files = await c.page.evaluate(() => FS.readdir('/save'));
     check(files.includes('user.xml.broken'), 'the broken save is kept as user.xml.broken (' + files.join(' ') + ')');
-    check(s.player.ap === 5, 'a fresh record: 5 hearts (' + s.player.ap + ')');
-
-    // 7. A landscape tab: the 3:4 picture in the middle, bands beside it that take no taps.
-    await page.setViewportSize({ width: 1280, height: 720 });
+    check((await c.tab.state()).player.ap === 5, 'a fresh record: 5 hearts');
+  } },
+  { profile: 'laptop', name: 'a landscape tab: the 3:4 picture in the middle, bands that take no taps', run: async (c) => {
+    await c.page.setViewportSize({ width: 1280, height: 720 });
     await until('the landscape game area', async () =>
-      JSON.stringify((await state()).gameArea) === JSON.stringify([370, 0, 540, 720]), 10);
-    await page.waitForTimeout(300);
-    await page.screenshot({ path: path.join(outDir, 'web-landscape.png') });
-    const [, playY] = await toPage(PLAY[0], PLAY[1]);
-    await page.mouse.click(100, playY);
-    await page.mouse.click(1180, playY);
-    await page.touchscreen.tap(200, playY);
-    await page.waitForTimeout(500);
-    check((await state()).scene === 'loading', 'clicks and touches in the bands do nothing');
-    // A finger this time: touches reach the game in design points too.
-    const [playX] = await toPage(PLAY[0], PLAY[1]);
-    await page.touchscreen.tap(playX, playY);
-    await until('the world map from the landscape tab', async () => (await state()).scene === 'map', 15);
+      JSON.stringify((await c.tab.state()).gameArea) === JSON.stringify([370, 0, 540, 720]), 10);
+    check(!(await c.tab.shown('turn')), 'no turn-your-phone hint on a laptop');
+    await sleep(300);
+    await c.tab.shot('web-landscape.png');
+    const [playX, playY] = await c.tab.toPage(PLAY[0], PLAY[1]);
+    await c.page.mouse.click(100, playY);
+    await c.page.mouse.click(1180, playY);
+    await c.page.touchscreen.tap(200, playY);
+    await sleep(500);
+    check((await c.tab.state()).scene === 'loading', 'clicks and touches in the bands do nothing');
+    await c.page.touchscreen.tap(playX, playY);
+    await c.tab.waitScene('map');
     check(true, 'a touch on Play in the landscape tab reaches the map');
-  } catch (e) {
-    check(false, e.message);
+  } },
+  { profile: 'laptop', name: 'the server sends notices as text and the game compressed', run: async (c) => {
+    for (const f of ['LICENSE', 'THIRD_PARTY.md', 'assets/LICENSE']) {
+      const r = await fetchRaw(c.url + f);
+      check(r.status === 200 && /^text\/plain/.test(r.headers['content-type']), f + ' is text (' + r.headers['content-type'] + ')');
+    }
+    c.figures.sent = {};
+    let plain = 0, sent = 0;
+    for (const f of ['index.html', 'merryden.js', 'merryden.wasm', 'merryden.data']) {
+      const raw = await fetchRaw(c.url + f);
+      const gz = await fetchRaw(c.url + f, { 'Accept-Encoding': 'gzip, br' });
+      c.figures.sent[f] = { plain: raw.bytes, gzip: gz.bytes };
+      plain += raw.bytes;
+      sent += gz.bytes;
+      if (f !== 'merryden.data')
+        check(gz.headers['content-encoding'] === 'gzip' && gz.bytes < raw.bytes, f + ' goes gzip\'d (' + raw.bytes + ' -> ' + gz.bytes + ' bytes)');
+    }
+    c.figures.sent.total = { plain, gzip: sent };
+    const wasm = await fetchRaw(c.url + 'merryden.wasm', { 'Accept-Encoding': 'gzip' });
+    check(wasm.headers['content-type'] === 'application/wasm', 'the wasm has its type');
+  } },
+
+  // ---------------------------------------------------------------- phone
+  { profile: 'phone', name: 'phone: the title with Play in the middle, a canvas at most twice its CSS size', run: async (c) => {
+    await c.page.goto(c.url);
+    await c.tab.waitTitle();
+    const s = await c.tab.state();
+    await c.tab.shot('web-phone-title.png');
+    check(near(s.play[0], 195, 1.5), 'Play is centred across the phone (x = ' + s.play[0].toFixed(1) + ' of 390)');
+    const canvas = await c.page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+    c.figures.phoneCanvas = canvas;
+    check(canvas[0] <= 2 * 390 + 1 && canvas[1] <= 2 * 844 + 1 && canvas[0] >= 390, 'the canvas is drawn at ' + canvas.join(' x ') + ' (at most twice 390 x 844)');
+    await c.page.touchscreen.tap(s.play[0], s.play[1]);
+    await c.tab.waitScene('map');
+    check(true, 'a tap on Play reaches the map');
+  } },
+  { profile: 'phone', name: 'phone: every window centred and whole', run: async (c) => {
+    for (const which of ['start', 'settings', 'help', 'about', 'store']) {
+      await c.tab.openWindow(which);
+      await sleep(1000);
+      const s = await c.tab.state();
+      const [vl, vt, vr, vb] = s.visible;
+      const p = s.panels[s.panels.length - 1];
+      if (!check(!!p, which + ': a window is open')) continue;
+      const [l, t, r, b] = p.page;
+      check(l >= vl - 0.5 && r <= vr + 0.5 && t >= vt - 0.5 && b <= vb + 0.5,
+            which + ' (' + p.layout + ') is whole: [' + p.page.map((v) => v.toFixed(0)) + '] inside [' + s.visible.map((v) => v.toFixed(0)) + ']');
+      check(near((l + r) / 2, (vl + vr) / 2, 12), which + ' is centred across (middle at ' + ((l + r) / 2).toFixed(0) + ')');
+      if (which === 'start' || which === 'settings') await c.tab.shot('web-phone-' + which + '.png');
+      await c.tab.openWindow('close');
+      await sleep(500);
+    }
+  } },
+  { profile: 'phone', name: 'phone: the heart spent on starting a level is saved at once', run: async (c) => {
+    const before = (await c.tab.state()).player.ap;
+    await c.page.evaluate(() => Module._md_open_level(1));
+    await until('the heart to be spent', async () => (await c.tab.state()).player.ap === before - 1, 10);
+    await sleep(300);
+    // Killed, not closed: no page-hide handler runs.
+    const cdp = await c.context.newCDPSession(c.page);
+    await Promise.race([cdp.send('Page.crash').catch(() => {}), sleep(1000)]);
+    const crashed = c.page;
+    await c.newTab();
+    await crashed.close().catch(() => {});
+    await c.page.goto(c.url);
+    await c.tab.waitTitle();
+    const after = (await c.tab.state()).player.ap;
+    check(after === before - 1, 'after the tab is killed 0.3 s into the level the heart stays spent (' + before + ' -> ' + after + ')');
+  } },
+  { profile: 'phone', name: 'phone: two tabs, one plays; "Play here" moves the game', run: async (c) => {
+    const first = c.tab;
+    const hearts = (await first.state()).player.ap;
+    const second = new Tab(await c.context.newPage(), 'second tab', c.log);
+    await second.page.goto(c.url);
+    await until('the other-tab card in the second tab', () => second.shown('otherTab'), 20);
+    check(!(await second.started()), 'the second tab waits: the game does not start there');
+    await second.page.screenshot({ path: path.join(outDir, 'web-phone-other-tab.png') });
+    await second.page.click('#playHere');
+    await second.waitTitle();
+    check((await second.state()).player.ap === hearts, 'the second tab plays with the first one\'s record');
+    await until('the other-tab card in the first tab', () => first.shown('otherTab'), 10);
+    const f0 = (await first.state()).frames;
+    await sleep(500);
+    check((await first.state()).frames === f0, 'the first tab has stopped');
+    await second.page.close();
+    await first.page.click('#playHere');
+    await first.waitTitle();
+    check(!(await first.shown('otherTab')), 'back in the first tab once the second is closed');
+  } },
+  { profile: 'phone', name: 'phone: offline after a first visit, the game still reaches the title', run: async (c) => {
+    await until('the service worker to control the page', () => c.page.evaluate(() =>
+      navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)), 20);
+    await c.context.setOffline(true);
+    try {
+      await c.page.reload();
+      const t0 = Date.now();
+      await c.tab.waitTitle();
+      c.figures.offlineTitleMs = Date.now() - t0;
+      check(true, 'offline, a reload reaches the title');
+    } finally {
+      await c.context.setOffline(false);
+    }
+  } },
+  { profile: 'phone', name: 'phone: the manifest and the service worker make it installable', run: async (c) => {
+    const cdp = await c.context.newCDPSession(c.page);
+    const manifest = await cdp.send('Page.getAppManifest');
+    check(manifest.errors.length === 0, 'the manifest parses (' + JSON.stringify(manifest.errors) + ')');
+    const m = JSON.parse(manifest.data || '{}');
+    check(m.name === 'MerryDen' && m.display === 'standalone' && m.orientation === 'portrait' && m.icons.length >= 2,
+          'name, standalone display, portrait, icons');
+    const inst = await cdp.send('Page.getInstallabilityErrors');
+    check(inst.installabilityErrors.length === 0, 'installable (' + JSON.stringify(inst.installabilityErrors) + ')');
+    const icon = await fetchRaw(c.url + 'icons/icon-32.png');
+    check(icon.status === 200 && icon.headers['content-type'] === 'image/png', 'the favicon is served');
+  } },
+  { profile: 'phone', name: 'phone: held sideways, a turn-your-phone hint; the game stays playable', run: async (c) => {
+    await c.page.setViewportSize({ width: 844, height: 390 });
+    await until('the turn hint', () => c.tab.shown('turn'), 5);
+    await c.tab.shot('web-phone-sideways.png');
+    await c.page.click('#playSideways');
+    check(!(await c.tab.shown('turn')), 'the hint goes when asked');
+    const s = await c.tab.state();
+    await c.page.touchscreen.tap(s.play[0], s.play[1]);
+    await c.tab.waitScene('map');
+    check(true, 'sideways, a tap on Play still reaches the map');
+    await c.page.setViewportSize(PROFILES.phone.viewport);
+  } },
+  { profile: 'phone', name: 'phone: a full storage is told to the player and loses nothing saved before', run: async (c) => {
+    const saved = (await c.tab.state()).player.ap;
+    // Chromium reads a site's room for IndexedDB when the site's storage is first used and keeps
+    // it while a page uses it: leave the game for a few seconds, shrink the room, come back.
+    await c.page.goto(c.url + 'LICENSE');
+    await sleep(6000);
+    const cdp = await c.context.newCDPSession(c.page);
+    const origin = new URL(c.url).origin;
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
+    try {
+      await c.page.goto(c.url);
+      await c.tab.waitTitle();
+      check((await c.tab.state()).player.ap === saved, 'the stored record reads as before');
+      // A heart spent (the game saves it at once), with no room left for the save.
+      await c.page.evaluate(() => Module._md_open_level(1));
+      await until('the save problem notice', () => c.tab.shown('notice'), 10);
+      const text = await c.page.textContent('#noticeText');
+      check(/Your progress can't be saved in this browser: .*full/.test(text), 'the player is told: "' + text + '"');
+      await c.tab.shot('web-phone-quota.png');
+      check((await c.tab.state()).scene === 'level', 'the game goes on');
+      await c.tab.synced();
+      await c.page.reload();
+      await c.tab.waitTitle();
+      const s = await c.tab.state();
+      const files = await c.page.evaluate(() => FS.readdir('/save'));
+      check(s.player.ap === saved && !files.includes('user.xml.broken'), 'the record saved before is whole (' + s.player.ap + ' hearts)');
+    } finally {
+      await cdp.send('Storage.overrideQuotaForOrigin', { origin });
+    }
+  } },
+];
+
+async function main() {
+  const server = await startServer(path.resolve(siteDir));
+  const figures = {};
+  const log = [];
+  const contexts = {};
+  const profileDirs = [];
+  const open = async (name) => {
+    if (contexts[name]) return contexts[name];
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'merryden-chromium-'));
+    profileDirs.push(dir);
+    const context = await chromium.launchPersistentContext(dir, {
+      executablePath: process.env.MERRYDEN_CHROMIUM || '/usr/bin/chromium',
+      headless: true,
+      ...PROFILES[name],
+      // Playwright's default lets pages play sound without a gesture; a player's browser does not.
+      ignoreDefaultArgs: ['--autoplay-policy=no-user-gesture-required'],
+      args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--autoplay-policy=user-gesture-required'],
+    });
+    const c = { context, url: server.url, figures, log };
+    c.newTab = async () => {
+      c.page = await context.newPage();
+      c.tab = new Tab(c.page, name, log);
+    };
+    c.page = context.pages()[0] || (await context.newPage());
+    c.tab = new Tab(c.page, name, log);
+    contexts[name] = c;
+    return c;
+  };
+
+  const started = Date.now();
+  // MERRYDEN_WEB_CASES=REGEX runs only the cases whose names match (while working on one).
+  const only = process.env.MERRYDEN_WEB_CASES ? new RegExp(process.env.MERRYDEN_WEB_CASES) : null;
+  for (const test of CASES) {
+    if (only && !only.test(test.name)) continue;
+    console.log('--- ' + test.profile + ': ' + test.name);
+    try {
+      await test.run(await open(test.profile));
+    } catch (e) {
+      check(false, test.name + ': ' + e.message);
+    }
   }
+  figures.testSeconds = Math.round((Date.now() - started) / 1000);
 
   fs.writeFileSync(path.join(outDir, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
-  fs.writeFileSync(path.join(outDir, 'web-console.log'), consoleLines.join('\n') + '\n');
+  fs.writeFileSync(path.join(outDir, 'web-console.log'), log.join('\n') + '\n');
   console.log('figures: ' + JSON.stringify(figures));
-  await context.close();
-  server.close();
-  fs.rmSync(profile, { recursive: true, force: true });
+  for (const c of Object.values(contexts)) await c.context.close().catch(() => {});
+  server.stop();
+  for (const dir of profileDirs) fs.rmSync(dir, { recursive: true, force: true });
   if (failures) {
-    console.log(failures + ' check(s) failed; the page said:\n' + consoleLines.slice(-40).join('\n'));
+    console.log(failures + ' check(s) failed; the pages said:\n' + log.slice(-60).join('\n'));
     process.exit(1);
   }
 }

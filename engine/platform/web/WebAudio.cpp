@@ -21,8 +21,22 @@ EM_JS(void, md_audio_init, (), {
     a.musicGain.connect(ctx.destination);
     a.effectsGain.connect(ctx.destination);
     Module.mdAudio = a;
-    // Browsers start audio only from a user gesture.
-    var resume = function() { if (ctx.state !== 'running') ctx.resume(); };
+    // Browsers start audio only from a user gesture; a hidden page falls silent until it shows
+    // again (browsers keep a running context playing in a background tab).
+    var hiddenWhileRunning = false;
+    var resume = function() {
+        if (ctx.state !== 'running' && document.visibilityState !== 'hidden' && !(Module.mdTab && Module.mdTab.yielded))
+            ctx.resume();
+    };
+    document.addEventListener('visibilitychange', function() {
+        if (document.visibilityState === 'hidden') {
+            hiddenWhileRunning = ctx.state === 'running';
+            if (hiddenWhileRunning) ctx.suspend();
+        } else if (hiddenWhileRunning) {
+            hiddenWhileRunning = false;
+            resume();
+        }
+    });
     ['pointerdown', 'mousedown', 'touchend', 'keydown'].forEach(function(type) {
         document.addEventListener(type, resume, true);
     });
