@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "board/BoardHost.h"
 #include "board/MapBoard.h"
 #include "board/Random.h"
 #include "data/SysMap.h"
@@ -57,6 +58,25 @@ uint32_t word(bool fillEntry, int itemId = 0) {
     return g.encode();
 }
 
+// No screen: banners and shots end at once; the end of the level and the shuffle notice go to
+// the window manager's record, as in the game.
+struct BenchHost : BoardHost {
+    void updateScore(const engine::Vec2&, int) override {}
+    void updateMapLimitValue() override {}
+    void playComboAction(int) override {}
+    void playBonusTimeAction(const std::function<void()>& cb) override { cb(); }
+    void bonusAction(const std::function<void()>& cb, const engine::Vec2&) override { cb(); }
+    void showShuffleTip(const std::function<void()>& cb) override { PublicPopWin::showTip(TipShuffle, cb); }
+    void afterUseProps() override {}
+    void onBoardUnplayable() override {}
+    void onLevelEnd(const LevelResult& result, bool goalReached) override {
+        if (result.won)
+            PublicPopWin::showVictoryWin(result);
+        else
+            PublicPopWin::showFailedWin(goalReached ? FailedNoStar : FailedLimit);
+    }
+};
+
 // The headless engine with one scene holding a board.
 struct Bench {
     explicit Bench(SysMap* record, unsigned long seed) {
@@ -69,6 +89,7 @@ struct Bench {
         engine::Director::getInstance()->runWithScene(scene.get());
         engine::Director::getInstance()->applyPendingScene();
         board = MapBoard::create(record);
+        board->setHost(&host);
         scene->addChild(board.get());
     }
     ~Bench() {
@@ -86,6 +107,7 @@ struct Bench {
     }
 
     engine::testing::Harness engine;
+    BenchHost host; // outlives the board
     engine::RefPtr<engine::Scene> scene;
     engine::RefPtr<MapBoard> board;
 };

@@ -16,6 +16,7 @@
 #include "level/BoardView.h"
 #include "player/UserData.h"
 #include "windows/BaseUI.h"
+#include "windows/PublicPopWin.h"
 
 namespace ScriptCommands {
 
@@ -146,7 +147,8 @@ nlohmann::ordered_json stateJson() {
     j["musicOn"] = SoundMgr::getInstance()->isMusicOn;
     j["soundOn"] = SoundMgr::getInstance()->isSoundOn;
     if (MapBoard* board = runningBoard())
-        j["board"] = BoardState::toJson(*board, engine::Director::getInstance()->getTotalTime());
+        j["board"] = BoardState::toJson(*board, engine::Director::getInstance()->getTotalTime(),
+                                        PublicPopWin::getRequests());
     return j;
 }
 

@@ -1,7 +1,8 @@
 // The screen around a running board, as the board sees it: where it reports score, limit and
-// combos, where the bonus sequence is shown, and whom it tells that a prop was spent or that the
-// level cannot go on. The level scene (BoardView) implements it; tests and tools implement their
-// own, so the board runs without any screen.
+// combos, where the bonus sequence and the shuffle notice are shown, and whom it tells that a prop
+// was spent, that the level cannot go on or how it ended. The level scene (BoardView) implements
+// it; tests and tools implement their own, so the board runs without any screen. This is the
+// board's only way out: it includes no window, scene or player record.
 #pragma once
 
 #include <functional>
@@ -23,6 +24,8 @@ class BoardHost {
     virtual void playBonusTimeAction(const std::function<void()>& callback) = 0;
     /// One bonus shot towards `point` (world coordinates); the board waits until `callback` runs.
     virtual void bonusAction(const std::function<void()>& callback, const engine::Vec2& point) = 0;
+    /// The notice before a shuffle; the board waits until `callback` runs.
+    virtual void showShuffleTip(const std::function<void()>& callback) = 0;
     /// A waiting swap or clear prop has been spent.
     virtual void afterUseProps() = 0;
     /// The board cannot go on (no first board with a move, or a chain cut off mid-level):

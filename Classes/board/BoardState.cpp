@@ -4,11 +4,10 @@
 #include <vector>
 
 #include "board/MapBoard.h"
-#include "windows/PublicPopWin.h"
 
 namespace BoardState {
 
-nlohmann::ordered_json toJson(const MapBoard& b, double time) {
+nlohmann::ordered_json toJson(const MapBoard& b, double time, const std::vector<std::string>& windows) {
     nlohmann::ordered_json j;
     j["mapId"] = b.mapId;
     j["time"] = std::round(time * 1e6) / 1e6;
@@ -29,7 +28,7 @@ nlohmann::ordered_json toJson(const MapBoard& b, double time) {
     j["loopLockCnt"] = b.loopLockCnt;
     j["propsStatus"] = b.propsStatus;
     j["propsClearCnt"] = b.propsClearCnt;
-    j["windows"] = PublicPopWin::getRequests();
+    j["windows"] = windows;
     nlohmann::ordered_json cells = nlohmann::ordered_json::array();
     for (const MapGrid* g : b.grids) {
         const MapItem* piece = g->item;

@@ -3,13 +3,17 @@
 // so that tools, bots and flow tests read a board the same way.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 class MapBoard;
 
 namespace BoardState {
 
-/// The board as JSON; `time` is the virtual time given by the caller (seconds).
-nlohmann::ordered_json toJson(const MapBoard& board, double time);
+/// The board as JSON; `time` is the virtual time given by the caller (seconds), `windows` the
+/// windows asked for so far (the window manager's record, PublicPopWin::getRequests()).
+nlohmann::ordered_json toJson(const MapBoard& board, double time, const std::vector<std::string>& windows);
 
 } // namespace BoardState

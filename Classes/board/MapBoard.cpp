@@ -20,7 +20,6 @@
 #include "engine/Events.h"
 #include "engine/GLView.h"
 #include "engine/Log.h"
-#include "player/UserData.h"
 
 using engine::Vec2;
 
@@ -65,7 +64,6 @@ MapBoard::MapBoard(SysMap* record) {
     addTouchListeners();
     placeOnScreen();
     setAlignCenter();
-    UserData::getInstance()->setOpenMapId(mapId);
 }
 
 MapBoard::~MapBoard() {
@@ -74,7 +72,6 @@ MapBoard::~MapBoard() {
     unschedule(&MapBoard::loop);
     if (limitType == MapLimitTime) unschedule(&MapBoard::countdown);
     if (_instance == this) _instance = nullptr;
-    UserData::getInstance()->saveData();
 }
 
 void MapBoard::initWithMap(SysMap* record) {

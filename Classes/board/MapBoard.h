@@ -6,8 +6,8 @@
 // functions (renderGrid, updateSprite, the effects) are called by the rules and never read back.
 // With drawing off (setDrawingEnabled(false)) no picture is made, yet the same actions run, so
 // every timing is the same. The board talks to its host (the level scene, or a test or tool in its
-// place: BoardHost), the window manager (PublicPopWin), the player record (UserData), the sound
-// manager and the event bus.
+// place: BoardHost), the sound manager and the event bus; windows and the player record are the
+// host's business.
 #pragma once
 
 #include <functional>
@@ -76,7 +76,8 @@ class MapBoard : public engine::Layer {
     /// level was won or lost; the level scene then returns to the map.
     bool isUnplayable() const { return unplayable; }
 
-    /// The screen around the board; null: nothing is shown and banners and shots end at once.
+    /// The screen around the board; null: nothing is shown, banners, shots and the shuffle notice
+    /// end at once and the end of the level goes unheard.
     /// The host is told once that the board is unplayable: here when it already is, else when a
     /// chain is cut off mid-level. The host outlives the board or is reset to null first.
     void setHost(BoardHost* host);
@@ -213,8 +214,7 @@ class MapBoard : public engine::Layer {
     void showGameOver(GameStatus status);
     void showGameFailed();
     void showGameDone();
-    /// Ends the level once with its result: to the host, or with no host straight to the player
-    /// record and the window manager.
+    /// Ends the level once and tells the host its result (nobody without a host).
     void endLevel(bool goalReached);
     void showDoneBanner();
     void clearAllBuffedItem();

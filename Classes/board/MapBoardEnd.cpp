@@ -7,8 +7,6 @@
 
 #include "board/BoardHost.h"
 #include "board/Random.h"
-#include "player/UserData.h"
-#include "windows/PublicPopWin.h"
 
 GameStatus MapBoard::getGameStatus() const {
     if (isTargetDone()) return GameStatusDone;
@@ -145,17 +143,7 @@ void MapBoard::endLevel(bool goalReached) {
     LevelResult result = getResult();
     result.won = goalReached && result.stars > 0;
     if (!result.won) result.gold = 0;
-    if (BoardHost* v = host()) {
-        v->onLevelEnd(result, goalReached);
-        return;
-    }
-    // No screen: the record and the window manager's log as the level scene would leave them.
-    if (result.won) {
-        UserData::getInstance()->applyLevelResult(result);
-        PublicPopWin::showVictoryWin(result);
-    } else {
-        PublicPopWin::showFailedWin(goalReached ? FailedNoStar : FailedLimit);
-    }
+    if (BoardHost* v = host()) v->onLevelEnd(result, goalReached);
 }
 
 void MapBoard::showDoneBanner() {

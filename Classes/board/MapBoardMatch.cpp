@@ -1,6 +1,7 @@
 // The match scan, the move search, the hint and the shuffle. The scan and the search first
 // read each cell's predicates once into small arrays, then work on those: they run every tick
 // and after every chain, and the predicates do not change while they run.
+#include "board/BoardHost.h"
 #include "board/MapBoard.h"
 
 #include <cstdint>
@@ -9,7 +10,6 @@
 
 #include "board/Random.h"
 #include "engine/Actions.h"
-#include "windows/PublicPopWin.h"
 
 namespace {
 
@@ -299,8 +299,13 @@ void MapBoard::shuffle(bool withTip) {
         doShuffle();
         return;
     }
+    BoardHost* v = host();
+    if (!v) {
+        doShuffle();
+        return;
+    }
     engine::RefPtr<MapBoard> self(this);
-    PublicPopWin::showTip(TipShuffle, [self] { self->doShuffle(); });
+    v->showShuffleTip([self] { self->doShuffle(); });
 }
 
 void MapBoard::doShuffle() {

@@ -236,7 +236,10 @@ BoardView::~BoardView() {
     GameEvent::removeEventListener(this, GameEventName::DC_Props);
     GameEvent::removeEventListener(this, GameEventName::OpenWinEvent);
     GameEvent::removeEventListener(this, GameEventName::CloseWinEvent);
-    if (mapBoard) mapBoard->setHost(nullptr);
+    if (mapBoard) {
+        mapBoard->setHost(nullptr);
+        UserData::getInstance()->saveData(); // leaving a level is a save point
+    }
     mapBoard = nullptr;
     if (Global::boardView == this) Global::boardView = nullptr;
 }
@@ -254,6 +257,7 @@ void BoardView::buildBoard() {
             propsId[i] = record->propsId[i];
     mapBoard = MapBoard::create(record);
     if (!mapBoard) return;
+    UserData::getInstance()->setOpenMapId(mapBoard->mapId);
     addChild(mapBoard, kZBoard);
     mapBoard->setHost(this); // tells us at once when the board is already unplayable
 }
@@ -988,6 +992,10 @@ void BoardView::afterUseProps() {
 }
 
 // --- a level that cannot be played ----------------------------------------------------------------
+
+void BoardView::showShuffleTip(const Callback& callback) {
+    PublicPopWin::showTip(TipShuffle, callback);
+}
 
 void BoardView::onLevelEnd(const LevelResult& result, bool goalReached) {
     if (!result.won) {

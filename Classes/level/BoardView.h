@@ -101,6 +101,8 @@ class BoardView : public BaseUI, public BoardHost {
     void reloadProps();
     /// Enters (on) or leaves the waiting state of a swap or clear prop of button n.
     void setPropUsing(bool on, int n);
+    /// The shuffle notice (a tip window); the board shuffles when it has gone.
+    void showShuffleTip(const Callback& callback) override;
     /// The board spent a waiting swap or clear prop.
     void afterUseProps() override;
     /// Touch handler of the four props buttons (acts on release).

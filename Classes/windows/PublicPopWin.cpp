@@ -70,6 +70,7 @@ void PublicPopWin::showSettingWin(WinOriginType origin, const Callback&) {
 
 void PublicPopWin::showVictoryWin(const LevelResult& result, const Callback&) {
     record("victory");
+    if (!getHost()) return; // no window is built for nobody (the simulator, board tests)
     openWindow(VictoryPopWin::create(result));
 }
 

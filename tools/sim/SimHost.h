@@ -18,6 +18,9 @@ class SimHost : public BoardHost {
     void bonusAction(const std::function<void()>& callback, const engine::Vec2&) override {
         if (callback) callback();
     }
+    void showShuffleTip(const std::function<void()>& callback) override {
+        PublicPopWin::showTip(TipShuffle, callback); // no screen: recorded, and runs at once
+    }
     void afterUseProps() override {}
     void onBoardUnplayable() override { unplayable = true; }
     void onLevelEnd(const LevelResult& result, bool goalReached) override {

@@ -263,7 +263,9 @@ class Simulator {
     }
 
     std::string dump() const {
-        return BoardState::toJson(*board, engine::Director::getInstance()->getTotalTime()).dump();
+        return BoardState::toJson(*board, engine::Director::getInstance()->getTotalTime(),
+                                  PublicPopWin::getRequests())
+            .dump();
     }
 
     Options options;

@@ -231,6 +231,9 @@ class RecordingView : public BoardHost {
         shots.push_back(point);
         run(cb);
     }
+    void showShuffleTip(const std::function<void()>& cb) override {
+        PublicPopWin::showTip(TipShuffle, cb); // recorded; with no screen it runs at once
+    }
     void afterUseProps() override { ++afterUsePropsCnt; }
     void onBoardUnplayable() override { ++unplayableCnt; }
     /// As the level scene: a won result into the player record, then the window (only recorded).
@@ -362,7 +365,9 @@ class BoardHarness {
     }
 
     engine::testing::Harness engine;
-    std::unique_ptr<RecordingView> view; // outlives the board, which points at it
+    /// Outlives the board, which points at it. Every board gets one: the end of a level and the
+    /// shuffle notice reach the player record and the window manager's record through it.
+    std::unique_ptr<RecordingView> view = std::make_unique<RecordingView>();
     engine::RefPtr<engine::Scene> scene;
     engine::RefPtr<MapBoard> board;
 };

@@ -370,6 +370,7 @@ TEST(FuzzLevelFile, FileSizes) {
         EXPECT_EQ(record != nullptr, c.loads);
         if (record) {
             engine::RefPtr<MapBoard> board(MapBoard::create(record.get()));
+            board->setHost(harness.view.get());
             harness.scene->addChild(board.get());
             ASSERT_FALSE(board->isUnplayable());
             board->start();

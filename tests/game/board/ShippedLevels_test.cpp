@@ -51,6 +51,7 @@ TEST(ShippedLevels, GreedyPlayKeepsTheInvariants) {
         engine::RefPtr<SysMap> record(SysMap::create(level));
         ASSERT_TRUE(record);
         h.board = MapBoard::create(record.get());
+        h.board->setHost(h.view.get());
         MapBoard* b = h.board.get();
         h.scene->addChild(b);
         ASSERT_FALSE(b->isUnplayable());
