@@ -330,10 +330,13 @@ def focus_marker():
     return img
 
 
-def cloud(w=160, h=90):
+def cloud(w=190, h=120):
+    """A cloud puff wholly inside its picture, shadow included: the map scales it up to 5 times,
+    so a puff cut by the picture's edge would show as a straight-edged block in the sky. The
+    puffs of hud.cloud_path reach 78 left, 85 right, 54 up and 46 down of its point."""
     cv = Canvas(w, h)
     c = cv.ctx
-    hud.cloud_path(c, w / 2, h / 2 + 6, 1.1)
+    hud.cloud_path(c, w / 2 - 3.5, h / 2 + 4, 1.0)
     g = cairo.LinearGradient(0, 0, 0, h)
     g.add_color_stop_rgb(0, 1, 1, 1)
     g.add_color_stop_rgb(1, 0.86, 0.9, 1)

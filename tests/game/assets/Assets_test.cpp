@@ -13,6 +13,7 @@
 #include "board/MapBoard.h"
 #include "engine/engine.h"
 #include "engine/testing/Harness.h"
+#include "map/MapArt.h"
 
 using namespace engine;
 
@@ -117,4 +118,21 @@ TEST_F(AssetsTest, EverythingTheBoardDraws) {
             << "no frame " << list.series.prefix << "1.png with its image";
     }
     MapBoard::setDrawingEnabled(wasDrawing);
+}
+
+// Pictures the game draws scaled up many times (the map's cloud puffs, up to 5 times) fade out
+// inside their own picture: ink on an edge would show as a straight cut across the sky.
+TEST_F(AssetsTest, ScaledUpPicturesEndInsideTheirEdges) {
+    for (const char* name : {MapArt::kCloud}) {
+        SCOPED_TRACE(name);
+        Texture2D* t = TextureCache::getInstance()->addImage(name);
+        ASSERT_NE(t, nullptr);
+        const int w = t->getPixelsWide(), hgt = t->getPixelsHigh();
+        int inked = 0;
+        for (int x = 0; x < w; ++x)
+            inked += (t->alphaAt(x, 0) > 0) + (t->alphaAt(x, hgt - 1) > 0);
+        for (int y = 0; y < hgt; ++y)
+            inked += (t->alphaAt(0, y) > 0) + (t->alphaAt(w - 1, y) > 0);
+        EXPECT_EQ(inked, 0) << "edge pixels with ink";
+    }
 }
