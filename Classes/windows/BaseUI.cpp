@@ -7,6 +7,7 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Events.h"
+#include "engine/LabelAtlas.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
@@ -271,14 +272,27 @@ engine::Node* BaseUI::MakeNumbers(int value, const std::string& stripImage, floa
         engine::log("BaseUI: MakeNumbers: cannot load the digit strip %s", stripImage.c_str());
         return node;
     }
+    // Each digit is cut to its own ink and the next follows a small gap after it (as digit labels
+    // do), so a narrow 1 leaves no hole; a cell without ink keeps its whole width.
+    const int gap = engine::LabelAtlas::glyphGap(int(cell));
+    float pen = 0, end = 0;
     for (size_t i = 0; i < digits.size(); ++i) {
         int d = (digits[i] >= '0' && digits[i] <= '9') ? digits[i] - '0' : 0;
+        int left = 0, ink = int(cell);
+        if (!engine::LabelAtlas::inkSpan(*strip, int(cell * float(d)), 0, int(cell), int(height), left,
+                                         ink)) {
+            left = 0;
+            ink = int(cell);
+        }
         engine::Sprite* sprite = engine::Sprite::createWithTexture(
-            strip, engine::Rect(cell * float(d), 0, cell + extraWidth, height));
+            strip, engine::Rect(cell * float(d) + float(left), 0, float(ink) + extraWidth, height));
         sprite->setAnchorPoint(Vec2(0, 0.5f));
-        sprite->setPosition(float(i) * sprite->getContentSize().width, height * 0.5f);
+        sprite->setPosition(pen, height * 0.5f);
         node->addChild(sprite, 2, 10 + int(i));
+        end = pen + sprite->getContentSize().width;
+        pen += std::min(cell, float(ink + gap)) + extraWidth;
     }
+    node->setContentSize(engine::Size(end, height));
     return node;
 }
 

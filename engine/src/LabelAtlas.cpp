@@ -35,21 +35,29 @@ LabelAtlas::~LabelAtlas() {
 // Alpha at or above this counts as ink (the glyphs' soft outer edge included).
 constexpr uint8_t kInkAlpha = 8;
 
+bool LabelAtlas::inkSpan(const Texture2D& texture, int cellX, int cellY, int cellWidth, int cellHeight,
+                         int& left, int& width) {
+    int first = cellWidth, last = -1;
+    for (int x = 0; x < cellWidth; ++x)
+        for (int y = 0; y < cellHeight; ++y)
+            if (texture.alphaAt(cellX + x, cellY + y) >= kInkAlpha) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+                break;
+            }
+    left = last >= first ? first : 0;
+    width = last >= first ? last - first + 1 : 0;
+    return width > 0;
+}
+
 void LabelAtlas::measureGlyphs() {
     const int tw = texture_->getPixelsWide(), th = texture_->getPixelsHigh();
     const int perRow = tw / itemWidth_, rows = th / itemHeight_;
     glyphs_.assign(size_t(std::max(0, perRow * rows)), Glyph{});
     for (int index = 0; index < perRow * rows; ++index) {
-        const int sx = (index % perRow) * itemWidth_, sy = (index / perRow) * itemHeight_;
-        int left = itemWidth_, right = -1;
-        for (int x = 0; x < itemWidth_; ++x)
-            for (int y = 0; y < itemHeight_; ++y)
-                if (texture_->alphaAt(sx + x, sy + y) >= kInkAlpha) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    break;
-                }
-        if (right >= left) glyphs_[size_t(index)] = Glyph{left, right - left + 1};
+        Glyph& g = glyphs_[size_t(index)];
+        inkSpan(*texture_, (index % perRow) * itemWidth_, (index / perRow) * itemHeight_, itemWidth_,
+                itemHeight_, g.inkLeft, g.inkWidth);
     }
 }
 

@@ -24,6 +24,10 @@ class LabelAtlas : public Node {
     const std::string& getString() const { return text_; }
     /// Points between two glyphs' ink.
     static int glyphGap(int itemWidth) { return itemWidth >= 20 ? 2 : 1; }
+    /// The inked columns of a cell of `texture` (pixels): the first one, from the cell's left,
+    /// and how many; false (and both 0) when the cell has no ink.
+    static bool inkSpan(const Texture2D& texture, int cellX, int cellY, int cellWidth, int cellHeight,
+                        int& left, int& width);
     void draw(Renderer* renderer, const DrawContext& ctx) override;
     /// Not summed up: a cache never holds it.
     void summarizeDraw(DrawSummary& summary, const DrawContext&) override { summary.cacheable = false; }

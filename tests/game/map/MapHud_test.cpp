@@ -20,7 +20,7 @@ struct MapHudTest : MapFixture {
             auto* sprite = dynamic_cast<engine::Sprite*>(d);
             if (!sprite) return -1;
             const float cell = sprite->getTexture()->getContentSize().width / 10;
-            value = value * 10 + int(sprite->getTextureRect().origin.x / cell + 0.5f);
+            value = value * 10 + int(sprite->getTextureRect().origin.x / cell); // cut inside its cell
         }
         return value;
     }

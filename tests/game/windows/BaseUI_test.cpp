@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowsFixture.h"
+#include "engine/LabelAtlas.h"
 #include "engine/Sprite.h"
 #include "engine/ui/Widgets.h"
 
@@ -119,26 +120,37 @@ TEST_F(BaseUITest, ALayoutThatCannotBeLoadedLeavesAnEmptyWindow) {
     EXPECT_EQ(ui->backs, 0) << "a release without a layout is ignored";
 }
 
-TEST_F(BaseUITest, MakeNumbersCutsOneCellPerDigit) {
+// Each digit is cut from its own cell, to its ink (a 1 is narrow), and the next one follows a
+// small gap after it; the extra width widens every cut and the spacing with it.
+TEST_F(BaseUITest, MakeNumbersCutsEachDigitToItsInk) {
     const char* strip = "UItex/common/digits_hud.png"; // 240 x 34: cells of 24
+    const float gap = float(engine::LabelAtlas::glyphGap(24));
     struct Case {
         int value;
         float extra;
         std::vector<int> cells;
     };
-    for (const Case& c :
-         {Case{205, 0, {2, 0, 5}}, Case{0, 0, {0}}, Case{-7, 0, {0, 7}}, Case{31, 4, {3, 1}}}) {
+    for (const Case& c : {Case{205, 0, {2, 0, 5}}, Case{0, 0, {0}}, Case{-7, 0, {0, 7}}, Case{31, 4, {3, 1}},
+                          Case{11, 0, {1, 1}}}) {
         SCOPED_TRACE(c.value);
         engine::RefPtr<engine::Node> node = BaseUI::MakeNumbers(c.value, strip, c.extra);
-        EXPECT_FLOAT_EQ(node->getContentSize().width, 24.0f * float(c.cells.size()));
         EXPECT_FLOAT_EQ(node->getContentSize().height, 34.0f);
         ASSERT_EQ(node->getChildrenCount(), c.cells.size());
+        float pen = 0;
         for (size_t i = 0; i < c.cells.size(); ++i) {
             auto* sprite = dynamic_cast<engine::Sprite*>(node->getChildByTag(10 + int(i)));
             ASSERT_NE(sprite, nullptr);
-            EXPECT_FLOAT_EQ(sprite->getTextureRect().origin.x, 24.0f * float(c.cells[i]));
-            EXPECT_FLOAT_EQ(sprite->getTextureRect().size.width, 24.0f + c.extra);
-            EXPECT_FLOAT_EQ(sprite->getPosition().x, float(i) * (24.0f + c.extra));
+            const engine::Rect cut = sprite->getTextureRect();
+            EXPECT_GE(cut.origin.x, 24.0f * float(c.cells[i])) << "inside the digit's own cell";
+            EXPECT_LE(cut.origin.x + cut.size.width - c.extra, 24.0f * float(c.cells[i] + 1));
+            if (c.cells[i] == 1) {
+                EXPECT_LT(cut.size.width - c.extra, 18.0f) << "a one is narrow";
+            }
+            EXPECT_FLOAT_EQ(sprite->getPosition().x, pen);
+            pen += std::min(24.0f, cut.size.width - c.extra + gap) + c.extra;
+            if (i + 1 == c.cells.size()) {
+                EXPECT_FLOAT_EQ(node->getContentSize().width, sprite->getPosition().x + cut.size.width);
+            }
         }
     }
 }
