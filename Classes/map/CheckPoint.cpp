@@ -220,6 +220,11 @@ void CheckPoint::SmashEgg() {
                                       setEggImage(kEggPass);
                                       eggButton->setBright(true);
                                       setTouchEnabled(true);
-                                      if (Global::mainView) Global::mainView->ScrollAction(getTag());
+                                      // The animal that hatched is shown, then the map moves on.
+                                      const int id = getTag();
+                                      if (Global::mainView)
+                                          Global::mainView->revealAnimal(id, [id] {
+                                              if (Global::mainView) Global::mainView->ScrollAction(id);
+                                          });
                                   })}));
 }

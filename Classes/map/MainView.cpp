@@ -45,6 +45,8 @@ constexpr int kCardZ = 9, kCardDimZ = 5, kFlyZ = 99;
 constexpr float kCardTime = 0.13f, kCardDimTime = 0.2f, kFlyTime = 0.38f, kFlyScale = 0.66f;
 constexpr float kCardSpin = 170, kCardStartScale = 0.2f;
 constexpr int kCardDimOpacity = 180;
+// A hatched animal's heading over its card: text size and room above the plate, points.
+constexpr float kRevealTextSize = 40, kRevealTextGap = 24;
 constexpr float kGuideRotation = 170, kGuideSwing = 20, kGuideSwingTime = 0.5f;
 constexpr float kPressScale = 1.16f;
 
@@ -578,7 +580,35 @@ void MainView::animalTouchEnd(engine::Touch* touch, engine::Event* event) {
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, card);
 }
 
-engine::Node* MainView::PopAnimals(int i, bool) {
+void MainView::revealAnimal(int i, const std::function<void()>& onDone) {
+    if (i < 1 || i > int(animalFrames.size()) || getChildByTag(kCardTag)) {
+        if (onDone) onDone();
+        return;
+    }
+    // The animal takes its place on the map hidden; the card's picture flies there.
+    if (!container->getChildByTag(kAnimalTagBase + i)) addAnimal(i);
+    if (engine::Node* animal = container->getChildByTag(kAnimalTagBase + i)) animal->setVisible(false);
+    engine::Node* card = PopAnimals(i, true);
+    if (!card) {
+        if (engine::Node* animal = container->getChildByTag(kAnimalTagBase + i)) animal->setVisible(true);
+        if (onDone) onDone();
+        return;
+    }
+    revealDone = onDone;
+    const int tag = kAnimalTagBase + i;
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this, tag](engine::Touch* t, engine::Event* e) {
+        onTouchAnimal(t, e, tag);
+        return true;
+    };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, card);
+    card->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(kCardTime + kRevealHold),
+         engine::CallFunc::create([this, tag] { onTouchAnimal(nullptr, nullptr, tag); })}));
+}
+
+engine::Node* MainView::PopAnimals(int i, bool reveal) {
     if (i < 1 || i > int(animalFrames.size())) return nullptr;
     const float W = winSize_.width, H = winSize_.height;
     if (Widget* shader = getWidgetByName("shader")) shader->setTouchEnabled(true);
@@ -615,6 +645,15 @@ engine::Node* MainView::PopAnimals(int i, bool) {
             name->setName("animalName");
             plate->addChild(name, 1);
         }
+        if (reveal)
+            if (engine::Label* found = engine::Label::createWithSystemFont(
+                    "You found " + getAnimalName(i) + "!", "arial", kRevealTextSize, engine::Size(W - 60, 0),
+                    engine::TextHAlignment::CENTER)) {
+                found->setAnchorPoint(Vec2(0.5f, 0));
+                found->setPosition(ps.width / 2, ps.height + kRevealTextGap);
+                found->setName("animalFound");
+                plate->addChild(found, 1);
+            }
     }
     Vec2 from = Vec2(W / 2, H / 2);
     if (CheckPoint* node = getCheckPoint(i)) from = node->convertToWorldSpaceAR(Vec2::ZERO);
@@ -682,4 +721,9 @@ void MainView::animalCall(engine::Node* copy, int i) {
     copy->removeFromParent();
     if (engine::Node* animal = container->getChildByTag(kAnimalTagBase + i)) animal->setVisible(true);
     if (Widget* shader = getWidgetByName("shader")) shader->setTouchEnabled(false);
+    if (revealDone) {
+        std::function<void()> next = std::move(revealDone);
+        revealDone = nullptr;
+        next();
+    }
 }

@@ -6,6 +6,8 @@
 // collection with its cards. Depends on the window base, the window manager and the player record.
 #pragma once
 
+#include <functional>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -113,8 +115,15 @@ class MainView : public BaseUI {
     bool animalTouchBegan(engine::Touch* touch, engine::Event* event);
     void animalTouchMoved(engine::Touch* touch, engine::Event* event);
     void animalTouchEnd(engine::Touch* touch, engine::Event* event);
-    /// Builds and shows the card of animal i; returns the card (tag 998 on the view).
-    engine::Node* PopAnimals(int i, bool);
+    /// Builds and shows the card of animal i; returns the card (tag 998 on the view). `reveal`:
+    /// the card of a newly hatched animal, headed "You found <name>!".
+    engine::Node* PopAnimals(int i, bool reveal);
+    /// The egg of level i hatched: its animal's card shows (headed "You found <name>!") until a
+    /// tap or kRevealHold seconds, then the animal flies to its place on the map, where it stays;
+    /// `onDone` runs when it has landed (at once when there is no such animal).
+    void revealAnimal(int i, const std::function<void()>& onDone);
+    /// Seconds a hatched animal's card stays without a tap.
+    static constexpr float kRevealHold = 1.5f;
     /// The tap that closes the card of the animal with `tag`.
     void onTouchAnimal(engine::Touch* touch, engine::Event* event, int tag);
     void layerCall(engine::Node* card, int i);
@@ -164,6 +173,7 @@ class MainView : public BaseUI {
     std::vector<engine::SpriteFrame*> animalFrames; // one reference each
     std::map<std::string, std::string> animalNames;
     bool animalDragged = false;
+    std::function<void()> revealDone; // after a hatched animal's card: the rest of the sequence
 
     std::vector<engine::EventListenerCustom*> listeners; // hearts, gold, wheel; one reference each
     engine::Vec2 visibleOrigin;

@@ -110,8 +110,10 @@ TEST_F(MapFlowTest, FromTheTitleThroughALevelAndBackToTheNextStartWindow) {
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(user->getOldMapStar(4), 3);
     PublicPopWin::clearRequests();
-    ASSERT_EQ(run("wait 3\n"), 0);
+    // The egg breaks, the animal that hatched is shown (its card goes by itself), the map moves on.
+    ASSERT_EQ(run("wait 5\n"), 0);
     EXPECT_EQ(map->getCheckPoint(4)->getEggImage(), "egg_pass.png") << "the egg broke";
+    EXPECT_NE(map->getContainer()->getChildByTag(1004), nullptr) << "its animal is on the map";
     EXPECT_EQ(map->getCheckPoint(5)->getEggImage(), "egg_now.png");
     EXPECT_EQ(Global::currMapId, 5);
     EXPECT_EQ(PublicPopWin::getRequests(), std::vector<std::string>{"start"})

@@ -105,6 +105,36 @@ TEST_F(MapScreenshotTest, EndShowsTheLastLevelsAndTheLockedEndNode) {
     EXPECT_LT(end.y, 1136);
 }
 
+// A first pass hatches the egg and reveals its animal on a card ("You found ...!") over the map:
+// the card's heading is drawn in light text on the dimmed map above the plate.
+TEST_F(MapScreenshotTest, AHatchedEggShowsItsAnimalsCard) {
+    WallClock::setFixed(1'800'000'000);
+    UserData::destroyInstance();
+    UserData* user = UserData::getInstance();
+    for (int id = 1; id <= 4; ++id)
+        user->setMapStar(id, 3);
+    user->setOldMapStar();
+    user->setMapStar(5, 2); // just won
+    Global::currMapId = 5;
+    start(640, 1136, [] { return MainView::scene(); });
+    map = Global::mainView;
+    ASSERT_NE(map, nullptr);
+    platform->advance(2.0);
+    Node* card = map->getChildByTag(998);
+    ASSERT_NE(card, nullptr);
+    save("map-hatch.png");
+    Node* found = card->getChildByTag(5)->getChildByName("animalFound");
+    ASSERT_NE(found, nullptr);
+    const Vec2 mid = found->convertToWorldSpace(
+        Vec2(found->getContentSize().width / 2, found->getContentSize().height / 2));
+    int light = 0;
+    for (int dx = -120; dx <= 120; ++dx) {
+        const Color4B c = pixel(int(mid.x) + dx, int(1135 - mid.y));
+        light += c.r > 200 && c.g > 200 && c.b > 200;
+    }
+    EXPECT_GT(light, 20) << "the heading's letters";
+}
+
 // The tiles join without a seam: across each tile border the bare map changes no more than
 // across the rows next to it. The frames with the nodes, stacked, make the whole map.
 TEST_F(MapScreenshotTest, TilesJoinWithoutSeamsAndTheWholeMapIsPictured) {

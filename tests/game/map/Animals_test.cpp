@@ -86,6 +86,52 @@ TEST_F(AnimalsTest, TheCardShowsTheAnimalAndItsNameAndClosesOnTheNextTouch) {
     EXPECT_EQ(requests(), std::vector<std::string>{"start"}) << "the map takes touches again";
 }
 
+// When a level's egg hatches (its first pass), its animal is revealed: a card headed "You found
+// <name>!" that goes by itself (or on a tap), the animal flying to its place, and only then the
+// map moves on. A replay for more stars hatches nothing and shows no card.
+TEST_F(AnimalsTest, AHatchedEggRevealsItsAnimalBeforeTheMapMovesOn) {
+    struct Case {
+        const char* name;
+        bool firstPass, tap;
+    } cases[] = {{"goes by itself", true, false}, {"closed by a tap", true, true}, {"replay", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        passLevels(c.firstPass ? 4 : 5, 1);
+        wonLevel(c.firstPass ? 5 : 3, 3, false);
+        MainView* map = showMap();
+        ASSERT_NE(map, nullptr);
+        const int level = c.firstPass ? 5 : 3;
+        h.advance(1.5); // stars lit, the egg shaken and broken
+        if (!c.firstPass) {
+            EXPECT_EQ(card(map), nullptr);
+            TearDown();
+            continue;
+        }
+        engine::Node* shown = card(map);
+        ASSERT_NE(shown, nullptr) << "the hatched animal's card";
+        auto* found = dynamic_cast<engine::Label*>(shown->getChildByTag(5)->getChildByName("animalFound"));
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->getString(), "You found " + map->getAnimalName(level) + "!");
+        ASSERT_NE(animal(map, level), nullptr) << "its place on the map is taken";
+        EXPECT_FALSE(animal(map, level)->isVisible()) << "hidden until the picture lands";
+        EXPECT_EQ(Global::currMapId, level) << "the map waits";
+        if (c.tap) {
+            h.tap(Vec2(320, 300));
+            h.advance(0.6);
+        } else {
+            h.advance(MainView::kRevealHold - 0.3);
+            EXPECT_NE(card(map), nullptr) << "still up before its time";
+            h.advance(0.3 + 0.13 + 0.38 + 0.05);
+        }
+        EXPECT_EQ(card(map), nullptr);
+        EXPECT_TRUE(animal(map, level)->isVisible());
+        h.advance(0.4);
+        EXPECT_EQ(Global::currMapId, level + 1) << "then the map moves on to the next level";
+        TearDown();
+    }
+}
+
 TEST_F(AnimalsTest, NoCardWhileALevelNodeIsHeld) {
     passLevels(3);
     MainView* map = showMap();

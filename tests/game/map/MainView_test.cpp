@@ -14,6 +14,10 @@ namespace {
 
 struct MapTest : MapFixture {};
 
+// What a first pass adds to the after-level sequence: the hatched animal's card (grows 0.13 s,
+// stays, fades 0.13 s) and its flight to the map (0.38 s).
+constexpr double kRevealTime = 0.13 + MainView::kRevealHold + 0.13 + 0.38 + 0.05;
+
 std::string eggOf(MainView* map, int id) {
     CheckPoint* node = map->getCheckPoint(id);
     return node ? node->getEggImage() + (node->getEggButton()->isBright() ? "" : " (dim)") : "missing";
@@ -124,8 +128,10 @@ TEST_F(MapTest, FirstPassOfLevelTenWithNextLightsStarsBreaksTheEggAndGivesTheGif
         EXPECT_TRUE(node->getStar(i)->isVisible());
     EXPECT_EQ(node->getEggEffect(), nullptr) << "the egg shakes: its glow is gone";
     EXPECT_TRUE(requests().empty());
-    h.advance(0.9); // the shake ends at 1.3 s, the next step 0.3 s later
+    h.advance(0.9); // the shake ends at 1.3 s: the animal that hatched is shown first
     EXPECT_EQ(eggOf(map, 10), "egg_pass.png");
+    EXPECT_TRUE(requests().empty()) << "the map waits for the animal's card";
+    h.advance(kRevealTime); // the card goes by itself, the animal lands, the next step 0.3 s later
     EXPECT_EQ(Global::currMapId, 11);
     EXPECT_EQ(user()->getPropsCnt(2), rangeBefore + 1);
     EXPECT_EQ(eggOf(map, 11), "egg_now.png");
@@ -155,7 +161,7 @@ TEST_F(MapTest, FreeGiftsAfterLevelsTenAndElevenOnly) {
         for (int p = 1; p <= 6; ++p)
             props[p] = user()->getPropsCnt(p);
         showMap();
-        h.advance(2.5);
+        h.advance(2.5 + kRevealTime);
         for (int p = 1; p <= 6; ++p)
             EXPECT_EQ(user()->getPropsCnt(p), props[p] + (p == c.prop ? 1 : 0)) << "prop " << p;
         EXPECT_EQ(requests(), std::vector<std::string>{c.window});
@@ -170,7 +176,7 @@ TEST_F(MapTest, AfterLevelFifteenTheLockedRegionOpensTheUnlockWindow) {
         passLevels(14);
         wonLevel(15, 3, next);
         MainView* map = showMap();
-        h.advance(2.5);
+        h.advance(2.5 + kRevealTime);
         EXPECT_EQ(requests(), std::vector<std::string>{"lock:16"}) << "whatever the next flag says";
         EXPECT_EQ(Global::currMapId, 16);
         EXPECT_TRUE(map->getCheckPoint(16)->isLocked());
@@ -183,7 +189,7 @@ TEST_F(MapTest, AfterLevelNinetyTheEndNodeIsLocked) {
     wonLevel(90, 1, true);
     user()->setUnlockMapId(91);
     MainView* map = showMap();
-    h.advance(2.5);
+    h.advance(2.5 + kRevealTime);
     EXPECT_EQ(requests(), std::vector<std::string>{"lock:91"});
     EXPECT_TRUE(map->getCheckPoint(91)->isTouchEnabled()) << "now current, it can be tapped";
     closeWindows(map);
