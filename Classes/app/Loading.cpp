@@ -11,6 +11,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/TextureCache.h"
+#include "windows/PublicPopWin.h"
 
 using engine::Vec2;
 
@@ -224,6 +225,9 @@ void Loading::onEnterGame(engine::Touch*, engine::Event*) {
 void Loading::onKeyReleased(engine::KeyCode key, engine::Event*) {
     if (key == engine::KeyCode::KEY_BACK)
         Global::onPressReturn();
+    else if ((key == engine::KeyCode::KEY_ENTER || key == engine::KeyCode::KEY_SPACE) && enterButton &&
+             !PublicPopWin::openWin)
+        onEnterGame(nullptr, nullptr); // the title's Play, once it shows
     else if (key == engine::KeyCode::KEY_MENU)
         engine::log("KEY_MENU");
 }

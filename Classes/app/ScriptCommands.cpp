@@ -143,6 +143,13 @@ nlohmann::ordered_json stateJson() {
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
         names.push_back((*it)->getLayoutName());
     j["windows"] = names;
+    // What the keys act on: the focused button of the top window, the board's cursor cell.
+    j["focus"] = windows.empty() ? nlohmann::ordered_json(nullptr)
+                                 : nlohmann::ordered_json(windows.back()->getFocusedButton());
+    if (Global::boardView) {
+        const int cell = Global::boardView->getCursorCell();
+        j["cursor"] = cell < 0 ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(cell);
+    }
     j["player"] = valueJson(engine::Value(UserData::getInstance()->toValueMap()));
     j["musicOn"] = SoundMgr::getInstance()->isMusicOn;
     j["soundOn"] = SoundMgr::getInstance()->isSoundOn;

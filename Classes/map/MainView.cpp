@@ -7,8 +7,10 @@
 #include "app/GameEvent.h"
 #include "app/Global.h"
 #include "app/SoundMgr.h"
+#include "data/SysMap.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
+#include "engine/DrawNode.h"
 #include "engine/EventDispatcher.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -94,13 +96,27 @@ bool MainView::init() {
     auto* keys = engine::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](engine::KeyCode key, engine::Event*) {
         if (key == engine::KeyCode::KEY_BACK) Global::onPressReturn();
+        // On the release, as windows take Enter: the window it opens must not see this press.
+        if ((key == engine::KeyCode::KEY_ENTER || key == engine::KeyCode::KEY_SPACE) && isRunning() &&
+            !isCovered())
+            openFocusedEgg();
     };
     keys->onKeyPressed = [this](engine::KeyCode key, engine::Event*) {
         if (!isRunning() || isCovered()) return;
-        if (key == engine::KeyCode::KEY_PAGE_UP) scrollBy(kDesignHeight * kPageKeyFraction, kKeyScrollTime);
-        if (key == engine::KeyCode::KEY_PAGE_DOWN)
-            scrollBy(-kDesignHeight * kPageKeyFraction, kKeyScrollTime);
+        using K = engine::KeyCode;
+        if (key == K::KEY_PAGE_UP) scrollBy(kDesignHeight * kPageKeyFraction, kKeyScrollTime);
+        if (key == K::KEY_PAGE_DOWN) scrollBy(-kDesignHeight * kPageKeyFraction, kKeyScrollTime);
+        if (key == K::KEY_UP_ARROW || key == K::KEY_RIGHT_ARROW || key == K::KEY_TAB) moveEggFocus(1);
+        if (key == K::KEY_DOWN_ARROW || key == K::KEY_LEFT_ARROW) moveEggFocus(-1);
     };
+    // A touch on the map hands it back to the pointer: the ring goes.
+    auto* pointer = engine::EventListenerTouchOneByOne::create();
+    pointer->onTouchBegan = [this](engine::Touch*, engine::Event*) {
+        eggFocus = 0;
+        if (eggRing) eggRing->setVisible(false);
+        return false;
+    };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(pointer, this);
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
     if (!initWidget("MapView", 1, kLayoutTag)) return false;
@@ -546,6 +562,52 @@ void MainView::scrollBy(float dy, float seconds) {
         mapScroll->jumpToPercentVertical(percent);
     else
         mapScroll->scrollToPercentVertical(percent, seconds, true);
+}
+
+// ---------------------------------------------------------------- keys
+
+int MainView::lastPlayableLevel() const {
+    const int next = std::min(UserData::getInstance()->getNextMapId(), SysMap::kLevelCount);
+    // A locked region stops the ring at its gate: the unlock window is a tap's business.
+    for (int id = 1; id <= next; ++id)
+        if (CheckPoint* node = getCheckPoint(id); !node || node->isLocked()) return std::max(1, id - 1);
+    return next;
+}
+
+void MainView::moveEggFocus(int step) {
+    const int last = lastPlayableLevel();
+    // The first key rings the newest level there is to play; the next ones move the ring.
+    eggFocus = eggFocus ? std::clamp(eggFocus + step, 1, last) : last;
+    CheckPoint* node = getCheckPoint(eggFocus);
+    if (!node || !container) return;
+    if (!eggRing) {
+        auto* ring = engine::DrawNode::create();
+        const engine::Color4F colour(1.0f, 0.93f, 0.35f, 1.0f);
+        for (float r = kEggRingRadius; r < kEggRingRadius + kEggRingWidth; r += 1) {
+            engine::Vec2 points[kEggRingSegments];
+            for (int i = 0; i < kEggRingSegments; ++i) {
+                const float a = float(i) * 2 * 3.14159265f / float(kEggRingSegments);
+                points[i] = engine::Vec2(r * std::cos(a), r * std::sin(a));
+            }
+            ring->drawPoly(points, kEggRingSegments, true, colour);
+        }
+        container->addChild(ring, kEggRingZ);
+        eggRing = ring;
+    }
+    const engine::Size size = node->getContentSize();
+    eggRing->setPosition(
+        node->getPosition() + engine::Vec2(size.width / 2, size.height / 2) -
+        engine::Vec2(size.width * node->getAnchorPoint().x, size.height * node->getAnchorPoint().y));
+    eggRing->setVisible(true);
+    if (mapScroll) mapScroll->scrollToPercentVertical(fromMapIdToPer(eggFocus), kKeyScrollTime, true);
+}
+
+void MainView::openFocusedEgg() {
+    const int id = eggFocus ? eggFocus : lastPlayableLevel();
+    CheckPoint* node = getCheckPoint(id);
+    if (!node || node->isLocked()) return;
+    Global::setCurrMapId(id);
+    PublicPopWin::showStartGameWin(id);
 }
 
 // ---------------------------------------------------------------- animals

@@ -55,6 +55,9 @@ class MainView : public BaseUI {
     static constexpr float kWheelStep = 120;
     static constexpr float kPageKeyFraction = 0.8f;
     static constexpr float kKeyScrollTime = 0.25f, kWheelScrollTime = 0.12f;
+    /// The keys' ring round an egg: radius and width in points, its segments, its z-order.
+    static constexpr float kEggRingRadius = 52, kEggRingWidth = 5;
+    static constexpr int kEggRingSegments = 40, kEggRingZ = 50;
     /// Animals: the tag base and a tap's allowed slide in design points.
     static constexpr int kAnimalTagBase = 1000;
     static constexpr float kAnimalTapSlop = 20;
@@ -135,6 +138,16 @@ class MainView : public BaseUI {
     /// True while a window or an animal's card lies over the map (it then ignores wheel and keys).
     bool isCovered() const;
 
+    // ---- keys: the arrows move a ring between the eggs that can be played (the first key rings
+    // the newest), the map follows it, Enter opens the ringed egg's level (the newest's when no
+    // egg is ringed yet)
+    /// Moves the ring `step` levels on (negative: back) among the levels that can be played.
+    void moveEggFocus(int step);
+    /// Opens the start window of the ringed level, as a tap on its egg would.
+    void openFocusedEgg();
+    /// The ringed level, or 0 while there is no ring.
+    int getEggFocus() const { return eggFocus; }
+
     // ---- lookups (null when missing)
     engine::ui::ScrollView* getMapScroll() const { return mapScroll; }
     engine::ui::Widget* getContainer() const { return container; }
@@ -150,6 +163,9 @@ class MainView : public BaseUI {
 
   private:
     MainView() = default;
+    int eggFocus = 0;
+    engine::Node* eggRing = nullptr; // on the map's container, over the ringed egg
+    int lastPlayableLevel() const;
     void loadAnimals();
     void placeHud();
     void buildTiles();

@@ -1,10 +1,12 @@
 #include "windows/BaseUI.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/SoundMgr.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
+#include "engine/DrawNode.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Events.h"
 #include "engine/LabelAtlas.h"
@@ -312,9 +314,13 @@ void BaseUI::bindConfirm(const std::string& name) {
 }
 
 bool BaseUI::pressDefaultButton() {
-    if (defaultButton_.empty()) return false;
-    Widget* w = getWidgetByName(defaultButton_);
-    auto it = handlers_.find(defaultButton_);
+    return pressButton(defaultButton_);
+}
+
+bool BaseUI::pressButton(const std::string& name) {
+    if (name.empty()) return false;
+    Widget* w = getWidgetByName(name);
+    auto it = handlers_.find(name);
     if (!w || it == handlers_.end() || !w->isVisibleInTree() || !w->isEnabled()) return false;
     TouchHandler handler = it->second; // the handler may rebind the button
     retain();
@@ -325,8 +331,90 @@ bool BaseUI::pressDefaultButton() {
 }
 
 void BaseUI::onKeyReleased(engine::KeyCode key) {
-    if (key != engine::KeyCode::KEY_ENTER && key != engine::KeyCode::KEY_SPACE) return;
     // Only the window the back key would close answers, so one key press presses one button.
     if (PublicPopWin::openWin != this) return;
-    pressDefaultButton();
+    using K = engine::KeyCode;
+    switch (key) {
+    case K::KEY_ENTER:
+    case K::KEY_SPACE:
+        pressFocusedButton();
+        break;
+    case K::KEY_TAB:
+    case K::KEY_RIGHT_ARROW:
+    case K::KEY_DOWN_ARROW:
+        moveFocus(1);
+        break;
+    case K::KEY_LEFT_ARROW:
+    case K::KEY_UP_ARROW:
+        moveFocus(-1);
+        break;
+    default:
+        break;
+    }
+}
+
+std::vector<std::string> BaseUI::focusOrder() const {
+    struct Place {
+        std::string name;
+        engine::Vec2 at;
+    };
+    std::vector<Place> places;
+    for (const auto& [name, handler] : handlers_) {
+        Widget* w = getWidgetByName(name);
+        if (!w || !w->isVisibleInTree() || !w->isEnabled() || !w->isTouchEnabled()) continue;
+        const engine::Size size = w->getContentSize();
+        places.push_back({name, w->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2))});
+    }
+    // Reading order: rows from the top (buttons within kFocusRowTolerance share a row), then
+    // left to right.
+    std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+        if (std::fabs(a.at.y - b.at.y) > kFocusRowTolerance) return a.at.y > b.at.y;
+        return a.at.x < b.at.x;
+    });
+    std::vector<std::string> names;
+    for (const Place& p : places)
+        names.push_back(p.name);
+    return names;
+}
+
+std::string BaseUI::getFocusedButton() const {
+    const std::vector<std::string> order = focusOrder();
+    const std::string& wanted = focus_.empty() ? defaultButton_ : focus_;
+    if (std::find(order.begin(), order.end(), wanted) != order.end()) return wanted;
+    return order.empty() ? "" : order.front();
+}
+
+void BaseUI::moveFocus(int step) {
+    const std::vector<std::string> order = focusOrder();
+    if (order.empty()) return;
+    const std::string now = getFocusedButton();
+    const auto it = std::find(order.begin(), order.end(), now);
+    const int at = it == order.end() ? 0 : int(it - order.begin());
+    const int n = int(order.size());
+    // The first key shows where the focus is before it moves it.
+    const bool firstKey = !focusFrame_ || !focusFrame_->isVisible();
+    focus_ = order[size_t(firstKey && !now.empty() ? at : ((at + step) % n + n) % n)];
+    showFocusFrame();
+}
+
+bool BaseUI::pressFocusedButton() {
+    return pressButton(getFocusedButton());
+}
+
+void BaseUI::showFocusFrame() {
+    Widget* w = getWidgetByName(focus_);
+    if (!w) return;
+    if (!focusFrame_) {
+        focusFrame_ = engine::DrawNode::create();
+        addChild(focusFrame_, kFocusFrameZ);
+    }
+    focusFrame_->clear();
+    const engine::Size size = w->getContentSize();
+    const engine::Vec2 a = convertToNodeSpace(w->convertToWorldSpace(engine::Vec2(0, 0)));
+    const engine::Vec2 b = convertToNodeSpace(w->convertToWorldSpace(engine::Vec2(size.width, size.height)));
+    const engine::Color4F colour(1.0f, 0.93f, 0.35f, 1.0f);
+    for (float inset = 0; inset < kFocusFrameWidth; inset += 1)
+        focusFrame_->drawRect(engine::Vec2(std::min(a.x, b.x) - inset, std::min(a.y, b.y) - inset),
+                              engine::Vec2(std::max(a.x, b.x) + inset, std::max(a.y, b.y) + inset), colour);
+    focusFrame_->setVisible(true);
 }

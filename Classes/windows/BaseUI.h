@@ -8,9 +8,14 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/Scene.h"
 #include "engine/ui/Widget.h"
+
+namespace engine {
+class DrawNode;
+}
 
 class BaseUI : public engine::Layer {
   public:
@@ -90,6 +95,24 @@ class BaseUI : public engine::Layer {
     /// Presses and releases the default button; false when there is none or it is hidden.
     bool pressDefaultButton();
 
+    // Keys in a window: Tab and the arrows move a visible focus among its bound buttons and
+    // switches in reading order (top to bottom, left to right); Enter or Space presses the
+    // focused one. The focus starts on the default button, so Enter alone does what it always did.
+    /// Moves the focus `step` places on (negative: back), wrapping round; shows its frame.
+    void moveFocus(int step);
+    /// The focused button's name ("" when the window has none it could focus).
+    std::string getFocusedButton() const;
+    /// Presses and releases the focused button; false when there is none.
+    bool pressFocusedButton();
+    /// The bound buttons that can be pressed now, in reading order.
+    std::vector<std::string> focusOrder() const;
+
+    /// Keyboard focus: buttons whose centres lie this close in height share a row; the frame's
+    /// width and z-order; design points.
+    static constexpr float kFocusRowTolerance = 24;
+    static constexpr float kFocusFrameWidth = 4;
+    static constexpr int kFocusFrameZ = 1000;
+
     /// Space kept free around a fitted panel, design points.
     static constexpr float kFitMargin = 8;
     /// Scales the panel down (never up) so that it and everything on it (a close button on its
@@ -125,4 +148,8 @@ class BaseUI : public engine::Layer {
     std::string defaultButton_;
     bool closing_ = false; // the panel is sliding out: further releases are ignored
     std::map<std::string, TouchHandler> handlers_;
+    std::string focus_;                      // "" until a key moves it: the default button
+    engine::DrawNode* focusFrame_ = nullptr; // a child, shown once a key moved the focus
+    bool pressButton(const std::string& name);
+    void showFocusFrame();
 };

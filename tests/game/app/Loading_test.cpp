@@ -14,6 +14,7 @@
 #include "app/Loading.h"
 #include "app/WallClock.h"
 #include "engine/Director.h"
+#include "engine/EventDispatcher.h"
 #include "engine/Log.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Scene.h"
@@ -174,6 +175,25 @@ TEST_F(LoadingTest, OnlyATouchThatBeginsOnTheButtonEntersTheMap) {
     EXPECT_EQ(layer(), nullptr) << "the map scene replaced the loading scene";
     EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey("UItex/Loading/loadbg.jpg"), nullptr)
         << "the loading screen's images leave the cache with it";
+}
+
+// The title's Play takes Enter (and a pad's A), once it shows; before that the key does nothing.
+TEST_F(LoadingTest, EnterPressesPlayOnceItShows) {
+    writeLoadingAssets(assets);
+    Loading* l = start();
+    auto* input = engine::Director::getInstance()->getEventDispatcher();
+    auto enter = [&] {
+        input->keyPressed(engine::KeyCode::KEY_ENTER);
+        input->keyReleased(engine::KeyCode::KEY_ENTER);
+    };
+    h->advance(1.0);
+    ASSERT_EQ(l->getEnterButton(), nullptr);
+    enter();
+    EXPECT_EQ(mapOpened, 0) << "no Play yet";
+    h->advance(2.0);
+    ASSERT_NE(l->getEnterButton(), nullptr);
+    enter();
+    EXPECT_EQ(mapOpened, 1);
 }
 
 // An application that has not registered a world map yet keeps the loading screen.

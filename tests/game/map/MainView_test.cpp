@@ -278,6 +278,53 @@ TEST_F(MapTest, BackKeyAsksToQuit) {
     EXPECT_NE(Global::lastPressReturnTime, Global::kNoPressYet);
 }
 
+// Without a pointer: the arrows ring the eggs that can be played (never past the next level or
+// a locked region), the map follows the ring, Enter opens the ringed level's start window.
+TEST_F(MapTest, ArrowKeysRingThePlayableEggsAndEnterOpensOne) {
+    struct Case {
+        int passed;
+        std::vector<engine::KeyCode> keys;
+        int ringed;
+        const char* why;
+    };
+    using K = engine::KeyCode;
+    const Case cases[] = {
+        {5, {K::KEY_UP_ARROW}, 6, "the first key rings the newest level"},
+        {5, {K::KEY_UP_ARROW, K::KEY_UP_ARROW}, 6, "never past the next level"},
+        {5, {K::KEY_UP_ARROW, K::KEY_DOWN_ARROW, K::KEY_LEFT_ARROW}, 4, "down and left go back"},
+        {5,
+         {K::KEY_RIGHT_ARROW, K::KEY_DOWN_ARROW, K::KEY_DOWN_ARROW, K::KEY_DOWN_ARROW, K::KEY_DOWN_ARROW,
+          K::KEY_DOWN_ARROW, K::KEY_DOWN_ARROW},
+         1,
+         "level 1 is the end"},
+        {15, {K::KEY_UP_ARROW, K::KEY_UP_ARROW}, 15, "the locked region's gate stops it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetUp();
+        passLevels(c.passed);
+        MainView* map = showMap();
+        ASSERT_NE(map, nullptr);
+        closeWindows(map);
+        auto* input = engine::Director::getInstance()->getEventDispatcher();
+        for (K k : c.keys) {
+            input->keyPressed(k);
+            input->keyReleased(k);
+        }
+        EXPECT_EQ(map->getEggFocus(), c.ringed);
+        h.advance(0.5);
+        EXPECT_NEAR(map->getMapScroll()->getScrolledPercentVertical(), map->fromMapIdToPer(c.ringed), 0.5)
+            << "the map follows the ring";
+        PublicPopWin::clearRequests();
+        input->keyPressed(K::KEY_ENTER);
+        input->keyReleased(K::KEY_ENTER);
+        h.step();
+        EXPECT_EQ(requests(), std::vector<std::string>{"start"}) << "the start window, and no more";
+        EXPECT_EQ(Global::currMapId, c.ringed);
+        TearDown();
+    }
+}
+
 TEST_F(MapTest, WheelAndPageKeysScrollTheMapWhileNothingCoversIt) {
     passLevels(40);
     MainView* map = showMap();

@@ -1,6 +1,7 @@
 // Settings (both forms, the switches and where they are kept), help pages, about, the confirm
 // window, the tip and the free gift, through the real window manager; the back key and Enter.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -85,6 +86,59 @@ TEST_F(SmallWindowsTest, EffectsOffSilenceTheClickAndAreKeptForTheNextStart) {
     SoundMgr::getInstance()->isSoundOn = false;
     SoundSettings::load();
     EXPECT_TRUE(SoundMgr::getInstance()->isSoundOn) << "and switched on again";
+}
+
+// Keys in a window: the focus starts on the default button, Tab and the arrows walk the buttons
+// and switches in reading order (wrapping round), Enter presses the focused one.
+TEST_F(SmallWindowsTest, TabWalksTheButtonsInReadingOrderAndEnterPressesTheFocusedOne) {
+    openAndSettle([] { PublicPopWin::showSettingWin(WOT_MAIN); });
+    BaseUI* win = window(SettingPopWin::kLayout);
+    ASSERT_NE(win, nullptr);
+    const std::vector<std::string> order = win->focusOrder();
+    ASSERT_GE(order.size(), 4u);
+    for (size_t i = 1; i < order.size(); ++i) {
+        SCOPED_TRACE(order[i]);
+        const auto centre = [&](const std::string& n) {
+            engine::ui::Widget* w = win->getWidgetByName(n);
+            return w->convertToWorldSpace(
+                engine::Vec2(w->getContentSize().width / 2, w->getContentSize().height / 2));
+        };
+        const engine::Vec2 a = centre(order[i - 1]), b = centre(order[i]);
+        EXPECT_TRUE(a.y - b.y > BaseUI::kFocusRowTolerance ||
+                    (std::fabs(a.y - b.y) <= BaseUI::kFocusRowTolerance && a.x < b.x))
+            << order[i - 1] << " before " << order[i];
+        EXPECT_TRUE(win->getWidgetByName(order[i])->isVisibleInTree()) << "hidden buttons take no focus";
+    }
+    EXPECT_EQ(std::count(order.begin(), order.end(), "btMusic"), 1);
+    EXPECT_EQ(std::count(order.begin(), order.end(), "btAgain"), 0)
+        << "the pause form's buttons are hidden here";
+
+    auto* input = engine::Director::getInstance()->getEventDispatcher();
+    auto key = [&](engine::KeyCode k) {
+        input->keyPressed(k);
+        input->keyReleased(k);
+    };
+    EXPECT_EQ(win->getFocusedButton(),
+              win->getDefaultButton().empty() ? order.front() : win->getDefaultButton());
+    const std::string first = win->getFocusedButton();
+    key(engine::KeyCode::KEY_TAB); // the first key shows the focus where it is
+    EXPECT_EQ(win->getFocusedButton(), first);
+    std::vector<std::string> walked;
+    for (size_t i = 0; i < order.size(); ++i) {
+        key(engine::KeyCode::KEY_TAB);
+        walked.push_back(win->getFocusedButton());
+    }
+    EXPECT_EQ(walked.back(), first) << "Tab wraps round";
+    key(engine::KeyCode::KEY_UP_ARROW);
+    key(engine::KeyCode::KEY_DOWN_ARROW);
+    EXPECT_EQ(win->getFocusedButton(), first) << "up and down are back and on";
+
+    while (win->getFocusedButton() != "btMusic")
+        key(engine::KeyCode::KEY_RIGHT_ARROW);
+    key(engine::KeyCode::KEY_ENTER);
+    EXPECT_FALSE(SoundMgr::getInstance()->isMusicOn) << "Enter pressed the focused switch";
+    key(engine::KeyCode::KEY_SPACE);
+    EXPECT_TRUE(SoundMgr::getInstance()->isMusicOn) << "and Space again";
 }
 
 TEST_F(SmallWindowsTest, ABrokenSoundFileKeepsTheSwitchesOn) {
