@@ -249,6 +249,10 @@ const CASES = [
     await c.page.touchscreen.tap(s.play[0], s.play[1]);
     await c.tab.waitScene('map');
     check(true, 'a tap on Play reaches the map');
+    await sleep(1000);
+    const f0 = (await c.tab.state()).frames, t0 = Date.now();
+    await sleep(2000);
+    c.figures.phoneMapFps = Math.round((10 * ((await c.tab.state()).frames - f0) * 1000) / (Date.now() - t0)) / 10;
   } },
   { profile: 'phone', name: 'phone: every window centred and whole', run: async (c) => {
     for (const which of ['start', 'settings', 'help', 'about', 'store']) {
@@ -282,6 +286,35 @@ const CASES = [
     await c.tab.waitTitle();
     const after = (await c.tab.state()).player.ap;
     check(after === before - 1, 'after the tab is killed 0.3 s into the level the heart stays spent (' + before + ' -> ' + after + ')');
+  } },
+  { profile: 'phone', name: 'phone: storage deleted or cleared under the game: it lets go, and the next save writes it again', run: async (c) => {
+    const hearts = (await c.tab.state()).player.ap;
+    const saveNow = async () => {
+      await c.page.evaluate(() => { Module._md_page_hidden(); Module._md_page_shown(); });
+      await c.tab.synced();
+    };
+    // Another page of the site deletes the database: that waits until every connection closes.
+    const other = await c.context.newPage();
+    await other.goto(c.url + 'LICENSE');
+    const deleted = await other.evaluate(() => new Promise((resolve) => {
+      const req = indexedDB.deleteDatabase('/save');
+      req.onsuccess = () => resolve('deleted');
+      req.onerror = () => resolve('failed');
+      setTimeout(() => resolve('still blocked after 5 s'), 5000);
+    }));
+    await other.close();
+    check(deleted === 'deleted', 'another page can delete the storage while the game runs (' + deleted + ')');
+    await saveNow();
+    // The site's data cleared (the browser closes the game's connection).
+    const cdp = await c.context.newCDPSession(c.page);
+    await cdp.send('Storage.clearDataForOrigin', { origin: new URL(c.url).origin, storageTypes: 'indexeddb' });
+    await sleep(300);
+    await saveNow();
+    const failures = await c.page.evaluate(() => Module.mdStorage.failures);
+    check(failures === 0 && !(await c.tab.shown('notice')), 'the saves after both went through (' + failures + ' failed)');
+    await c.page.reload();
+    await c.tab.waitTitle();
+    check((await c.tab.state()).player.ap === hearts, 'a reload finds the record the game wrote again');
   } },
   { profile: 'phone', name: 'phone: two tabs, one plays; "Play here" moves the game', run: async (c) => {
     const first = c.tab;
