@@ -20,6 +20,7 @@
 #include "app/ScriptCommands.h"
 #include "app/SoundSettings.h"
 #include "app/WallClock.h"
+#include "editor/EditorView.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -100,6 +101,18 @@ std::string makeScratchFolder() {
         if (std::filesystem::create_directory(dir, ec)) return withSlash(dir.string());
     }
     return "";
+}
+
+// The level editor in place of the title (the loading scene's pictures load on demand).
+bool startEditor(const std::string& assets, const std::string& playerFolder, int level) {
+    const EditorPaths paths = EditorPaths::forLevel(assets, playerFolder, level);
+    engine::Scene* scene = EditorView::scene(paths);
+    if (!scene) {
+        engine::log("merryden: the editor did not start");
+        return false;
+    }
+    engine::Director::getInstance()->replaceScene(scene);
+    return true;
 }
 
 } // namespace
@@ -202,6 +215,9 @@ int main(int argc, char** argv) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setSearchPaths({assets});
     if (!opt.dataDir.empty()) files->setWritablePath(opt.dataDir);
+    // The editor's test plays run on a record kept in memory: the player's save is never touched.
+    const std::string playerFolder = files->getWritablePath();
+    if (opt.editor) files->setWritablePathInMemory("/merryden-editor/");
     if (opt.monkey && opt.monkeySave == "seasoned") GameMonkey::writeSeasonedRecord();
 
     engine::sdl::PlatformConfig config;
@@ -263,6 +279,8 @@ int main(int argc, char** argv) {
     std::string monkeyFailure;
     if (!platform.launch(*app)) {
         engine::log("merryden: the application did not start");
+        status = 1;
+    } else if (opt.editor && !startEditor(assets, playerFolder, opt.editorLevel)) {
         status = 1;
     } else {
         bool running = true;

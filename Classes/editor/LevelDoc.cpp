@@ -19,7 +19,7 @@ struct KeyRange {
     const char* key;
     int first, last;
 };
-constexpr KeyRange kKeyRanges[] = {{"goal", 0, 3},   {"limit", 4, 5},   {"colours", 7, 12},
+constexpr KeyRange kKeyRanges[] = {{"goal", 0, 3},    {"limit", 4, 5},    {"colours", 7, 12},
                                    {"stars", 13, 15}, {"powers", 16, 18}, {"header", 0, 18}};
 
 const KeyRange* keyRange(const std::string& key) {
@@ -42,8 +42,8 @@ Line splitLine(const std::string& text) {
     size_t hash = text.find('#');
     std::string body = hash == std::string::npos ? text : text.substr(0, hash);
     if (hash != std::string::npos) l.comment = text.substr(hash);
-    l.indent = text.substr(0, text.find_first_not_of(" \t") == std::string::npos ? 0
-                                                                                   : text.find_first_not_of(" \t"));
+    l.indent = text.substr(
+        0, text.find_first_not_of(" \t") == std::string::npos ? 0 : text.find_first_not_of(" \t"));
     std::istringstream in(body);
     for (std::string t; in >> t;)
         l.tokens.push_back(t);
@@ -112,7 +112,8 @@ std::string withComment(const std::string& text, const Line& old) {
 // The words of a title line after "title", without its comment.
 std::string titleOf(const Line& l) {
     const size_t start = l.text.find("title") + 5;
-    const std::string body = l.text.substr(start, l.comment.empty() ? std::string::npos : l.text.find('#') - start);
+    const std::string body =
+        l.text.substr(start, l.comment.empty() ? std::string::npos : l.text.find('#') - start);
     const size_t a = body.find_first_not_of(" \t"), b = body.find_last_not_of(" \t");
     return a == std::string::npos ? "" : body.substr(a, b - a + 1);
 }
@@ -206,10 +207,9 @@ bool LevelDoc::paint(int cell, EditorTool tool, int value) {
     int32_t& word = words_[static_cast<size_t>(kHeaderWords + cell)];
     SysMapGrid g;
     g.decode(static_cast<unsigned>(word));
-    const bool bare = g.isExist && g.gridType == SysMapGrid::kGridNormal &&
-                      g.shellCnt == 0 && g.linkValue == SysMapGrid::kNoLink && g.itemId == 0 &&
-                      g.itemBuff == 0 && g.blockCnt == 0 && !g.cobweb && !g.spider && !g.pitch &&
-                      !g.itemBlock && !g.itemShell;
+    const bool bare = g.isExist && g.gridType == SysMapGrid::kGridNormal && g.shellCnt == 0 &&
+                      g.linkValue == SysMapGrid::kNoLink && g.itemId == 0 && g.itemBuff == 0 &&
+                      g.blockCnt == 0 && !g.cobweb && !g.spider && !g.pitch && !g.itemBlock && !g.itemShell;
     // Kinds of cell that take no piece start empty; the others get a random colour back.
     auto setKind = [&g](int kind) {
         const bool wasRoad = g.isRoadLinked();
@@ -354,7 +354,8 @@ bool LevelDoc::setTitle(const std::string& title) {
 
 bool LevelDoc::setDifficulty(const std::string& difficulty) {
     static const char* const kNames[] = {"", "tutorial", "easy", "medium", "hard", "pinch", "breather"};
-    if (difficulty == difficulty_ || std::find(std::begin(kNames), std::end(kNames), difficulty) == std::end(kNames))
+    if (difficulty == difficulty_ ||
+        std::find(std::begin(kNames), std::end(kNames), difficulty) == std::end(kNames))
         return false;
     willChange();
     difficulty_ = difficulty;
@@ -416,7 +417,9 @@ std::string LevelDoc::mergedSource() const {
                         continue;
                     }
                     const Line& now = it->second[row++];
-                    out.push_back(r.tokens == now.tokens ? r.text : withComment(r.indent + now.text.substr(now.indent.size()), r));
+                    out.push_back(r.tokens == now.tokens
+                                      ? r.text
+                                      : withComment(r.indent + now.text.substr(now.indent.size()), r));
                 }
             }
             i = j - 1;
@@ -424,15 +427,17 @@ std::string LevelDoc::mergedSource() const {
         }
         if (key == "title") {
             titleDone = true;
-            if (!title_.empty()) out.push_back(titleOf(l) == title_ ? l.text : withComment("title " + title_, l));
+            if (!title_.empty())
+                out.push_back(titleOf(l) == title_ ? l.text : withComment("title " + title_, l));
             headerEnd = out.size();
             continue;
         }
         if (key == "difficulty") {
             difficultyDone = true;
             if (!difficulty_.empty())
-                out.push_back(l.tokens.size() == 2 && l.tokens[1] == difficulty_ ? l.text
-                                                                                  : withComment("difficulty " + difficulty_, l));
+                out.push_back(l.tokens.size() == 2 && l.tokens[1] == difficulty_
+                                  ? l.text
+                                  : withComment("difficulty " + difficulty_, l));
             headerEnd = out.size();
             continue;
         }
@@ -474,7 +479,8 @@ std::string LevelDoc::mergedSource() const {
         for (const std::string& p : fresh.portals)
             insert.push_back(p);
     if (headerEnd == 0 && firstContent != std::string::npos) headerEnd = firstContent;
-    out.insert(out.begin() + static_cast<long>(std::min(headerEnd, out.size())), insert.begin(), insert.end());
+    out.insert(out.begin() + static_cast<long>(std::min(headerEnd, out.size())), insert.begin(),
+               insert.end());
     for (const std::string& name : fresh.layerOrder) {
         if (layerDone[name]) continue;
         if (!out.empty() && !out.back().empty()) out.push_back("");

@@ -46,6 +46,10 @@ TEST(CommandLine, OptionsAreRead) {
         {{"--seed=42"}, [](auto& o) { return o.hasSeed && o.seed == 42; }},
         {{"--seed", "0"}, [](auto& o) { return o.hasSeed && o.seed == 0; }},
         {{"--demo"}, [](auto& o) { return o.demo; }},
+        // The editor's level is optional, so a following option is not taken for it.
+        {{"--editor"}, [](auto& o) { return o.editor && o.editorLevel == 0; }},
+        {{"--editor", "12"}, [](auto& o) { return o.editor && o.editorLevel == 12; }},
+        {{"--editor", "--mute"}, [](auto& o) { return o.editor && o.editorLevel == 0 && o.mute; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
@@ -78,6 +82,8 @@ TEST(CommandLine, MistakesAreRefusedWithAReason) {
         {{"--seed", "-3"}, "--seed wants a whole number"},
         {{"--seed", "12abc"}, "--seed wants a whole number"},
         {{"--mute=yes"}, "--mute takes no value"},
+        {{"--editor=0"}, "--editor wants a level number 1-999"},
+        {{"--editor", "7x"}, "--editor wants a level number 1-999"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);

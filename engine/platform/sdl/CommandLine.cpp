@@ -92,6 +92,18 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
             if (!flag(out.offscreen)) return false;
         } else if (arg == "--demo") {
             if (!flag(out.demo)) return false;
+        } else if (arg == "--editor") {
+            // The level number is optional: "--editor", "--editor 12", "--editor=12".
+            out.editor = true;
+            if (inlineValue || (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9')) {
+                v = inlineValue ? value : argv[++i];
+                unsigned long n = 0;
+                if (!readUnsigned(v, n) || n < 1 || n > 999) {
+                    error = "--editor wants a level number 1-999, not \"" + v + "\"";
+                    return false;
+                }
+                out.editorLevel = static_cast<int>(n);
+            }
         } else if (arg == "--assets" || arg == "--data-dir" || arg == "--script" || arg == "--record" ||
                    arg == "--replay") {
             if (!takeValue(v)) return false;
@@ -200,7 +212,8 @@ std::string usageText(const std::string& program) {
            "  --until FRAME       with --replay: stop at that frame (then --script runs)\n"
            "  --monkey SEED       random play that checks the game after every frame (soak tests);\n"
            "                      --monkey-seconds S of game time (120), --monkey-save fresh|seasoned\n"
-           "  --demo              the renderer demo instead of the game\n";
+           "  --demo              the renderer demo instead of the game\n"
+           "  --editor [N]        the level editor on levels/level_NN.txt (docs/editor.md)\n";
 }
 
 std::string findAssetsDir(const std::string& given, const std::string& exeDir, const char* env,

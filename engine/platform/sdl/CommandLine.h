@@ -19,6 +19,8 @@ struct LaunchOptions {
     bool hasSeed = false;
     unsigned long seed = 0;
     bool demo = false;
+    bool editor = false;     ///< the level editor instead of the title
+    int editorLevel = 0;     ///< with editor: the level to open, 0 = a new level
     std::string record;      ///< "" = none: write a replay of this session there
     std::string replay;      ///< "" = none: play this replay back
     unsigned long until = 0; ///< with replay: stop at this frame (0 = its end)

@@ -53,8 +53,9 @@ std::vector<std::string> lines(const std::string& text) {
 struct TempDir {
     fs::path path;
     TempDir() {
-        path = fs::temp_directory_path() / ("merryden-editor-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        path = fs::temp_directory_path() /
+               ("merryden-editor-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(path);
         fs::create_directories(path);
     }
@@ -111,7 +112,8 @@ TEST(LevelDoc, EditSaveCompileLoadEqualsTheLevelTool) {
         EXPECT_EQ(again.words(), doc.words());
         EXPECT_EQ(again.title(), doc.title());
         if (c.changedLines >= 0) {
-            const std::vector<std::string> before = lines(shippedSource(c.level)), after = lines(readText(src));
+            const std::vector<std::string> before = lines(shippedSource(c.level)),
+                                           after = lines(readText(src));
             ASSERT_EQ(before.size(), after.size());
             int diff = 0;
             for (size_t i = 0; i < before.size(); ++i)

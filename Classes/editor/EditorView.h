@@ -1,0 +1,93 @@
+// The level editor's screen: the 9 x 9 board drawn with the board's own pictures, a palette of
+// everything a cell can hold, steppers for the level's settings, undo, redo, save and play, and
+// the level check's findings in words with their cells framed in red. Edits go to a LevelDoc;
+// the screen redraws from it after every change.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "editor/LevelDoc.h"
+#include "engine/Scene.h"
+
+namespace engine {
+class DrawNode;
+class Label;
+class Scene;
+class Touch;
+} // namespace engine
+
+/// Where the editor reads and writes its level.
+struct EditorPaths {
+    int mapId = 1;          ///< the level's number: the names below, and the level played
+    std::string sourcePath; ///< levels/level_NN.txt
+    std::string levelPath;  ///< assets/data/map_N.dat
+
+    /// The paths of level `mapId` (0: the first number without a source) beside `assetsDir`
+    /// (ending in '/'): sources in its sibling "levels/" folder, else in `fallbackDir`.
+    static EditorPaths forLevel(const std::string& assetsDir, const std::string& fallbackDir, int mapId);
+};
+
+class EditorView : public engine::Layer {
+  public:
+    /// Board cell, design points, and the board's top-left corner.
+    static constexpr float kCell = 70;
+    static constexpr float kBoardLeft = 5;
+    static constexpr float kBoardTop = 920;
+
+    /// A running scene holding the editor on `paths.sourcePath` (a new level when it does not
+    /// exist; a source that does not compile opens as a new level and says why).
+    static engine::Scene* scene(const EditorPaths& paths);
+    static EditorView* create(const EditorPaths& paths);
+    bool init() override;
+
+    LevelDoc& doc() { return doc_; }
+    /// Cell under a design point, or -1.
+    static int cellAt(const engine::Vec2& p);
+    /// One palette entry: what it paints and how it is shown.
+    struct Tool {
+        std::string label;
+        EditorTool tool;
+        std::vector<int> values; ///< tapping the chosen tool again steps through these
+    };
+    static const std::vector<Tool>& palette();
+    void chooseTool(int index);
+    int toolIndex() const { return tool_; }
+    int toolValue() const;
+    /// Paints with the chosen tool (the portal tool: first tap the entry, then the exit).
+    void tapCell(int cell);
+    /// Writes the source and the level file; the status line says what happened.
+    void save();
+    /// Plays the level as it stands in the level scene, then comes back here.
+    void playNow();
+    /// The status line's text (last action or refusal).
+    const std::string& status() const { return status_; }
+    /// The findings as the editor shows them: "row 4, column 3: portal to a hole".
+    static std::string describe(const LevelIssue& issue);
+
+  private:
+    void redraw();
+    void drawBoard();
+    void drawPalette();
+    void drawSettings();
+    void drawProblems();
+    bool onTouchBegan(engine::Touch* t);
+    void onTouchMoved(engine::Touch* t);
+    void onTouchEnded(engine::Touch* t);
+    void setStatus(const std::string& s);
+
+    EditorPaths paths_;
+    LevelDoc doc_;
+    int tool_ = 2;
+    std::vector<int> toolValueIndex_;
+    int portalFrom_ = -1;
+    int lastPainted_ = -1;
+    bool painting_ = false;
+    bool brokenSource_ = false; ///< the file on disk did not compile: kept aside at the first save
+    std::string status_;
+    engine::Node* boardLayer_ = nullptr;
+    engine::Node* paletteLayer_ = nullptr;
+    engine::Node* settingsLayer_ = nullptr;
+    engine::Label* statusLabel_ = nullptr;
+    engine::Label* problemsLabel_ = nullptr;
+};
