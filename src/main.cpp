@@ -230,7 +230,8 @@ int main(int argc, char** argv) {
     Platform platform(config);
     if (!platform.init()) return 1;
 
-    if (!opt.offscreen) {
+    // A replay or a monkey asks nobody: a question waiting for a person would stop it.
+    if (!opt.offscreen && opt.replay.empty() && !opt.monkey) {
         JniUtil::setQuitDialogHandler([&platform](std::function<void(bool)> answer) {
             answer(platform.askYesNo("MerryDen", "Quit MerryDen?"));
         });

@@ -50,8 +50,9 @@ constexpr int kButtonCount = 4;
 
 const char* const kDifficulties[] = {"tutorial", "easy", "medium", "hard", "pinch", "breather"};
 const char* const kGoals[] = {"", "score", "shells", "collect", "drop-out", "walkers"};
-const char* const kPowerNames[] = {"none", "row",   "column", "big range", "range", "colour bomb", "cross", "+5 moves",
-                                   "+10 moves", "countdown 5", "countdown 9", "mystery", "colour changer"};
+const char* const kPowerNames[] = {"none",        "row",     "column",        "big range", "range",
+                                   "colour bomb", "cross",   "+5 moves",      "+10 moves", "countdown 5",
+                                   "countdown 9", "mystery", "colour changer"};
 
 std::string powerLabel(int p) {
     if (p >= 0 && p <= 12) return kPowerNames[p];
@@ -177,7 +178,8 @@ bool EditorView::init() {
         if (!doc_.openSource(textIn, errors)) {
             setStatus(paths_.sourcePath + ": " + (errors.empty() ? "cannot be read" : errors.front()) +
                       " - a new level instead; saving will not write over it until it compiles");
-            engine::log("EditorView: [%s] %s", paths_.sourcePath.c_str(), errors.empty() ? "" : errors.front().c_str());
+            engine::log("EditorView: [%s] %s", paths_.sourcePath.c_str(),
+                        errors.empty() ? "" : errors.front().c_str());
             brokenSource_ = true;
         } else {
             setStatus("opened " + paths_.sourcePath);
@@ -233,9 +235,12 @@ void EditorView::chooseTool(int index) {
     tool_ = index;
     portalFrom_ = -1;
     std::string s = "tool: " + t.label;
-    if (t.tool == EditorTool::Power) s += " " + powerLabel(toolValue());
-    else if (t.tool == EditorTool::Road || t.tool == EditorTool::RoadEntry) s += " " + std::to_string(toolValue());
-    else if (!t.values.empty() && t.values.size() > 1) s += " " + std::to_string(toolValue());
+    if (t.tool == EditorTool::Power)
+        s += " " + powerLabel(toolValue());
+    else if (t.tool == EditorTool::Road || t.tool == EditorTool::RoadEntry)
+        s += " " + std::to_string(toolValue());
+    else if (!t.values.empty() && t.values.size() > 1)
+        s += " " + std::to_string(toolValue());
     if (index == kPortalTool) s += ": tap the cell pieces leave, then the cell they come out of";
     setStatus(s);
     redraw();
@@ -246,13 +251,15 @@ void EditorView::tapCell(int cell) {
     if (tool_ == kPortalTool) {
         if (portalFrom_ < 0) {
             portalFrom_ = cell;
-            setStatus("portal from " + LevelSource::cellName(cell) + ": now tap its exit (the same cell removes it)");
+            setStatus("portal from " + LevelSource::cellName(cell) +
+                      ": now tap its exit (the same cell removes it)");
         } else {
             const int from = portalFrom_;
             portalFrom_ = -1;
             const bool done = doc_.setPortal(from, cell == from ? SysMapGrid::kNoLink : cell);
-            setStatus(done ? (cell == from ? "portal removed" : "portal " + LevelSource::cellName(from) + " to " +
-                                                                   LevelSource::cellName(cell))
+            setStatus(done ? (cell == from ? "portal removed"
+                                           : "portal " + LevelSource::cellName(from) + " to " +
+                                                 LevelSource::cellName(cell))
                            : "no portal there: it needs a cell that is not road");
         }
         redraw();
@@ -283,7 +290,8 @@ void EditorView::playNow() {
         return;
     }
     std::string error;
-    SysMap* record = SysMap::createFromData(paths_.mapId, LevelSource::toBytes(doc_.words()), "editor", &error);
+    SysMap* record =
+        SysMap::createFromData(paths_.mapId, LevelSource::toBytes(doc_.words()), "editor", &error);
     if (!record) {
         setStatus("cannot play: " + error);
         return;
@@ -340,7 +348,8 @@ void EditorView::drawBoard() {
         g.decode(static_cast<unsigned>(w[static_cast<size_t>(kHeaderWords + i)]));
         if (g.isExist && !g.isRoadLinked() && g.linkValue >= 0 && g.linkValue < 81) {
             portalOf[static_cast<size_t>(i)] = ++portalNumber;
-            if (portalOf[static_cast<size_t>(g.linkValue)] == 0) portalOf[static_cast<size_t>(g.linkValue)] = -portalNumber;
+            if (portalOf[static_cast<size_t>(g.linkValue)] == 0)
+                portalOf[static_cast<size_t>(g.linkValue)] = -portalNumber;
         }
     }
     for (int i = 0; i < 81; ++i) {
@@ -355,11 +364,20 @@ void EditorView::drawBoard() {
         back->drawSolidRect(lo, hi, kCellBack);
         picture(boardLayer_, BoardArt::kGridImage, c, kCell, 1);
         switch (g.gridType) {
-        case SysMapGrid::kGridRoad: picture(boardLayer_, BoardArt::kRoadImage, c, kCell, 2); break;
-        case SysMapGrid::kGridRoadEntry: picture(boardLayer_, BoardArt::kRoadEntryImage, c, kCell, 2); break;
-        case SysMapGrid::kGridRoadExit: picture(boardLayer_, BoardArt::kRoadExitImage, c, kCell, 2); break;
-        case SysMapGrid::kGridVolcano: picture(boardLayer_, BoardArt::kVolcanoImage, c, kCell, 2); break;
-        default: break;
+        case SysMapGrid::kGridRoad:
+            picture(boardLayer_, BoardArt::kRoadImage, c, kCell, 2);
+            break;
+        case SysMapGrid::kGridRoadEntry:
+            picture(boardLayer_, BoardArt::kRoadEntryImage, c, kCell, 2);
+            break;
+        case SysMapGrid::kGridRoadExit:
+            picture(boardLayer_, BoardArt::kRoadExitImage, c, kCell, 2);
+            break;
+        case SysMapGrid::kGridVolcano:
+            picture(boardLayer_, BoardArt::kVolcanoImage, c, kCell, 2);
+            break;
+        default:
+            break;
         }
         if (g.isRoadLinked()) {
             const Vec2 d = directionStep(g.linkValue);
@@ -372,8 +390,10 @@ void EditorView::drawBoard() {
         } else if (g.itemId == SysMapGrid::kItemRandom && g.gridType != SysMapGrid::kGridVolcano) {
             marks->drawDot(c, 9, Color4F(0.75f, 0.78f, 0.85f, 0.6f));
         }
-        if (g.itemBuff == 7 || g.itemBuff == 8) picture(boardLayer_, BoardArt::buffImage(g.itemBuff), c, kCell * 0.5f, 5);
-        else if (g.itemBuff != 0) text(boardLayer_, powerLabel(g.itemBuff).substr(0, 6), kSmallText - 2, c + Vec2(0, -24));
+        if (g.itemBuff == 7 || g.itemBuff == 8)
+            picture(boardLayer_, BoardArt::buffImage(g.itemBuff), c, kCell * 0.5f, 5);
+        else if (g.itemBuff != 0)
+            text(boardLayer_, powerLabel(g.itemBuff).substr(0, 6), kSmallText - 2, c + Vec2(0, -24));
         if (g.itemShell) text(boardLayer_, "shell", kSmallText - 3, c + Vec2(0, 24));
         if (g.itemBlock) text(boardLayer_, "lock", kSmallText - 2, c + Vec2(-20, 24));
         if (g.blockCnt > 0) picture(boardLayer_, BoardArt::blockImage(g.blockCnt), c, kCell, 6);
@@ -417,7 +437,8 @@ void EditorView::drawPalette() {
     paletteLayer_->addChild(back, 0);
     const auto& tools = palette();
     for (size_t i = 0; i < tools.size(); ++i) {
-        const float x = (i % kPaletteColumns) * kPaletteCell, top = kPaletteTop - (i / kPaletteColumns) * kPaletteRow;
+        const float x = (i % kPaletteColumns) * kPaletteCell,
+                    top = kPaletteTop - (i / kPaletteColumns) * kPaletteRow;
         const Vec2 lo(x + 2, top - kPaletteRow + 2), hi(x + kPaletteCell - 2, top - 2);
         back->drawSolidRect(lo, hi, int(i) == tool_ ? kChosen : kButton);
         const Vec2 c((lo.x + hi.x) / 2, (lo.y + hi.y) / 2);
@@ -426,7 +447,8 @@ void EditorView::drawPalette() {
         if (t.tool == EditorTool::Piece && value >= 1 && value <= 10)
             picture(paletteLayer_, BoardArt::itemImage(value), c + Vec2(0, 8), 34, 2);
         std::string label = t.label;
-        if (t.tool == EditorTool::Shells || t.tool == EditorTool::Blocks) label += " " + std::to_string(value);
+        if (t.tool == EditorTool::Shells || t.tool == EditorTool::Blocks)
+            label += " " + std::to_string(value);
         if (t.tool == EditorTool::Road || t.tool == EditorTool::RoadEntry) {
             back->drawSegment(c, c + directionStep(value) * 14, 2, Color4F(1, 1, 1, 1));
         }
@@ -442,7 +464,8 @@ void EditorView::drawSettings() {
     const float bw = 640.0f / kButtonCount;
     for (int i = 0; i < kButtonCount; ++i) {
         const bool off = (i == 0 && !doc_.canUndo()) || (i == 1 && !doc_.canRedo());
-        back->drawSolidRect(Vec2(i * bw + 4, kButtonY - kButtonHeight / 2), Vec2((i + 1) * bw - 4, kButtonY + kButtonHeight / 2),
+        back->drawSolidRect(Vec2(i * bw + 4, kButtonY - kButtonHeight / 2),
+                            Vec2((i + 1) * bw - 4, kButtonY + kButtonHeight / 2),
                             off ? Color4F(0.25f, 0.27f, 0.3f, 1) : Color4F(0.25f, 0.55f, 0.35f, 1));
         text(settingsLayer_, kButtons[i], kTextSize, Vec2((i + 0.5f) * bw, kButtonY));
     }
@@ -464,7 +487,8 @@ void EditorView::drawSettings() {
     };
     for (int i = 0; i < 9; ++i) {
         const float x = (i % 3) * kStepperWidth, top = kStepperTop - (i / 3) * kStepperHeight;
-        back->drawRect(Vec2(x + 3, top - kStepperHeight + 3), Vec2(x + kStepperWidth - 3, top - 3), Color4F(0.5f, 0.55f, 0.7f, 1));
+        back->drawRect(Vec2(x + 3, top - kStepperHeight + 3), Vec2(x + kStepperWidth - 3, top - 3),
+                       Color4F(0.5f, 0.55f, 0.7f, 1));
         text(settingsLayer_, "<", kTextSize, Vec2(x + 14, top - kStepperHeight / 2));
         text(settingsLayer_, ">", kTextSize, Vec2(x + kStepperWidth - 14, top - kStepperHeight / 2));
         text(settingsLayer_, labels[i], kSmallText, Vec2(x + kStepperWidth / 2, top - kStepperHeight / 2));
@@ -488,7 +512,8 @@ void EditorView::drawProblems() {
     if (total > shown) s += "... and " + std::to_string(total - shown) + " more\n";
     if (total == 0) s = "The level passes the check.";
     problemsLabel_->setString(s);
-    problemsLabel_->setTextColor(errors ? engine::Color4B(255, 120, 110, 255) : engine::Color4B(200, 220, 200, 255));
+    problemsLabel_->setTextColor(errors ? engine::Color4B(255, 120, 110, 255)
+                                        : engine::Color4B(200, 220, 200, 255));
 }
 
 bool EditorView::onTouchBegan(engine::Touch* t) {
@@ -508,23 +533,39 @@ bool EditorView::onTouchBegan(engine::Touch* t) {
     }
     if (std::abs(p.y - kButtonY) <= kButtonHeight / 2) {
         switch (int(p.x / (640.0f / kButtonCount))) {
-        case 0: setStatus(doc_.undo() ? "undone" : "nothing to undo"); break;
-        case 1: setStatus(doc_.redo() ? "redone" : "nothing to redo"); break;
-        case 2: save(); break;
-        case 3: playNow(); return true;
-        default: break;
+        case 0:
+            setStatus(doc_.undo() ? "undone" : "nothing to undo");
+            break;
+        case 1:
+            setStatus(doc_.redo() ? "redone" : "nothing to redo");
+            break;
+        case 2:
+            save();
+            break;
+        case 3:
+            playNow();
+            return true;
+        default:
+            break;
         }
         redraw();
         return true;
     }
     if (p.y <= kStepperTop && p.y > kStepperTop - 3 * kStepperHeight) {
-        const int col = std::clamp(int(p.x / kStepperWidth), 0, 2), row = int((kStepperTop - p.y) / kStepperHeight);
+        const int col = std::clamp(int(p.x / kStepperWidth), 0, 2),
+                  row = int((kStepperTop - p.y) / kStepperHeight);
         const int step = p.x - col * kStepperWidth < kStepperWidth / 2 ? -1 : 1;
         const LevelWords& w = doc_.words();
         switch (row * 3 + col) {
-        case 0: doc_.setHeaderWord(0, (w[0] - 1 + step + 5) % 5 + 1); break;
-        case 1: doc_.setHeaderWord(1, std::max(0, w[1] + step * (w[0] == 1 ? 500 : 1))); break;
-        case 2: doc_.setHeaderWord(5, std::max(1, w[5] + step)); break;
+        case 0:
+            doc_.setHeaderWord(0, (w[0] - 1 + step + 5) % 5 + 1);
+            break;
+        case 1:
+            doc_.setHeaderWord(1, std::max(0, w[1] + step * (w[0] == 1 ? 500 : 1)));
+            break;
+        case 2:
+            doc_.setHeaderWord(5, std::max(1, w[5] + step));
+            break;
         case 3: {
             // Colours come in and go out from the sixth slot down, at the weight of the others.
             int n = 0;
@@ -533,13 +574,22 @@ bool EditorView::onTouchBegan(engine::Touch* t) {
             const int target = std::clamp(n + step, 1, 6);
             doc_.beginStroke();
             for (int i = 0; i < 6; ++i)
-                doc_.setHeaderWord(7 + i, i < target ? (w[static_cast<size_t>(7 + i)] > 0 ? w[static_cast<size_t>(7 + i)] : 10) : 0);
+                doc_.setHeaderWord(
+                    7 + i, i < target
+                               ? (w[static_cast<size_t>(7 + i)] > 0 ? w[static_cast<size_t>(7 + i)] : 10)
+                               : 0);
             doc_.endStroke();
             break;
         }
-        case 4: doc_.setHeaderWord(13, std::max(0, w[13] + step * 500)); break;
-        case 5: doc_.setHeaderWord(14, std::max(0, w[14] + step * 500)); break;
-        case 6: doc_.setHeaderWord(15, std::max(0, w[15] + step * 500)); break;
+        case 4:
+            doc_.setHeaderWord(13, std::max(0, w[13] + step * 500));
+            break;
+        case 5:
+            doc_.setHeaderWord(14, std::max(0, w[14] + step * 500));
+            break;
+        case 6:
+            doc_.setHeaderWord(15, std::max(0, w[15] + step * 500));
+            break;
         case 7: {
             int i = 0;
             while (i < 6 && doc_.difficulty() != kDifficulties[i])
@@ -547,8 +597,11 @@ bool EditorView::onTouchBegan(engine::Touch* t) {
             doc_.setDifficulty(kDifficulties[(i + (step > 0 ? 1 : 5)) % 6]);
             break;
         }
-        case 8: doc_.setHeaderWord(4, w[4] == 2 ? 1 : 2); break;
-        default: break;
+        case 8:
+            doc_.setHeaderWord(4, w[4] == 2 ? 1 : 2);
+            break;
+        default:
+            break;
         }
         redraw();
         return true;
