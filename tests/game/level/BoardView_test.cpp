@@ -34,6 +34,19 @@ Level plainLevel() {
     return level;
 }
 
+// Swapping the 2 at cell 74 with the 1 above it lines up 1 1 1 on the last row: 60 points, the
+// goal, with three of the four moves left.
+Level oneSwapWins() {
+    Level level;
+    level.rows = std::vector<std::string>(9, "? ? ? ? ? ? ? ? ?");
+    level.rows[0] = "?F ?F ?F ?F ?F ?F ?F ?F ?F";
+    level.rows[7] = "? ? 1 ? ? ? ? ? ?";
+    level.rows[8] = "1 1 2 ? ? ? ? ? ?";
+    level.targetValue = 60;
+    level.limitValue = 4;
+    return level;
+}
+
 class BoardViewTest : public LevelTest {
   protected:
     BoardView* play(int mapId, const Level& level) {
@@ -547,13 +560,7 @@ TEST_F(BoardViewTest, ComboBanners) {
 // Space picks the piece up and an arrow swaps it with that neighbour; the level is won. A click
 // hands play back to the pointer, and Space a second time puts a picked piece down.
 TEST_F(BoardViewTest, ALevelWonByKeysAlone) {
-    Level level;
-    level.rows = std::vector<std::string>(9, "? ? ? ? ? ? ? ? ?");
-    level.rows[0] = "?F ?F ?F ?F ?F ?F ?F ?F ?F";
-    level.rows[7] = "? ? 1 ? ? ? ? ? ?";
-    level.rows[8] = "1 1 2 ? ? ? ? ? ?";
-    level.targetValue = 60;
-    level.limitValue = 4;
+    Level level = oneSwapWins();
     ASSERT_NE(play(kWinLevel, level), nullptr);
     auto* input = engine::Director::getInstance()->getEventDispatcher();
     auto press = [&](engine::KeyCode k) {
@@ -603,13 +610,7 @@ TEST_F(BoardViewTest, ALevelWonByKeysAlone) {
 // Won with moves left: the bonus banner, then one shot per move, one after the other, then the
 // victory window. Running out of moves below the goal fails.
 TEST_F(BoardViewTest, VictoryWithBonusShotsAndFailure) {
-    Level level;
-    level.rows = std::vector<std::string>(9, "? ? ? ? ? ? ? ? ?");
-    level.rows[0] = "?F ?F ?F ?F ?F ?F ?F ?F ?F";
-    level.rows[7] = "? ? 1 ? ? ? ? ? ?";
-    level.rows[8] = "1 1 2 ? ? ? ? ? ?";
-    level.targetValue = 60;
-    level.limitValue = 4;
+    Level level = oneSwapWins();
     level.stars[0] = 20;
     level.stars[1] = 60;
     level.stars[2] = 100000000;

@@ -63,12 +63,7 @@ class BotTest : public ::testing::Test {
             g.fillEntry = g.isExist && i < 9;
             w[size_t(19 + i)] = int32_t(g.encode());
         }
-        const fs::path path = dir / name;
-        std::ofstream out(path, std::ios::binary);
-        for (int32_t v : w)
-            for (int b = 0; b < 4; ++b)
-                out.put(char(uint32_t(v) >> (8 * b)));
-        return path.string();
+        return writeWords(name, w);
     }
 
     /// One row of fixed pieces in the top left corner and nothing to fill it: what a swap
@@ -94,6 +89,11 @@ class BotTest : public ::testing::Test {
             }
             w[size_t(19 + i)] = int32_t(g.encode());
         }
+        return writeWords(name, w);
+    }
+
+    /// A level file of the words `w` (little-endian), in the test's folder.
+    std::string writeWords(const std::string& name, const std::array<int32_t, 100>& w) {
         const fs::path path = dir / name;
         std::ofstream out(path, std::ios::binary);
         for (int32_t v : w)
