@@ -66,7 +66,7 @@ NamedFiles namedFiles() {
                 kCobwebImage,     kPitchImage,        kVolcanoImage,      kBorderLineLong, kBorderLineShort,
                 kBorderCornerOut, kBorderCornerIn,    kDigitsImage,       kColorBombImage, kDieTimeBackImage,
                 kEffectLineImage, kEffectRangeImage1, kEffectRangeImage2, kWheelImages[0], kWheelImages[1],
-                kArrowImage};
+                kArrowImage,      kLockImage,         kItemShellImage};
     for (int k = 1; k <= kLastKind; ++k)
         n.images.push_back(itemImage(k));
     for (int i = 1; i <= kShellLayers; ++i)

@@ -43,6 +43,8 @@ inline constexpr const char* kEffectRangeImage1 = "res/effect_range_1.png";
 inline constexpr const char* kEffectRangeImage2 = "res/effect_range_2.png";
 inline constexpr const char* kWheelImages[2] = {"res/pair_effect_wheel_1.png", "res/pair_effect_wheel_2.png"};
 inline constexpr const char* kArrowImage = "res/arrow.png";
+inline constexpr const char* kLockImage = "res/item_lock.png";       ///< over a locked piece
+inline constexpr const char* kItemShellImage = "res/item_shell.png"; ///< over a piece with its own shell
 
 inline constexpr int kShellLayers = 3; ///< shell_1 .. shell_3
 inline constexpr int kBlockLayers = 7; ///< block_1 .. block_7

@@ -91,6 +91,9 @@ void MapItem::updateSprite() {
         addCentred(picture, BoardArt::looping(BoardArt::frames(BoardArt::buffEffect(buff)), 0.05f), 3);
     }
     if (!picture) return;
+    // A lock or a shell of its own lies over the piece until a clear takes it off.
+    if (itemShell) addCentred(picture, BoardArt::sprite(BoardArt::kItemShellImage), 4);
+    if (itemBlock) addCentred(picture, BoardArt::sprite(BoardArt::kLockImage), 5);
     picture->setAnchorPoint(Vec2(0.5f, 0.5f));
     picture->setPosition(kPictureCentre);
     addChild(picture, 1, 1);

@@ -41,7 +41,7 @@ const Entry& entry(LevelKind kind) {
          {{"res/block_1.png"}, {"res/block_3.png"}, {"res/block_5.png"}}},
         {"Locked pieces",
          "A locked piece cannot be swapped or matched: make a match right next to it to break the lock.",
-         {{"res/item_2.png"}}},
+         {{"res/item_2.png", "res/item_lock.png"}}},
         {"Cobwebs",
          "A piece in a cobweb cannot be swapped but still matches: line it up with two more to tear the web.",
          {{"res/item_3.png", "res/cobweb.png"}, {"res/cobweb.png"}}},
@@ -85,7 +85,7 @@ const Entry& entry(LevelKind kind) {
          {{"res/item_5.png", "sheet:buffeffect_11"}}},
         {"Shelled pieces",
          "A piece in a shell of its own takes two matches: the first cracks the shell, the next clears it.",
-         {{"res/item_1.png", "res/shell_1.png"}}},
+         {{"res/item_1.png", "res/item_shell.png"}}},
     };
     const int i = int(kind);
     return entries[i >= 0 && i < int(std::size(entries)) ? i : 0];

@@ -345,6 +345,70 @@ def cobweb():
     return out
 
 
+def lock():
+    """"item_lock.png": a locked piece's chains, crossed over the piece, with a padlock in the
+    middle (laid over the piece's own picture)."""
+    cv = Canvas(CELL, CELL)
+    c = cv.ctx
+    c.set_line_cap(cairo.LINE_CAP_ROUND)
+    for (x0, y0, x1, y1) in ((6, 6, 64, 64), (64, 6, 6, 64)):
+        for k in range(6):
+            t = (k + 0.5) / 6
+            x, y = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t
+            c.save()
+            c.translate(x, y)
+            c.rotate(math.atan2(y1 - y0, x1 - x0) + (math.pi / 2 if k % 2 else 0))
+            c.scale(1, 0.55)
+            c.arc(0, 0, 6, 0, 2 * math.pi)
+            c.restore()
+            c.set_source_rgb(0.42, 0.45, 0.52)
+            c.set_line_width(4.2)
+            c.stroke_preserve()
+            c.set_source_rgb(0.78, 0.8, 0.86)
+            c.set_line_width(2.2)
+            c.stroke()
+    # the padlock: shackle, then body
+    c.arc(35, 31, 8, math.pi, 2 * math.pi)
+    c.set_source_rgb(0.45, 0.45, 0.5)
+    c.set_line_width(4)
+    c.stroke()
+    rounded_rect(c, 24, 30, 22, 18, 4)
+    g = cairo.LinearGradient(0, 30, 0, 48)
+    g.add_color_stop_rgb(0, 1, 0.85, 0.35)
+    g.add_color_stop_rgb(1, 0.85, 0.6, 0.1)
+    c.set_source(g)
+    c.fill_preserve()
+    c.set_source_rgb(0.55, 0.35, 0.05)
+    c.set_line_width(1.8)
+    c.stroke()
+    c.arc(35, 38, 2.4, 0, 2 * math.pi)
+    c.set_source_rgb(0.4, 0.25, 0.05)
+    c.fill()
+    return drop_shadow(cv.image(), 1, 1.5, 1, 0.45, (40, 40, 80))
+
+
+def own_shell():
+    """"item_shell.png": a piece's shell of its own, a clear bubble with a glint round the piece."""
+    cv = Canvas(CELL, CELL)
+    c = cv.ctx
+    c.arc(35, 35, 31, 0, 2 * math.pi)
+    g = cairo.RadialGradient(26, 24, 4, 35, 35, 32)
+    g.add_color_stop_rgba(0, 1, 1, 1, 0.05)
+    g.add_color_stop_rgba(0.8, 0.75, 0.92, 1, 0.18)
+    g.add_color_stop_rgba(1, 0.5, 0.8, 1, 0.55)
+    c.set_source(g)
+    c.fill_preserve()
+    c.set_source_rgba(0.35, 0.7, 0.95, 0.95)
+    c.set_line_width(2.6)
+    c.stroke()
+    c.arc(35, 35, 24, math.pi * 1.1, math.pi * 1.45)
+    c.set_source_rgba(1, 1, 1, 0.9)
+    c.set_line_width(3.2)
+    c.set_line_cap(cairo.LINE_CAP_ROUND)
+    c.stroke()
+    return cv.image()
+
+
 def spider(frame, n=8):
     t = frame / n
     cv = Canvas(CELL, CELL)
@@ -835,6 +899,8 @@ def build():
     for n in range(1, 8):
         save_png(block(n), "res/block_%d.png" % n)
     save_png(cobweb(), "res/cobweb.png")
+    save_png(lock(), "res/item_lock.png")
+    save_png(own_shell(), "res/item_shell.png")
     save_png(pitch(), "res/pitch.png")
     save_png(volcano(), "res/volcano.png")
     save_png(exit_sign(), "res/exit_sign.png")

@@ -92,6 +92,25 @@ TEST(Draw, PiecePicturesByPower) {
     EXPECT_EQ(armed->sprite->getNumberOfRunningActions(), 1u) << "one blinking action";
 }
 
+// A lock and a shell of its own show over their piece, and go with the clear that takes them off.
+TEST(Draw, LocksAndOwnShellsShowUntilTakenOff) {
+    BoardHarness h(1, true);
+    MapBoard* b = h.build(holes({{4, "1L 2S 3 . . . . . ."}}), false);
+    auto covers = [&](int cell, const char* image) {
+        int n = 0;
+        for (engine::Node* child : b->grids[cell]->item->sprite->getChildren())
+            n += endsWith(textureOf(child), image) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(covers(36, "item_lock.png"), 1);
+    EXPECT_EQ(covers(37, "item_shell.png"), 1);
+    EXPECT_EQ(covers(38, "item_lock.png") + covers(38, "item_shell.png"), 0);
+    b->grids[36]->item->clearBlock();
+    b->grids[37]->item->clearShell();
+    EXPECT_EQ(covers(36, "item_lock.png"), 0);
+    EXPECT_EQ(covers(37, "item_shell.png"), 0);
+}
+
 TEST(Draw, ScorePopupDigitsAreCentred) {
     BoardHarness h(1, true);
     MapBoard* b = h.build(holes({{4, ". . . . 1 . . . ."}}), false);
