@@ -1,5 +1,6 @@
 #include "board/BoardArt.h"
 
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
+#include "engine/Texture2D.h"
 
 namespace BoardArt {
 
@@ -103,6 +105,45 @@ const Frames& frames(const Series& series) {
 engine::Sprite* sprite(const std::string& path) {
     if (!MapBoard::isDrawingEnabled() || !imageExists(path)) return nullptr;
     return engine::Sprite::create(path);
+}
+
+engine::Sprite* turnedSprite(const std::string& path, int quarterTurns, const engine::Vec2& anchor) {
+    using engine::Vec2;
+    const int turns = ((quarterTurns % 4) + 4) % 4;
+    engine::Sprite* plain = sprite(path);
+    if (!plain || turns == 0) {
+        if (plain) plain->setAnchorPoint(anchor);
+        return plain;
+    }
+    static std::map<std::string, engine::RefPtr<engine::Texture2D>> turned;
+    engine::Texture2D* source = plain->getTexture();
+    const std::string key = "turned" + std::to_string(turns * 90) + ":" + source->getKey();
+    engine::RefPtr<engine::Texture2D>& made = turned[key];
+    if (!made) {
+        const int w = source->getPixelsWide(), h = source->getPixelsHigh();
+        const std::vector<uint8_t>& from = source->getPixels();
+        if (from.size() != size_t(w) * size_t(h) * 4) return plain;
+        const int nw = turns == 2 ? w : h, nh = turns == 2 ? h : w;
+        std::vector<uint8_t> to(from.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                // Rows run from the top; clockwise turns.
+                const int nx = turns == 1 ? h - 1 - y : turns == 2 ? w - 1 - x : y;
+                const int ny = turns == 1 ? x : turns == 2 ? h - 1 - y : w - 1 - x;
+                std::memcpy(&to[(size_t(ny) * size_t(nw) + size_t(nx)) * 4],
+                            &from[(size_t(y) * size_t(w) + size_t(x)) * 4], 4);
+            }
+        made = engine::Texture2D::createWithPixels(nw, nh, std::move(to), key);
+        if (!made) return plain;
+    }
+    engine::Sprite* s = engine::Sprite::createWithTexture(made.get());
+    if (!s) return plain;
+    // The point at `anchor` of the image, after the turn (y up).
+    const Vec2 a = turns == 1   ? Vec2(anchor.y, 1 - anchor.x)
+                   : turns == 2 ? Vec2(1 - anchor.x, 1 - anchor.y)
+                                : Vec2(1 - anchor.y, anchor.x);
+    s->setAnchorPoint(a);
+    return s;
 }
 
 engine::Sprite* sprite(const std::string& path, const engine::Rect& rect) {

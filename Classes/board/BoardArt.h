@@ -98,6 +98,10 @@ const Frames& frames(const Series& series);
 
 /// The image as a sprite (auto-released), or null when drawing is off or the file is missing.
 engine::Sprite* sprite(const std::string& path);
+/// The image turned clockwise by `quarterTurns` × 90° as a picture of its own (made once per
+/// process), so that it is drawn unrotated; `anchor` is the anchor the rotated image would have,
+/// and the sprite's anchor puts the same point at its position. Null as for sprite().
+engine::Sprite* turnedSprite(const std::string& path, int quarterTurns, const engine::Vec2& anchor);
 /// The sub-rectangle `rect` (pixels, y down) of an image, or null.
 engine::Sprite* sprite(const std::string& path, const engine::Rect& rect);
 /// The frames prefix1.png, prefix2.png, ... of "res/<name>.plist"; empty when drawing is off or

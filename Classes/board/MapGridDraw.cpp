@@ -95,8 +95,6 @@ void MapGrid::renderBorder() {
 
 void MapGrid::renderBorderLine(MoveDirection d) {
     if (!isExist || isGridExist(getGridByDir(d))) return;
-    engine::Sprite* line = BoardArt::sprite(BoardArt::kBorderLineLong);
-    if (!line) return;
     Vec2 offset, anchor;
     float rotation = 0;
     switch (d) {
@@ -119,8 +117,9 @@ void MapGrid::renderBorderLine(MoveDirection d) {
         anchor = Vec2(1, 0.5f);
         break;
     }
-    line->setAnchorPoint(anchor);
-    line->setRotation(rotation);
+    // The art is turned once, not each line at each draw.
+    engine::Sprite* line = BoardArt::turnedSprite(BoardArt::kBorderLineLong, int(rotation / 90), anchor);
+    if (!line) return;
     line->setPosition(getCellPosition() + offset);
     board->gridLayer->addChild(line);
 }
@@ -168,10 +167,8 @@ void MapGrid::renderBorderCorner(MoveDirection d) {
     const bool side1 = isGridExist(getGridByDir(e1));
     const bool side2 = isGridExist(getGridByDir(e2));
     auto put = [this](const char* image, const Vec2& anchorPoint, float degrees, const Vec2& at) {
-        engine::Sprite* s = BoardArt::sprite(image);
+        engine::Sprite* s = BoardArt::turnedSprite(image, int(degrees / 90), anchorPoint);
         if (!s) return;
-        s->setAnchorPoint(anchorPoint);
-        s->setRotation(degrees);
         s->setPosition(at);
         board->gridLayer->addChild(s);
     };

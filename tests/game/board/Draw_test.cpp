@@ -2,6 +2,8 @@
 // changes nothing in play (the same seed and moves give the same board with drawing on or off).
 #include "BoardTestUtil.h"
 
+#include "board/BoardArt.h"
+#include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 
 using namespace boardtest;
@@ -158,4 +160,41 @@ TEST(Draw, DrawingChangesNothingInPlay) {
     ASSERT_EQ(on.size(), off.size());
     for (size_t i = 0; i < off.size(); ++i)
         EXPECT_EQ(on[i], off[i]) << "diverged at move " << i;
+}
+
+// The outline's art is turned once instead of drawn rotated: each quarter turn covers the same
+// place as the rotated sprite, with its anchor on the same point, and holds the turned pixels.
+TEST(Draw, TurnedArtCoversWhatTheRotatedArtCovered) {
+    BoardHarness h(1, true);
+    const engine::Vec2 at(200, 300);
+    for (int turns = 0; turns < 4; ++turns)
+        for (const engine::Vec2 anchor :
+             {engine::Vec2(1, 0), engine::Vec2(0, 0.5f), engine::Vec2(0.25f, 1)}) {
+            SCOPED_TRACE(std::to_string(turns) + " turns, anchor " + std::to_string(anchor.x) + "," +
+                         std::to_string(anchor.y));
+            engine::Sprite* rotated = BoardArt::sprite(BoardArt::kBorderCornerOut);
+            engine::Sprite* turned = BoardArt::turnedSprite(BoardArt::kBorderCornerOut, turns, anchor);
+            ASSERT_TRUE(rotated && turned);
+            rotated->setAnchorPoint(anchor);
+            rotated->setRotation(90.0f * float(turns));
+            rotated->setPosition(at);
+            turned->setPosition(at);
+            const engine::Rect a = rotated->getBoundingBox(), b = turned->getBoundingBox();
+            EXPECT_NEAR(a.getMinX(), b.getMinX(), 1e-3);
+            EXPECT_NEAR(a.getMinY(), b.getMinY(), 1e-3);
+            EXPECT_NEAR(a.getMaxX(), b.getMaxX(), 1e-3);
+            EXPECT_NEAR(a.getMaxY(), b.getMaxY(), 1e-3);
+            EXPECT_EQ(turned->getRotation(), 0);
+            // Each corner texel moves one corner on, clockwise, per turn.
+            engine::Texture2D* src = rotated->getTexture();
+            engine::Texture2D* dst = turned->getTexture();
+            auto corner = [](engine::Texture2D* t, int i) {
+                const int w = t->getPixelsWide(), hgt = t->getPixelsHigh();
+                const int x = i == 1 || i == 2 ? w - 1 : 0, y = i >= 2 ? hgt - 1 : 0;
+                const uint8_t* p = &t->getPixels()[size_t((y * w + x) * 4)];
+                return std::vector<uint8_t>(p, p + 4);
+            };
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(corner(dst, (i + turns) % 4), corner(src, i)) << "corner " << i;
+        }
 }
