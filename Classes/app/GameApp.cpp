@@ -48,6 +48,7 @@ bool GameApp::applicationDidFinishLaunching() {
     // scene's button can ask for the map (Global::setSceneFactory).
     Global::setSceneFactory(WOT_MAIN, [](int fromLevel) { return MainView::scene(fromLevel); });
     Global::setSceneFactory(WOT_BOARD, [](int mapId) { return BoardView::scene(mapId); });
+    MainView::registerWindows();
     SoundSettings::load(); // before the loading scene starts the music
     director->runWithScene(Loading::scene());
 

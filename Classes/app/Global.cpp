@@ -12,6 +12,7 @@
 #include "player/UserData.h"
 
 #include "level/BoardView.h"
+#include "map/MainView.h"
 #include "windows/PublicPopWin.h"
 
 namespace Global {
@@ -67,6 +68,12 @@ void setSceneFactory(WinOriginType target, std::function<engine::Scene*()> facto
 
 void setSceneFactory(WinOriginType target, std::nullptr_t) {
     factories().erase(target);
+}
+
+engine::Node* mainScreen() {
+    if (mainView) return mainView;
+    if (boardView) return boardView;
+    return nullptr;
 }
 
 bool hasSceneFactory(WinOriginType target) {

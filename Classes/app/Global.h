@@ -14,8 +14,9 @@ class BoardView;
 class MainView;
 class SysMap;
 namespace engine {
+class Node;
 class Scene;
-}
+} // namespace engine
 
 namespace Global {
 
@@ -59,6 +60,9 @@ void setSceneFactory(WinOriginType target, SceneFactory factory);
 void setSceneFactory(WinOriginType target, std::function<engine::Scene*()> factory);
 /// Removes the target's factory.
 void setSceneFactory(WinOriginType target, std::nullptr_t);
+/// The live main screen as a node: the world map if it runs, else the level scene; null if none.
+/// Windows open on it.
+engine::Node* mainScreen();
 /// True when a factory is registered for the target.
 bool hasSceneFactory(WinOriginType target);
 

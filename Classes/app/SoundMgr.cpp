@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/SoundSettings.h"
 #include "engine/Audio.h"
 
 namespace {
@@ -78,6 +79,10 @@ void SoundMgr::preloadEffect() {
 void SoundMgr::playBgMusic() {
     if (!isMusicOn) return;
     engine::AudioEngine::getInstance()->playBackgroundMusic(std::string(kBgMusic) + kExtension, true);
+}
+
+bool SoundMgr::keepSwitches() {
+    return SoundSettings::save();
 }
 
 void SoundMgr::setMusicOn() {

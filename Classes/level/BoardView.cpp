@@ -128,6 +128,10 @@ BoardView* BoardView::create(int id) {
 
 bool BoardView::init() {
     if (!BaseUI::init()) return false;
+    // A goal window made without its own callback starts the live level's play.
+    TargetPopWin::setDefaultDone([] {
+        if (Global::boardView) Global::boardView->onTargetGone();
+    });
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kBoardSheet);
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kPropSheet);
 
@@ -361,12 +365,19 @@ bool BoardView::showNewKinds() {
 void BoardView::showTargetWin() {
     if (!mapBoard) return;
     isShowingTarget = true;
-    if (auto* target = TargetPopWin::create(static_cast<MapLimit>(mapBoard->limitType), mapId)) {
+    // The window is our child: we outlive it.
+    if (auto* target = TargetPopWin::create(static_cast<MapLimit>(mapBoard->limitType), mapId,
+                                            [this] { onTargetGone(); })) {
         addChild(target, kZTarget);
         return;
     }
     // No target window (its layout cannot be read): play starts as if it had gone at once.
+    onTargetGone();
+}
+
+void BoardView::onTargetGone() {
     isShowingTarget = false;
+    if (!mapBoard) return;
     if (mapBoard->limitType == MapLimitTime)
         playCountdown();
     else

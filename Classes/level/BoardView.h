@@ -59,6 +59,8 @@ class BoardView : public BaseUI, public BoardHost {
     void onEnter() override;
 
     // --- start of play ---------------------------------------------------------------------
+    /// The target window has gone: the countdown (seconds) or the board (moves) starts.
+    void onTargetGone();
     /// The target window has gone (levels limited by moves): beginGame for limit kinds 1 and 2.
     void start();
     /// Starts the board and, on a first play of a guided level, the new-player guide.

@@ -23,6 +23,8 @@
 #include "map/Animal.h"
 #include "map/CheckPoint.h"
 #include "map/MapArt.h"
+#include "map/UnknowPopWin.h"
+#include "map/UnlockPopWin.h"
 #include "player/UserData.h"
 #include "windows/PublicPopWin.h"
 
@@ -87,8 +89,14 @@ MainView* MainView::create() {
     return nullptr;
 }
 
+void MainView::registerWindows() {
+    PublicPopWin::registerWindow("lock", [](int level) { return UnlockPopWin::create(level); });
+    PublicPopWin::registerWindow("unknow", [](int) { return UnknowPopWin::create(); });
+}
+
 bool MainView::init() {
     if (!BaseUI::init()) return false;
+    registerWindows();
     visibleOrigin = engine::Director::getInstance()->getVisibleOrigin();
     MapArt::loadSheets();
     loadAnimals();

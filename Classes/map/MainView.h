@@ -67,6 +67,9 @@ class MainView : public BaseUI {
     static engine::Scene* scene(int fromLevel = 0);
     /// Null when the layout "MapView" cannot be built.
     static MainView* create();
+    /// Tells the window manager how to build the map's own windows (the unlock window and the
+    /// end-of-map notice); the application does it at start, every map view again.
+    static void registerWindows();
     bool init() override;
     ~MainView() override;
     /// Builds the nodes and animals, jumps to the current level and starts the after-level sequence.

@@ -1,10 +1,11 @@
 #include "windows/PublicPopWin.h"
 
+#include <map>
+
 #include "app/GameEvent.h"
 #include "app/Global.h"
 #include "board/MapBoard.h"
 #include "engine/Log.h"
-#include "level/BoardView.h"
 #include "player/UserData.h"
 #include "windows/AboutPopWin.h"
 #include "windows/BaseUI.h"
@@ -17,10 +18,6 @@
 #include "windows/SettingPopWin.h"
 #include "windows/StartGamePopWin.h"
 #include "windows/VictoryPopWin.h"
-
-#include "map/MainView.h"
-#include "map/UnknowPopWin.h"
-#include "map/UnlockPopWin.h"
 
 namespace {
 
@@ -39,9 +36,30 @@ void record(const std::string& what) {
 engine::Node* PublicPopWin::openWin = nullptr;
 
 engine::Node* PublicPopWin::getHost() {
-    if (Global::mainView) return Global::mainView;
-    if (Global::boardView) return Global::boardView;
-    return nullptr;
+    return Global::mainScreen();
+}
+
+namespace {
+std::map<std::string, PublicPopWin::WindowFactory>& registered() {
+    static std::map<std::string, PublicPopWin::WindowFactory> map;
+    return map;
+}
+
+BaseUI* makeRegistered(const std::string& name, int arg) {
+    auto it = registered().find(name);
+    if (it == registered().end()) {
+        engine::log("[PublicPopWin] no window registered as \"%s\"", name.c_str());
+        return nullptr;
+    }
+    return it->second(arg);
+}
+} // namespace
+
+void PublicPopWin::registerWindow(const std::string& name, WindowFactory factory) {
+    if (factory)
+        registered()[name] = std::move(factory);
+    else
+        registered().erase(name);
 }
 
 bool PublicPopWin::openWindow(BaseUI* window, bool recordIt, bool announce) {
@@ -125,12 +143,12 @@ void PublicPopWin::showFreePackage() {
 
 void PublicPopWin::showLockPopWin(int level) {
     record("lock:" + std::to_string(level));
-    openWindow(UnlockPopWin::create(level));
+    openWindow(makeRegistered("lock", level));
 }
 
 void PublicPopWin::showUnknow() {
     record("unknow");
-    openWindow(UnknowPopWin::create(), true, false);
+    openWindow(makeRegistered("unknow", 0), true, false);
 }
 
 void PublicPopWin::showTip(TipType type, const Callback& callback) {

@@ -51,6 +51,11 @@ class PublicPopWin {
     static void showAbout();
     /// Recorded as "freePackage".
     static void showFreePackage();
+    /// Builds a window that a screen outside this folder defines (auto-released, or null).
+    using WindowFactory = std::function<BaseUI*(int arg)>;
+    /// The world map registers its two windows here ("lock" takes the level, "unknow" nothing);
+    /// an empty factory removes one. A window with no factory is recorded but not opened.
+    static void registerWindow(const std::string& name, WindowFactory factory);
     /// The region-unlock window before `level`. Recorded as "lock:<level>".
     static void showLockPopWin(int level);
     /// The end-of-map notice; sends no "OpenWinEvent". Recorded as "unknow".

@@ -3,7 +3,6 @@
 #include "app/Global.h"
 #include "app/JniUtil.h"
 #include "app/SoundMgr.h"
-#include "app/SoundSettings.h"
 #include "engine/Actions.h"
 #include "engine/ui/Widgets.h"
 #include "windows/PublicPopWin.h"
@@ -105,7 +104,7 @@ void SettingPopWin::showKnobs() {
 void SettingPopWin::onMusic(TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
     SoundMgr::getInstance()->setMusicOn();
-    SoundSettings::save();
+    SoundMgr::getInstance()->keepSwitches();
     SoundMgr::getInstance()->playSound(SoundClickBtn);
     showKnobs();
 }
@@ -113,7 +112,7 @@ void SettingPopWin::onMusic(TouchEventType type) {
 void SettingPopWin::onEffect(TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
     SoundMgr::getInstance()->setSoundOn();
-    SoundSettings::save();
+    SoundMgr::getInstance()->keepSwitches();
     SoundMgr::getInstance()->playSound(SoundClickBtn);
     showKnobs();
 }

@@ -8,7 +8,6 @@
 #include "engine/LabelAtlas.h"
 #include "engine/Sprite.h"
 #include "engine/ui/Widgets.h"
-#include "level/BoardView.h"
 
 using engine::Vec2;
 using engine::ui::ImageView;
@@ -57,13 +56,25 @@ const std::vector<std::string>& TargetPopWin::widgetNames() {
     return list;
 }
 
-TargetPopWin* TargetPopWin::create(MapLimit limitType, int mapId) {
-    return engine::createAutoreleased<TargetPopWin>(limitType, mapId);
+namespace {
+TargetPopWin::Callback& defaultDone() {
+    static TargetPopWin::Callback callback;
+    return callback;
+}
+} // namespace
+
+void TargetPopWin::setDefaultDone(const Callback& onDone) {
+    defaultDone() = onDone;
 }
 
-bool TargetPopWin::init(MapLimit limitType, int mapId) {
+TargetPopWin* TargetPopWin::create(MapLimit limitType, int mapId, const Callback& onDone) {
+    return engine::createAutoreleased<TargetPopWin>(limitType, mapId, onDone);
+}
+
+bool TargetPopWin::init(MapLimit limitType, int mapId, const Callback& onDone) {
     if (!BaseUI::init()) return false;
     limitType_ = limitType;
+    onDone_ = onDone ? onDone : defaultDone();
     mapId_ = mapId > 0 ? mapId : Global::currMapId;
     addDimLayer();
     initWidget(kLayout, 2);
@@ -169,13 +180,6 @@ void TargetPopWin::showGoalWords(const SysMap& map) {
 void TargetPopWin::btBackCallBack() {
     if (closed_) return;
     closed_ = true;
-    BoardView* view = Global::boardView;
-    if (view) view->isShowingTarget = false;
-    if (view) {
-        if (limitType_ == MapLimitTime)
-            view->playCountdown();
-        else
-            view->start();
-    }
+    if (onDone_) onDone_();
     closePopWin();
 }

@@ -1,9 +1,11 @@
 // The target window shown over the board when a level opens: it drops in, shows the level's
-// target, and leaves by itself after a pause or on a tap. Leaving starts play: the countdown
-// for a timed level, the board for a level limited by moves. The level scene adds it itself;
-// it is not recorded for the back key and sends no "OpenWinEvent".
+// target, and leaves by itself after a pause or on a tap. Leaving starts play through its onDone
+// callback (the level scene's: the countdown for a timed level, the board for a level limited by
+// moves). The level scene adds it itself; it is not recorded for the back key and sends no
+// "OpenWinEvent".
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,10 +23,14 @@ class TargetPopWin : public BaseUI {
     static constexpr float kStartY = 1300;
     static const std::vector<std::string>& widgetNames();
 
-    /// The goal of level `mapId` (0: the level last chosen, Global::currMapId).
-    static TargetPopWin* create(MapLimit limitType, int mapId = 0);
+    using Callback = std::function<void()>;
+    /// The goal of level `mapId` (0: the level last chosen, Global::currMapId); `onDone` runs once
+    /// when the window goes (none: the one the level scene registered, setDefaultDone).
+    static TargetPopWin* create(MapLimit limitType, int mapId = 0, const Callback& onDone = nullptr);
     using BaseUI::init;
-    bool init(MapLimit limitType, int mapId);
+    bool init(MapLimit limitType, int mapId, const Callback& onDone);
+    /// What a window made without its own onDone runs when it goes (the level scene sets it).
+    static void setDefaultDone(const Callback& onDone);
 
     /// Clears the scene's target flag, starts play and closes; runs once.
     void btBackCallBack() override;
@@ -35,5 +41,6 @@ class TargetPopWin : public BaseUI {
     void showGoalWords(const SysMap& map);
     MapLimit limitType_ = MapLimitMove;
     int mapId_ = 0;
+    Callback onDone_;
     bool closed_ = false;
 };

@@ -22,6 +22,7 @@
 #include "engine/testing/Harness.h"
 #include "engine/ui/Widget.h"
 #include "level/BoardView.h"
+#include "map/MainView.h"
 #include "player/UserData.h"
 #include "windows/BaseUI.h"
 #include "windows/PublicPopWin.h"
@@ -38,6 +39,7 @@ struct WindowsFixture : ::testing::Test {
         engine::FileUtils::getInstance()->addSearchPath(
             std::string(MERRYDEN_SOURCE_ASSETS) + "/../tests/game/windows/data/", true);
         UserData::destroyInstance();
+        MainView::registerWindows(); // the map's windows, as the application registers them
         scene = engine::Scene::create();
         scene->setTag(WOT_MAIN);
         host = BoardView::create(1);
