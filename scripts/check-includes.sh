@@ -2,10 +2,10 @@
 # The subsystems of Classes/ include each other in one direction only (README "Folder layout",
 # docs/architecture.md):
 #
-#   data -> board -> player -> windows -> level, map -> app
+#   data -> board -> player -> windows -> level, map, editor -> app
 #
-# A file may include headers of its own folder and of folders before it, never after it (level
-# and map do not include each other). Two named exceptions:
+# A file may include headers of its own folder and of folders before it, never after it (level,
+# map and the level editor's screen do not include each other). Two named exceptions:
 #   - the shell's services in app/, which every subsystem uses; their headers include no scene,
 #     window or other app/ header (only each other);
 #   - the board's Random, GameStatus and MapItemBuff, which the level record in data/ uses.
@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-declare -A rank=([data]=0 [board]=1 [player]=2 [windows]=3 [level]=4 [map]=4 [app]=5)
+declare -A rank=([data]=0 [board]=1 [player]=2 [windows]=3 [level]=4 [map]=4 [editor]=4 [app]=5)
 services=" GameEvent WallClock SoundMgr SoundType Res Shake JniUtil Channel ChannelMsgDispatcher Global WinOriginType "
 boardShared=" Random GameStatus MapItemBuff "
 
@@ -25,6 +25,11 @@ while IFS= read -r hit; do
     text=${rest#*:}
     from=${file#Classes/}
     from=${from%%/*}
+    if [ -z "${rank[$from]:-}" ]; then
+        echo "$file: Classes/$from/ has no place in the subsystem order (scripts/check-includes.sh)" >&2
+        bad=1
+        continue
+    fi
     [[ "$text" =~ \"([^\"]+)\.h\" ]] || continue
     target=${BASH_REMATCH[1]}
     to=${target%%/*}
@@ -44,7 +49,7 @@ while IFS= read -r hit; do
     elif [ "$to" = "$from" ]; then
         :
     elif [ "${rank[$to]}" -ge "${rank[$from]}" ]; then
-        why="$from/ may include only data -> board -> player -> windows -> level, map -> app before it"
+        why="$from/ may include only folders before it: data -> board -> player -> windows -> level, map, editor -> app"
     fi
     if [ -n "$why" ]; then
         echo "$file:$line: includes $to/$name.h: $why" >&2
