@@ -114,6 +114,14 @@ build_sdl() {
 }
 
 ensure_web_packages
+# Two runs at once (./test and ./play --web) would unpack and build into the same folders and leave
+# a broken cache: the second waits here until the first is done (the lock goes when it exits).
+mkdir -p "$CACHE"
+exec 9>"$CACHE/.lock"
+if ! flock -n 9; then
+    echo "web toolchain: another run is preparing $CACHE; waiting for it" >&2
+    flock 9
+fi
 command -v emcc >/dev/null || cannot "emcc is not on PATH"
 fetch_sources
 unpack sdl2 "libsdl2_$SDL_DEB_VERSION.dsc" "$SDL_ORIG" "$SDL_SHA256"

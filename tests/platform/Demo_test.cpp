@@ -139,8 +139,8 @@ TEST_F(DemoTest, MerrydenRunsAScriptOffscreenAndRefusesMistakes) {
 // With no display and no --offscreen, SDL would fall back to a driver that shows nothing and the
 // game would run invisibly on the player's save: it says so and exits with status 1 instead.
 TEST_F(DemoTest, WithoutADisplayTheGameSaysSoAndEnds) {
-    const std::string exe = std::string(MERRYDEN_BINARY_DIR) + "/src/merryden";
-    if (!std::filesystem::exists(exe)) GTEST_SKIP() << exe << " is not built";
+    const std::string exe = std::string(MERRYDEN_BINARY_DIR) + "/merryden";
+    ASSERT_TRUE(std::filesystem::exists(exe)) << exe << " is built with the tests";
     const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "
                             "timeout 20 '" +
                             exe + "' --mute --data-dir '" + tmp + "data' >'" + tmp + "out.txt' 2>&1";
