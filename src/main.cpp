@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "EditorBot.h"
+#include "EditorGames.h"
 #include "GameMonkey.h"
 #include "app/GameApp.h"
 #include "app/JniUtil.h"
@@ -103,8 +105,21 @@ std::string makeScratchFolder() {
     return "";
 }
 
+// This program's path, for the editor's bot workers.
+std::string editorProgram(const char* argv0) {
+    const std::string a = argv0 ? argv0 : "";
+    if (a.find('/') != std::string::npos) return a;
+    return Platform::executableDir() + "merryden";
+}
+
 // The level editor in place of the title (the loading scene's pictures load on demand).
-bool startEditor(const std::string& assets, const std::string& playerFolder, int level) {
+bool startEditor(const std::string& program, const std::string& assets, const std::string& playerFolder,
+                 int level) {
+    static std::unique_ptr<EditorBot> bot;
+    bot = std::make_unique<EditorBot>(program, assets);
+    EditorView::setBotFigures([](const LevelWords& words, bool hasErrors, bool search) {
+        return bot->figures(words, hasErrors, search);
+    });
     const EditorPaths paths = EditorPaths::forLevel(assets, playerFolder, level);
     engine::Scene* scene = EditorView::scene(paths);
     if (!scene) {
@@ -118,6 +133,8 @@ bool startEditor(const std::string& assets, const std::string& playerFolder, int
 } // namespace
 
 int main(int argc, char** argv) {
+    // A worker of the editor's background bot: plays its games headless and prints them.
+    if (argc > 1 && std::string(argv[1]) == "--editor-bot") return EditorGames::workerMain(argc, argv);
     LaunchOptions opt;
     std::string error;
     if (!engine::sdl::parseCommandLine(argc, argv, opt, error)) {
@@ -281,7 +298,7 @@ int main(int argc, char** argv) {
     if (!platform.launch(*app)) {
         engine::log("merryden: the application did not start");
         status = 1;
-    } else if (opt.editor && !startEditor(assets, playerFolder, opt.editorLevel)) {
+    } else if (opt.editor && !startEditor(editorProgram(argv[0]), assets, playerFolder, opt.editorLevel)) {
         status = 1;
     } else {
         bool running = true;

@@ -125,6 +125,17 @@ const std::vector<EditorView::Tool>& EditorView::palette() {
 
 namespace {
 constexpr int kPortalTool = 9;
+/// Seconds between two looks at the bot's figures, and the height of their line.
+constexpr float kBotInterval = 0.25f;
+constexpr float kBotLineTop = 50;
+EditorView::BotFigures& botFigures() {
+    static EditorView::BotFigures f;
+    return f;
+}
+} // namespace
+
+void EditorView::setBotFigures(BotFigures figures) {
+    botFigures() = std::move(figures);
 }
 
 EditorPaths EditorPaths::forLevel(const std::string& assetsDir, const std::string& fallbackDir, int mapId) {
@@ -195,13 +206,28 @@ bool EditorView::init() {
     addChild(boardLayer_, 0);
     addChild(paletteLayer_, 1);
     addChild(settingsLayer_, 1);
-    statusLabel_ = text(this, "", kSmallText, Vec2(10, 150), Vec2(0, 0.5f));
+    statusLabel_ = text(this, status_, kSmallText, Vec2(10, 150), Vec2(0, 0.5f));
     problemsLabel_ = engine::Label::createWithTTF("", "", kSmallText, engine::Size(620, 0));
     if (problemsLabel_) {
         problemsLabel_->setAnchorPoint(Vec2(0, 1));
         problemsLabel_->setPosition(Vec2(10, 135));
         addChild(problemsLabel_, 5);
     }
+
+    botLabel_ = engine::Label::createWithTTF("", "", kSmallText - 1, engine::Size(620, 0));
+    if (botLabel_) {
+        botLabel_->setAnchorPoint(Vec2(0, 1));
+        botLabel_->setPosition(Vec2(10, kBotLineTop));
+        botLabel_->setTextColor(engine::Color4B(170, 200, 255, 255));
+        addChild(botLabel_, 5);
+    }
+    schedule(
+        [this](float) {
+            if (botFigures() && botLabel_)
+                botLabel_->setString(botFigures()(doc_.words(), doc_.hasErrors(), searchBot_) +
+                                     (searchBot_ ? "  (tap: greedy bot)" : "  (tap: search bot)"));
+        },
+        kBotInterval, "bot");
 
     auto* touch = engine::EventListenerTouchOneByOne::create();
     touch->setSwallowTouches(true);
@@ -524,6 +550,10 @@ bool EditorView::onTouchBegan(engine::Touch* t) {
         if (painting_) doc_.beginStroke();
         lastPainted_ = cell;
         tapCell(cell);
+        return true;
+    }
+    if (p.y < kBotLineTop && botFigures()) {
+        searchBot_ = !searchBot_;
         return true;
     }
     if (p.y < kPaletteTop && p.y >= kPaletteTop - 2 * kPaletteRow) {

@@ -4,6 +4,7 @@
 // the screen redraws from it after every change.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ class EditorView : public engine::Layer {
     void save();
     /// Plays the level as it stands in the level scene, then comes back here.
     void playNow();
+    /// The background bot's figures for the level as it stands; `search` asks for the search bot.
+    /// The desktop installs one; without it the editor shows none.
+    using BotFigures = std::function<std::string(const LevelWords& words, bool hasErrors, bool search)>;
+    static void setBotFigures(BotFigures figures);
     /// The status line's text (last action or refusal).
     const std::string& status() const { return status_; }
     /// The findings as the editor shows them: "row 4, column 3: portal to a hole".
@@ -90,4 +95,6 @@ class EditorView : public engine::Layer {
     engine::Node* settingsLayer_ = nullptr;
     engine::Label* statusLabel_ = nullptr;
     engine::Label* problemsLabel_ = nullptr;
+    engine::Label* botLabel_ = nullptr;
+    bool searchBot_ = false;
 };
