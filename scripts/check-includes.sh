@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A rank=([data]=0 [board]=1 [player]=2 [windows]=3 [level]=4 [map]=4 [editor]=4 [app]=5)
-services=" GameEvent WallClock SoundMgr SoundType Res Shake JniUtil Channel ChannelMsgDispatcher Global WinOriginType "
+services=" GameEvent WallClock SoundMgr SoundType Res Shake Comfort JniUtil Channel ChannelMsgDispatcher Global WinOriginType "
 boardShared=" Random GameStatus MapItemBuff "
 
 bad=0

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/Comfort.h"
 #include "board/Random.h"
 #include "engine/Node.h"
 
@@ -40,6 +41,9 @@ void Shake::update(float t) {
     float dx = (r1 * (strengthX + strengthX) - strengthX) * t;
     float r2 = unitRandom();
     float dy = (r2 * (strengthY + strengthY) - strengthY) * t;
+    // Reduced motion keeps the target still; the draws still happen, so the random sequence that
+    // follows is the same either way.
+    if (Comfort::reducedMotion) dx = dy = 0;
     target_->setPosition(initialX + dx, initialY + dy);
 }
 

@@ -1,5 +1,6 @@
 // A jitter action: each step moves the target by a random offset within +-strength scaled by
-// the progress, so it grows to full strength at the end; stopping puts the target back.
+// the progress, so it grows to full strength at the end; stopping puts the target back. With
+// reduced motion on (app/Comfort.h) the target stays where it is for the same time.
 #pragma once
 
 #include "engine/Actions.h"

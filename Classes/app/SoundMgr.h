@@ -25,7 +25,8 @@ class SoundMgr {
     void setMusicOn();
     /// Toggles effects; off stops every playing effect.
     void setSoundOn();
-    /// Keeps both switches for the next start (sound.xml, SoundSettings). False when not written.
+    /// Keeps both switches and the comfort switches for the next start (sound.xml, SoundSettings).
+    /// False when not written.
     bool keepSwitches();
     /// Sets both switches and does nothing else.
     void setSoundStatus(bool on);

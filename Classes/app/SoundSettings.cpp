@@ -1,5 +1,6 @@
 #include "app/SoundSettings.h"
 
+#include "app/Comfort.h"
 #include "app/SoundMgr.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -12,6 +13,9 @@ std::string SoundSettings::getFilePath() {
 void SoundSettings::load() {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string path = getFilePath();
+    // Until the player chooses, reduced motion follows the desktop or the browser.
+    Comfort::reducedMotion = Comfort::systemAsksReducedMotion();
+    Comfort::largerText = false;
     if (!files->isFileExist(path)) return;
     // Two switches take a few hundred bytes: a huge file is not read into memory at start-up.
     const long long size = files->getFileSize(path);
@@ -30,19 +34,21 @@ void SoundSettings::load() {
         return;
     }
     SoundMgr* sound = SoundMgr::getInstance();
-    auto read = [&](const char* key, bool& on) {
+    auto read = [&](const char* key, bool& on, const char* otherwise = "it stays on") {
         auto it = map.find(key);
         if (it == map.end()) return;
         const engine::Value::Type type = it->second.getType();
         if (type == engine::Value::Type::MAP || type == engine::Value::Type::VECTOR ||
             type == engine::Value::Type::NONE) {
-            engine::log("SoundSettings: [%s] \"%s\" is not a switch value; it stays on", path.c_str(), key);
+            engine::log("SoundSettings: [%s] \"%s\" is not a switch value; %s", path.c_str(), key, otherwise);
             return;
         }
         on = it->second.asBool();
     };
     read(kMusicKey, sound->isMusicOn);
     read(kEffectsKey, sound->isSoundOn);
+    read(Comfort::kReducedMotionKey, Comfort::reducedMotion, "it keeps its default");
+    read(Comfort::kLargerTextKey, Comfort::largerText, "it keeps its default");
 }
 
 bool SoundSettings::save() {
@@ -50,5 +56,7 @@ bool SoundSettings::save() {
     engine::ValueMap map;
     map[kMusicKey] = engine::Value(sound->isMusicOn);
     map[kEffectsKey] = engine::Value(sound->isSoundOn);
+    map[Comfort::kReducedMotionKey] = engine::Value(Comfort::reducedMotion);
+    map[Comfort::kLargerTextKey] = engine::Value(Comfort::largerText);
     return engine::FileUtils::getInstance()->writeValueMapToFile(map, getFilePath());
 }

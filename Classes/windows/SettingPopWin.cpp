@@ -1,5 +1,6 @@
 #include "windows/SettingPopWin.h"
 
+#include "app/Comfort.h"
 #include "app/Global.h"
 #include "app/JniUtil.h"
 #include "app/SoundMgr.h"
@@ -20,6 +21,10 @@ constexpr const char* btMusic = "btMusic";
 constexpr const char* musicKnob = "imageMusic";
 constexpr const char* btEffect = "btEffect";
 constexpr const char* effectKnob = "imageEffect";
+constexpr const char* btMotion = "btMotion";
+constexpr const char* motionKnob = "imageMotion";
+constexpr const char* btBigText = "btBigText";
+constexpr const char* bigTextKnob = "imageBigText";
 constexpr const char* titleMap = "imgSet";
 constexpr const char* titleLevel = "imgPause";
 constexpr const char* btHelp = "btHelp";
@@ -32,15 +37,20 @@ constexpr const char* kMusicOn = "UItex/setting/yingyue1.png";
 constexpr const char* kMusicOff = "UItex/setting/yingyue0.png";
 constexpr const char* kEffectOn = "UItex/setting/yingxiao1.png";
 constexpr const char* kEffectOff = "UItex/setting/yingxiao0.png";
+constexpr const char* kMotionOn = "UItex/setting/motion1.png";
+constexpr const char* kMotionOff = "UItex/setting/motion0.png";
+constexpr const char* kBigTextOn = "UItex/setting/text1.png";
+constexpr const char* kBigTextOff = "UItex/setting/text0.png";
 constexpr int kStatPauseChoice = 4;
 
 } // namespace
 
 const std::vector<std::string>& SettingPopWin::widgetNames() {
-    static const std::vector<std::string> list = {names::popSetting, names::btBack,     names::btMusic,
-                                                  names::musicKnob,  names::btEffect,   names::effectKnob,
-                                                  names::titleMap,   names::titleLevel, names::btHelp,
-                                                  names::btAbout,    names::btAgain,    names::btQuit};
+    static const std::vector<std::string> list = {
+        names::popSetting, names::btBack,     names::btMusic,   names::musicKnob,
+        names::btEffect,   names::effectKnob, names::titleMap,  names::titleLevel,
+        names::btHelp,     names::btAbout,    names::btAgain,   names::btQuit,
+        names::btMotion,   names::motionKnob, names::btBigText, names::bigTextKnob};
     return list;
 }
 
@@ -57,11 +67,19 @@ bool SettingPopWin::init(WinOriginType origin) {
         knob->loadTexture(kMusicOff);
     if (auto* knob = dynamic_cast<ImageView*>(getWidgetByName(names::effectKnob)))
         knob->loadTexture(kEffectOff);
+    if (auto* knob = dynamic_cast<ImageView*>(getWidgetByName(names::motionKnob)))
+        knob->loadTexture(kMotionOff);
+    if (auto* knob = dynamic_cast<ImageView*>(getWidgetByName(names::bigTextKnob)))
+        knob->loadTexture(kBigTextOff);
     showKnobs();
 
     bindClose(names::btBack);
     bindButton(names::btMusic, [this](engine::Ref*, TouchEventType t) { onMusic(t); });
     bindButton(names::btEffect, [this](engine::Ref*, TouchEventType t) { onEffect(t); });
+    bindButton(names::btMotion,
+               [this](engine::Ref*, TouchEventType t) { onComfort(t, Comfort::reducedMotion); });
+    bindButton(names::btBigText,
+               [this](engine::Ref*, TouchEventType t) { onComfort(t, Comfort::largerText); });
     setDefaultButton(names::btBack);
 
     const bool onMap = origin == WOT_MAIN;
@@ -93,7 +111,9 @@ void SettingPopWin::showKnobs() {
         const char *onImage, *offImage;
     };
     for (const Knob& k : {Knob{names::musicKnob, sound->isMusicOn, kMusicOn, kMusicOff},
-                          Knob{names::effectKnob, sound->isSoundOn, kEffectOn, kEffectOff}}) {
+                          Knob{names::effectKnob, sound->isSoundOn, kEffectOn, kEffectOff},
+                          Knob{names::motionKnob, Comfort::reducedMotion, kMotionOn, kMotionOff},
+                          Knob{names::bigTextKnob, Comfort::largerText, kBigTextOn, kBigTextOff}}) {
         auto* knob = dynamic_cast<ImageView*>(getWidgetByName(k.name));
         if (!knob) continue;
         knob->loadTexture(k.on ? k.onImage : k.offImage);
@@ -112,6 +132,14 @@ void SettingPopWin::onMusic(TouchEventType type) {
 void SettingPopWin::onEffect(TouchEventType type) {
     if (type != TouchEventType::ENDED) return;
     SoundMgr::getInstance()->setSoundOn();
+    SoundMgr::getInstance()->keepSwitches();
+    SoundMgr::getInstance()->playSound(SoundClickBtn);
+    showKnobs();
+}
+
+void SettingPopWin::onComfort(TouchEventType type, bool& flag) {
+    if (type != TouchEventType::ENDED) return;
+    flag = !flag;
     SoundMgr::getInstance()->keepSwitches();
     SoundMgr::getInstance()->playSound(SoundClickBtn);
     showKnobs();

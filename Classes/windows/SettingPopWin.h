@@ -1,6 +1,7 @@
 // The settings window on the world map (music, effects, help, about) and the pause window in a
-// level (music, effects, play again, quit; again and quit are confirmed first). The switches are
-// the sound manager's flags; each toggle is kept in the sound settings file.
+// level (music, effects, play again, quit; again and quit are confirmed first). Both have the
+// comfort switches too (reduced motion, larger text). The switches are the sound manager's and
+// the comfort flags; each toggle is kept in the sound settings file.
 #pragma once
 
 #include <string>
@@ -29,6 +30,8 @@ class SettingPopWin : public BaseUI {
     void showKnobs();
     void onMusic(TouchEventType type);
     void onEffect(TouchEventType type);
+    /// Reduced motion and larger text: flips the flag, keeps it, redraws the knobs.
+    void onComfort(TouchEventType type, bool& flag);
     /// Help and about (map form): the panel rises, then the window closes and `next` opens.
     void leaveFor(float rise, void (*next)());
     /// Again (1) and quit (2) (level form): confirm feedback, then the confirm window.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Comfort.h"
 #include "app/GameApp.h"
 #include "app/Global.h"
 #include "app/Loading.h"
@@ -48,6 +49,10 @@ EM_JS(void, md_watch_visibility, (), {
         if (document.visibilityState === 'hidden') Module._md_page_hidden(); else Module._md_page_shown();
     });
     window.addEventListener('pagehide', function() { Module._md_page_hidden(); });
+});
+// The page's wish for reduced motion: the game's default until the player chooses.
+EM_JS(int, md_prefers_reduced_motion, (), {
+    return (window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches) ? 1 : 0;
 });
 EM_JS(void, md_first_frame, (), {
     Module.mdFirstFrameMs = performance.now();
@@ -208,6 +213,8 @@ int main() {
     files->setChangeListener([](const std::string& path) {
         if (path.rfind(kSaveDir, 0) == 0) md_persist(path.c_str());
     });
+
+    Comfort::setSystemReducedMotion(md_prefers_reduced_motion() != 0);
 
     engine::sdl::PlatformConfig config;
     config.windowWidth = md_page_width();

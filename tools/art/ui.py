@@ -72,7 +72,8 @@ def caption(text, size=40, col="#48c75c"):
 
 
 def knob(on, kind):
-    """Switch knobs: 60 x 56, a note (music) or a speaker (effects) on green (on) or grey (off)."""
+    """Switch knobs: 60 x 56, a note (music), a speaker (effects), a moving ball (motion) or a
+    large A (text) on green (on) or grey (off)."""
     w, h = 60, 56
     col = hexrgb("#48c75c") if on else hexrgb("#b8b4c8")
     img = glossy(w, h, shapes.circle(w / 2, h / 2, 24), col, outline=(1, 1, 1), outline_w=3.5)
@@ -88,6 +89,28 @@ def knob(on, kind):
         c.curve_to(38, 16, 40, 22, 38, 27)
         c.curve_to(37, 22, 34, 20, 31, 20)
         c.fill()
+    elif kind == "motion":
+        # A ball with three speed lines behind it.
+        c.arc(35, 28, 7.5, 0, 2 * math.pi)
+        c.fill()
+        c.set_line_width(3)
+        c.set_line_cap(cairo.LINE_CAP_ROUND)
+        for y, x0 in ((21, 16), (28, 12), (35, 16)):
+            c.move_to(x0, y)
+            c.line_to(24, y)
+            c.stroke()
+    elif kind == "text":
+        # A large letter A.
+        c.set_line_width(4.5)
+        c.set_line_cap(cairo.LINE_CAP_ROUND)
+        c.set_line_join(cairo.LINE_JOIN_ROUND)
+        c.move_to(19, 41)
+        c.line_to(30, 14)
+        c.line_to(41, 41)
+        c.stroke()
+        c.move_to(23.5, 32)
+        c.line_to(36.5, 32)
+        c.stroke()
     else:
         c.move_to(17, 23)
         c.line_to(23, 23)
@@ -221,6 +244,9 @@ def build():
     save_png(knob(False, "music"), "UItex/setting/yingyue0.png")
     save_png(knob(True, "effects"), "UItex/setting/yingxiao1.png")
     save_png(knob(False, "effects"), "UItex/setting/yingxiao0.png")
+    for kind in ("motion", "text"):
+        save_png(knob(True, kind), "UItex/setting/%s1.png" % kind)
+        save_png(knob(False, kind), "UItex/setting/%s0.png" % kind)
     for n in range(1, 5):
         save_png(help_page(n), "UItex/help/tip%d.png" % n)
     save_png(caption("Next"), "UItex/help/jixu.png")
@@ -252,6 +278,8 @@ def build():
         save_png(caption(text, 40, BTN[col]), k + "caption_%s.png" % name)
     save_png(caption("Music", 30, BTN["purple"]), k + "caption_music.png")
     save_png(caption("Sound", 30, BTN["purple"]), k + "caption_sound.png")
+    save_png(caption("Less motion", 30, BTN["purple"]), k + "caption_motion.png")
+    save_png(caption("Larger text", 30, BTN["purple"]), k + "caption_bigtext.png")
     save_png(switch_track(), k + "switch_track.png")
     save_png(hud_box(heart_icon()), k + "box_hearts.png")
     save_png(hud_box(hud.coin(46)), k + "box_gold.png")

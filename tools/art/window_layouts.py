@@ -194,7 +194,7 @@ def pop_fail():
 
 
 def pop_setting():
-    fw, fh = 520, 500
+    fw, fh = 520, 660
 
     def switch(name, knob, caption, y):
         return [image(name + "Label", 150, y, K + "caption_%s.png" % caption),
@@ -206,7 +206,8 @@ def pop_setting():
         ribbon("imgSet", fw, fh, K + "title_settings.png"),
         ribbon("imgPause", fw, fh, K + "title_paused.png", visible=False),
         close_button("btBackInSetting", fw, fh),
-    ] + switch("btMusic", "imageMusic", "music", 330) + switch("btEffect", "imageEffect", "sound", 230) + [
+    ] + switch("btMusic", "imageMusic", "music", 500) + switch("btEffect", "imageEffect", "sound", 410) \
+      + switch("btMotion", "imageMotion", "motion", 320) + switch("btBigText", "imageBigText", "bigtext", 230) + [
         button("btHelp", 155, 105, "blue", "help", small=True, visible=False),
         button("btHome", 365, 105, "purple", "about", small=True, visible=False),
         button("btAgain", 155, 105, "orange", "again", small=True, visible=False),

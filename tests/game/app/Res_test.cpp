@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "TestAssets.h"
+#include "app/Comfort.h"
 #include "app/Res.h"
 #include "app/Shake.h"
 #include "board/Random.h"
@@ -125,6 +127,37 @@ TEST_F(ResTest, ShakeAtProgressZeroAndItsCopies) {
     back->update(1.0f);
     EXPECT_EQ(a->getPosition(), b->getPosition());
     EXPECT_NE(a->getPosition(), engine::Vec2(0, 0));
+}
+
+// Reduced motion keeps a shaken node still for the shake's time, and the random draws after it
+// are the same as with the shake on.
+TEST_F(ResTest, ReducedMotionTurnsTheShakeOff) {
+    struct Case {
+        bool reduced;
+        bool moves;
+    };
+    const Case cases[] = {{false, true}, {true, false}};
+    std::vector<long> nextDraw;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reduced ? "reduced motion" : "full motion");
+        Comfort::reducedMotion = c.reduced;
+        engine::Node* egg = engine::Node::create();
+        egg->setPosition(200, 300);
+        engine::RefPtr<Shake> shake = Shake::create(1.0f, 10.0f);
+        shake->startWithTarget(egg);
+        seedRand48(11);
+        bool moved = false;
+        for (float t : {0.25f, 0.5f, 0.75f, 1.0f}) {
+            shake->update(t);
+            moved = moved || egg->getPosition() != engine::Vec2(200, 300);
+        }
+        EXPECT_EQ(moved, c.moves);
+        nextDraw.push_back(rand48());
+        shake->stop();
+        EXPECT_EQ(egg->getPosition(), engine::Vec2(200, 300));
+    }
+    Comfort::reducedMotion = false;
+    EXPECT_EQ(nextDraw[0], nextDraw[1]) << "the random sequence goes on the same";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "WindowsFixture.h"
+#include "app/Comfort.h"
 #include "app/SoundSettings.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Log.h"
@@ -86,6 +87,50 @@ TEST_F(SmallWindowsTest, EffectsOffSilenceTheClickAndAreKeptForTheNextStart) {
     SoundMgr::getInstance()->isSoundOn = false;
     SoundSettings::load();
     EXPECT_TRUE(SoundMgr::getInstance()->isSoundOn) << "and switched on again";
+}
+
+// The comfort switches, in both forms of the window: each toggle moves its knob, is kept for the
+// next start and leaves the other switches alone.
+TEST_F(SmallWindowsTest, ComfortSwitchesAreKeptForTheNextStart) {
+    struct Case {
+        const char* button;
+        const char* knob;
+        bool* flag;
+    };
+    const Case cases[] = {{"btMotion", "imageMotion", &Comfort::reducedMotion},
+                          {"btBigText", "imageBigText", &Comfort::largerText}};
+    for (WinOriginType origin : {WOT_MAIN, WOT_BOARD})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.button) + (origin == WOT_MAIN ? " on the map" : " in a level"));
+            Comfort::reset();
+            openAndSettle([origin] { PublicPopWin::showSettingWin(origin); });
+            BaseUI* win = window(SettingPopWin::kLayout);
+            ASSERT_NE(win, nullptr);
+            engine::ui::Widget* knob = win->getWidgetByName(c.knob);
+            ASSERT_NE(knob, nullptr);
+            EXPECT_FLOAT_EQ(knob->getPositionX(), SettingPopWin::kKnobOffX);
+            const std::vector<std::string> order = win->focusOrder();
+            EXPECT_EQ(std::count(order.begin(), order.end(), c.button), 1) << "reachable by keys";
+
+            press(win, c.button);
+            EXPECT_TRUE(*c.flag);
+            EXPECT_FLOAT_EQ(knob->getPositionX(), SettingPopWin::kKnobOnX);
+            EXPECT_EQ(window(SettingPopWin::kLayout), win) << "the window stays open";
+            Comfort::reset();
+            SoundSettings::load();
+            EXPECT_TRUE(*c.flag) << "kept across a restart";
+            EXPECT_EQ(Comfort::reducedMotion && Comfort::largerText, false) << "the other switch is its own";
+            EXPECT_TRUE(SoundMgr::getInstance()->isMusicOn);
+            EXPECT_TRUE(SoundMgr::getInstance()->isSoundOn);
+
+            press(win, c.button);
+            EXPECT_FALSE(*c.flag);
+            *c.flag = true;
+            SoundSettings::load();
+            EXPECT_FALSE(*c.flag) << "switched off is kept too";
+            press(win, "btBackInSetting");
+            h.advance(0.5);
+        }
 }
 
 // Keys in a window: the focus starts on the default button, Tab and the arrows walk the buttons

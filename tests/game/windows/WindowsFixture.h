@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Comfort.h"
 #include "app/GameEvent.h"
 #include "app/Global.h"
 #include "app/SoundMgr.h"
@@ -76,8 +77,10 @@ struct WindowsFixture : ::testing::Test {
         PublicPopWin::clearRequests();
         SoundMgr::getInstance()->isMusicOn = true;
         SoundMgr::getInstance()->isSoundOn = true;
+        Comfort::reset();
     }
     void TearDown() override {
+        Comfort::reset();
         GameEvent::removeEventListener(scene, GameEventName::OpenWinEvent);
         GameEvent::removeEventListener(scene, GameEventName::CloseWinEvent);
         Global::setSceneFactory(WOT_MAIN, nullptr);
