@@ -12,9 +12,15 @@ namespace {
 constexpr unsigned kMaxWorkers = 4;
 } // namespace
 
-EditorBot::EditorBot(std::string program, std::string assets) : program_(std::move(program)), assets_(std::move(assets)) {
+EditorBot::EditorBot(std::string program, std::string assets)
+    : program_(std::move(program)), assets_(std::move(assets)) {
     std::error_code ec;
-    file_ = (std::filesystem::temp_directory_path(ec) / ("merryden-editor-" + std::to_string(std::hash<std::string>()(program_ + std::to_string(reinterpret_cast<uintptr_t>(this)))) + ".dat")).string();
+    file_ = (std::filesystem::temp_directory_path(ec) /
+             ("merryden-editor-" +
+              std::to_string(
+                  std::hash<std::string>()(program_ + std::to_string(reinterpret_cast<uintptr_t>(this)))) +
+              ".dat"))
+                .string();
 }
 
 EditorBot::~EditorBot() {
@@ -73,8 +79,10 @@ std::string EditorBot::figures(const LevelWords& words, bool hasErrors, bool sea
         words_ = LevelWords{};
         return "The bot waits for a level that passes the check.";
     }
-    if (!running_ && !failed_ && outcomes_.empty()) restart(words, search);
-    else if (words != words_ || search != search_) restart(words, search);
+    if (!running_ && !failed_ && outcomes_.empty())
+        restart(words, search);
+    else if (words != words_ || search != search_)
+        restart(words, search);
     if (failed_) return failure_;
     std::vector<std::string> lines;
     for (auto& w : workers_)

@@ -68,7 +68,8 @@ std::string figuresJson(const BotOptions& options, const std::vector<GameOutcome
 std::string figuresText(const BotOptions& options, const std::vector<GameOutcome>& outcomes) {
     if (outcomes.empty()) return options.bot + " bot: playing the first games...";
     for (const GameOutcome& o : outcomes)
-        if (o.status != 0) return options.bot + " bot: the level cannot be played (no first board with a move)";
+        if (o.status != 0)
+            return options.bot + " bot: the level cannot be played (no first board with a move)";
     const nlohmann::json j = nlohmann::json::parse(figuresJson(options, outcomes), nullptr, false);
     if (j.is_discarded()) return options.bot + " bot: no figures";
     const double pass = j.value("passRate", 0.0);
@@ -80,12 +81,13 @@ std::string figuresText(const BotOptions& options, const std::vector<GameOutcome
     char triesText[32];
     std::snprintf(triesText, sizeof triesText, "%.1f", pass > 0 ? 1.0 / pass : 0.0);
     const std::string tries = pass > 0 ? triesText : "more than " + std::to_string(outcomes.size());
-    std::snprintf(buf, sizeof buf,
-                  "%s bot, %zu games: passes %.0f %%, a casual player needs about %s tries; %s left on wins %s; "
-                  "stars 0/1/2/3: %d %d %d %d",
-                  options.bot.c_str(), outcomes.size(), pass * 100, tries.c_str(), timed ? "seconds" : "moves",
-                  left.is_null() ? "-" : std::to_string(left.get<long long>()).c_str(), stars[0].get<int>(),
-                  stars[1].get<int>(), stars[2].get<int>(), stars[3].get<int>());
+    std::snprintf(
+        buf, sizeof buf,
+        "%s bot, %zu games: passes %.0f %%, a casual player needs about %s tries; %s left on wins %s; "
+        "stars 0/1/2/3: %d %d %d %d",
+        options.bot.c_str(), outcomes.size(), pass * 100, tries.c_str(), timed ? "seconds" : "moves",
+        left.is_null() ? "-" : std::to_string(left.get<long long>()).c_str(), stars[0].get<int>(),
+        stars[1].get<int>(), stars[2].get<int>(), stars[3].get<int>());
     return buf;
 }
 

@@ -48,9 +48,10 @@ TEST(EditorGames, WorkersGiveTheSimulatorsFigures) {
         for (int w = 0; w < workers; ++w) {
             auto p = std::make_unique<engine::sdl::ChildProcess>();
             std::string error;
-            ASSERT_TRUE(p->start({program, "--editor-bot", options.file, options.bot, std::to_string(options.seed),
-                                  std::to_string(options.runs), std::to_string(w), std::to_string(workers), assets},
-                                 error))
+            ASSERT_TRUE(
+                p->start({program, "--editor-bot", options.file, options.bot, std::to_string(options.seed),
+                          std::to_string(options.runs), std::to_string(w), std::to_string(workers), assets},
+                         error))
                 << error;
             procs.push_back(std::move(p));
         }
