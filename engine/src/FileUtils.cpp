@@ -11,6 +11,7 @@
 
 #include "engine/Log.h"
 #include "native/AtomicWrite.h"
+#include "native/Machine.h"
 
 namespace engine {
 
@@ -152,17 +153,7 @@ std::string FileUtils::getStringFromFile(const std::string& name) const {
 }
 
 std::string FileUtils::defaultWritablePath() {
-    std::string p;
-    if (const char* env = std::getenv("MERRYDEN_DATA_DIR"); env && *env) {
-        p = env;
-    } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-        p = std::string(xdg) + "/merryden";
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        p = std::string(home) + "/.local/share/merryden";
-    } else {
-        p = "./merryden-data";
-    }
-    return withSlash(p);
+    return withSlash(platform::defaultDataDir());
 }
 
 std::string FileUtils::getWritablePath() const {

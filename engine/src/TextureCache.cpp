@@ -5,6 +5,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Texture2D.h"
+#include "native/Machine.h"
 
 namespace engine {
 
@@ -61,7 +62,7 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
     {
         std::lock_guard<std::mutex> lock(mutex_);
         jobs_.push_back(job);
-        if (kHasThreads && !worker_.joinable()) worker_ = std::thread([this] { workerMain(); });
+        if (platform::hasThreads() && !worker_.joinable()) worker_ = std::thread([this] { workerMain(); });
     }
     wake_.notify_one();
 }
@@ -130,7 +131,7 @@ void TextureCache::decodeOnGameThread() {
 }
 
 void TextureCache::deliverCompletions() {
-    if (!kHasThreads) decodeOnGameThread();
+    if (!platform::hasThreads()) decodeOnGameThread();
     std::vector<Job*> ready;
     {
         std::unique_lock<std::mutex> lock(mutex_);

@@ -59,11 +59,6 @@ class TextureCache {
     /// Reads and decodes one job's image and marks it done.
     void decode(Job* job);
     void decodeOnGameThread();
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    static constexpr bool kHasThreads = false;
-#else
-    static constexpr bool kHasThreads = true;
-#endif
     std::string keyFor(const std::string& path) const;
 
     std::map<std::string, RefPtr<Texture2D>> textures_; ///< the cache's one reference each
