@@ -11,7 +11,7 @@ class Comfort {
     static constexpr const char* kReducedMotionKey = "reducedMotion";
     static constexpr const char* kLargerTextKey = "largerText";
     /// How much larger the scaled labels are drawn with larger text on.
-    static constexpr float kLargeTextScale = 1.25f;
+    static constexpr float kLargeTextScale = 1.2f;
     /// Decoration flights (score flights, a window's slide) take this share of their time.
     static constexpr float kReducedFlight = 0.35f;
 

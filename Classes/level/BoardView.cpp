@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/Comfort.h"
 #include "app/GameEvent.h"
 #include "app/Global.h"
 #include "app/JniUtil.h"
@@ -174,6 +175,7 @@ bool BoardView::init() {
 
     if (initWidget(kLayout, kZLayout)) {
         placeHud();
+        enlargeLabels({"aLabelCheck", "aLabelTime", "aLabelScore"});
         if (Widget* pause = getWidgetByName("btPause"))
             pause->addTouchEventListener([](engine::Ref*, TouchEventType type) {
                 if (type == TouchEventType::ENDED) PublicPopWin::showSettingWin(WOT_BOARD);
@@ -605,10 +607,11 @@ void BoardView::updateScore(const Vec2& worldPos, int totalScore) {
         to = convertToNodeSpace(left + (right - left) * (bar->getPercent() / 100.0f));
     }
     engine::RefPtr<BoardView> self(this);
-    token->runAction(engine::Sequence::create({engine::MoveTo::create(kScoreFlightTime, to),
-                                               engine::CallFuncN::create([self, totalScore](engine::Node* n) {
-                                                   self->playedUpdateScore(n, totalScore);
-                                               })}));
+    token->runAction(
+        engine::Sequence::create({engine::MoveTo::create(Comfort::flightTime(kScoreFlightTime), to),
+                                  engine::CallFuncN::create([self, totalScore](engine::Node* n) {
+                                      self->playedUpdateScore(n, totalScore);
+                                  })}));
 }
 
 void BoardView::playedUpdateScore(engine::Node* sprite, int totalScore) {
@@ -720,6 +723,7 @@ void BoardView::playComboAction(int combo) {
     int banner = 4;
     if (combo >= 4 && combo <= 6) banner = combo - 3;
     SoundMgr::getInstance()->playSound(SoundCombo1 + banner - 1);
+    if (Comfort::reducedMotion) return; // the sound says it; no banner flashes
     engine::Sprite* sprite =
         engine::Sprite::createWithSpriteFrameName("label_combo_" + std::to_string(banner) + ".png");
     if (!sprite) return;
@@ -748,7 +752,11 @@ void BoardView::playBonusTimeAction(const Callback& callback) {
     static const Sparkle sparkles[] = {
         {-114, 78, 0.72f, 0.1f}, {-232, -37, 1.14f, 0.6f}, {-86, 38, 0.83f, 0.3f}, {36, 40, 0.88f, 0.2f},
         {-181, -27, 1.0f, 0.5f}, {129, -41, 1.35f, 0.1f},  {121, 14, 1.0f, 0.2f}};
+    // Reduced motion: the banner without sparkles, turning glow or pops, for the same time (the
+    // board waits for it).
+    const bool still = Comfort::reducedMotion;
     for (const Sparkle& s : sparkles) {
+        if (still) break;
         engine::Sprite* star = engine::Sprite::createWithSpriteFrameName("xingxing.png");
         if (!star) continue;
         star->setPosition(cx + s.dx, cy + s.dy);
@@ -759,7 +767,7 @@ void BoardView::playBonusTimeAction(const Callback& callback) {
             engine::Sequence::create({engine::DelayTime::create(s.delay), engine::FadeIn::create(0.5f),
                                       engine::FadeTo::create(0.5f, 34)}));
     }
-    if (engine::Sprite* glow = engine::Sprite::create(kGlowImage)) {
+    if (engine::Sprite* glow = still ? nullptr : engine::Sprite::create(kGlowImage)) {
         glow->setOpacity(152);
         glow->setScale(1.6f);
         glow->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, 90)));
@@ -775,22 +783,29 @@ void BoardView::playBonusTimeAction(const Callback& callback) {
         banner->addChild(clip, -1);
     }
     banner->setPosition(win.width * 0.5f + 20, win.height * 5.0f / 9.0f + 70);
-    banner->setScale(2.0f);
+    banner->setScale(still ? 1.0f : 2.0f);
     banner->setOpacity(0);
     addChild(banner, kZBonusBanner);
     engine::RefPtr<BoardView> self(this);
-    banner->runAction(engine::Sequence::create(
-        {engine::Spawn::create({engine::FadeIn::create(0.05f), engine::ScaleTo::create(0.05f, 0.87f)}),
-         engine::ScaleTo::create(0.1f, 1.0f), engine::DelayTime::create(1.6f),
-         engine::Spawn::create({engine::FadeOut::create(0.2f), engine::ScaleTo::create(0.2f, 1.24f)}),
-         // One step: a removed node runs no further actions, so the callback cannot follow a
-         // RemoveSelf in the sequence.
-         engine::CallFuncN::create([self](engine::Node* node) {
-             node->removeFromParent();
-             Callback done = std::move(self->bonusCallback);
-             self->bonusCallback = nullptr;
-             if (done) done();
-         })}));
+    engine::FiniteTimeAction* arrive =
+        still ? static_cast<engine::FiniteTimeAction*>(engine::Sequence::create(
+                    {engine::FadeIn::create(0.15f), engine::DelayTime::create(1.6f)}))
+              : engine::Sequence::create({engine::Spawn::create({engine::FadeIn::create(0.05f),
+                                                                 engine::ScaleTo::create(0.05f, 0.87f)}),
+                                          engine::ScaleTo::create(0.1f, 1.0f),
+                                          engine::DelayTime::create(1.6f)});
+    engine::FiniteTimeAction* leave =
+        still ? static_cast<engine::FiniteTimeAction*>(engine::FadeOut::create(0.2f))
+              : engine::Spawn::create({engine::FadeOut::create(0.2f), engine::ScaleTo::create(0.2f, 1.24f)});
+    banner->runAction(engine::Sequence::create({arrive, leave,
+                                                // One step: a removed node runs no further actions, so the
+                                                // callback cannot follow a RemoveSelf in the sequence.
+                                                engine::CallFuncN::create([self](engine::Node* node) {
+                                                    node->removeFromParent();
+                                                    Callback done = std::move(self->bonusCallback);
+                                                    self->bonusCallback = nullptr;
+                                                    if (done) done();
+                                                })}));
 }
 
 void BoardView::bonusAction(const Callback& callback, const Vec2& point) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/Comfort.h"
 #include "app/SoundMgr.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -64,12 +65,27 @@ bool BaseUI::initWidget(const std::string& name, int z, int tag) {
         return false;
     }
     rootWidget_ = root;
+    if (Comfort::largerText) enlargeSmallPrint(root);
     if (Widget* leaf = engine::ui::seekWidgetByName(root, "imgLeaf")) leaf->setLocalZOrder(-1);
     if (tag >= 0)
         addChild(root, z, tag);
     else
         addChild(root, z);
     return true;
+}
+
+void BaseUI::enlargeSmallPrint(engine::Node* node) {
+    if (auto* text = dynamic_cast<engine::ui::Text*>(node))
+        if (text->getFontSize() <= kSmallPrintSize)
+            text->setFontSize(text->getFontSize() * Comfort::textScale());
+    for (engine::Node* child : node->getChildren())
+        enlargeSmallPrint(child);
+}
+
+void BaseUI::enlargeLabels(std::initializer_list<const char*> names) {
+    if (!Comfort::largerText) return;
+    for (const char* name : names)
+        if (Widget* w = getWidgetByName(name)) w->setScale(w->getScale() * Comfort::textScale());
 }
 
 Widget* BaseUI::getPanel() const {
@@ -173,8 +189,13 @@ void BaseUI::slideIn(bool dim, const Vec2& target) {
     SoundMgr::getInstance()->playSound(SoundOpenWin);
     panel->setAnchorPoint(Vec2(0, 0));
     panel->setPosition(getPosX(), visibleOrigin_.y + winSize_.height);
-    panel->runAction(
-        engine::EaseElasticOut::create(engine::MoveTo::create(kOpenTime, target), kOpenElasticPeriod));
+    // Reduced motion: a short glide without the bounce.
+    if (Comfort::reducedMotion)
+        panel->runAction(
+            engine::EaseOut::create(engine::MoveTo::create(Comfort::flightTime(kOpenTime), target), 2));
+    else
+        panel->runAction(
+            engine::EaseElasticOut::create(engine::MoveTo::create(kOpenTime, target), kOpenElasticPeriod));
 }
 
 bool BaseUI::openPop(bool dim) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,6 +46,12 @@ class BaseUI : public engine::Layer {
     /// with nothing added, when the layout cannot be read (the reader logs the path and reason).
     bool initWidget(const std::string& name, int z);
     bool initWidget(const std::string& name, int z, int tag);
+    /// Larger text on (app/Comfort.h): every Text of the layout up to kSmallPrintSize points is
+    /// drawn larger. initWidget does it for each layout it loads.
+    static void enlargeSmallPrint(engine::Node* node);
+    static constexpr float kSmallPrintSize = 26;
+    /// Larger text on: these widgets (the HUD's numbers) are scaled up.
+    void enlargeLabels(std::initializer_list<const char*> names);
     /// The name passed to initWidget, even when the load failed; empty before.
     const std::string& getLayoutName() const { return layoutName_; }
     /// Null until a layout is loaded.
