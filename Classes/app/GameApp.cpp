@@ -5,6 +5,7 @@
 
 #include "app/ChannelMsgDispatcher.h"
 #include "app/Global.h"
+#include "app/JniUtil.h"
 #include "app/Loading.h"
 #include "app/SoundSettings.h"
 #include "board/Random.h"
@@ -14,6 +15,7 @@
 #include "level/BoardView.h"
 #include "map/MainView.h"
 #include "player/UserData.h"
+#include "windows/PublicPopWin.h"
 
 namespace {
 // The one host-message drain, kept for the life of the process.
@@ -30,6 +32,7 @@ GameApp::GameApp(std::optional<unsigned long> seed) {
 }
 
 GameApp::~GameApp() {
+    if (ownsQuitDialog) JniUtil::setQuitDialogHandler(nullptr);
     UserData::getInstance()->saveData();
 }
 
@@ -49,6 +52,14 @@ bool GameApp::applicationDidFinishLaunching() {
     Global::setSceneFactory(WOT_MAIN, [](int fromLevel) { return MainView::scene(fromLevel); });
     Global::setSceneFactory(WOT_BOARD, [](int mapId) { return BoardView::scene(mapId); });
     MainView::registerWindows();
+    // Without a host dialog the quit question is the game's own window, which keeps the game
+    // running while it is up.
+    if (!JniUtil::hasQuitDialogHandler()) {
+        ownsQuitDialog = true;
+        JniUtil::setQuitDialogHandler([](std::function<void(bool)> answer) {
+            if (!PublicPopWin::showQuitWin(answer)) answer(false);
+        });
+    }
     SoundSettings::load(); // before the loading scene starts the music
     director->runWithScene(Loading::scene());
 

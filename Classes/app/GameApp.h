@@ -30,4 +30,7 @@ class GameApp : public engine::Application {
     void applicationDidEnterBackground() override;
     /// Restarts the frame loop.
     void applicationWillEnterForeground() override;
+
+  private:
+    bool ownsQuitDialog = false; // the quit question is ours, not a host's
 };

@@ -19,6 +19,10 @@ void JniUtil::setQuitDialogHandler(QuitDialogHandler handler) {
     g_quitHandler = std::move(handler);
 }
 
+bool JniUtil::hasQuitDialogHandler() {
+    return bool(g_quitHandler);
+}
+
 bool JniUtil::isQuitDialogOpen() {
     return g_dialogOpen;
 }

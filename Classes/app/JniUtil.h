@@ -1,6 +1,7 @@
 // Calls into the host: the quit dialog and usage statistics. On the desktop the host is ours:
-// the platform installs the dialog (no handler: the request is only logged), statistics are
-// lines in "stats.log" in the writable directory. checkSoundStatus is the way in for the host,
+// the game asks in its own confirm window (GameApp installs it unless a host installed its
+// dialog first; no handler: the request is only logged), statistics are lines in "stats.log" in
+// the writable directory. checkSoundStatus is the way in for the host,
 // an embedding application and --mute; it may be called from any thread.
 #pragma once
 
@@ -22,8 +23,9 @@ class JniUtil {
     /// Returns 1.
     static int checkSoundStatus(int status);
 
-    /// Installed by the platform; null removes it.
+    /// Installed by the host or the game; null removes it.
     static void setQuitDialogHandler(QuitDialogHandler handler);
+    static bool hasQuitDialogHandler();
     /// The dialog's answer: yes saves the player record and asks the director to end.
     static void onQuitAnswer(bool yes);
     /// True while a dialog is waiting for its answer (a second one is not opened).

@@ -48,7 +48,7 @@ bool BaseUI::init() {
 
 BaseUI::~BaseUI() {
     // The back key must never reach a window that is gone.
-    if (PublicPopWin::openWin == this) PublicPopWin::openWin = nullptr;
+    PublicPopWin::forgetWin(this);
     if (rootWidget_) rootWidget_->removeFromParentAndCleanup(true);
     if (dimLayer_) dimLayer_->removeFromParentAndCleanup(true);
 }
@@ -278,7 +278,7 @@ void BaseUI::closePopWin() {
     retain(); // removal may drop the last reference; finish this call first
     unscheduleAllCallbacks();
     removeFromParentAndCleanup(true);
-    PublicPopWin::setOpenWinEmpty();
+    PublicPopWin::setOpenWinEmpty(this);
     autorelease();
 }
 

@@ -8,14 +8,20 @@ const std::vector<std::string>& ConfirmPopWin_1::widgetNames() {
     return list;
 }
 
-ConfirmPopWin_1* ConfirmPopWin_1::create(int kind) {
-    return engine::createAutoreleased<ConfirmPopWin_1>(kind);
+ConfirmPopWin_1* ConfirmPopWin_1::create(int kind, const Answer& answer) {
+    return engine::createAutoreleased<ConfirmPopWin_1>(kind, answer);
 }
 
-bool ConfirmPopWin_1::init(int kind) {
+ConfirmPopWin_1::~ConfirmPopWin_1() {
+    giveAnswer(false); // replaced with its screen before an answer: the question is over
+}
+
+bool ConfirmPopWin_1::init(int kind, const Answer& answer) {
     if (!BaseUI::init()) return false;
     kind_ = kind;
+    answer_ = answer;
     initWidget(kLayout, 6);
+    if (kind_ == kQuitGame) setTextValue("labelQuestion", kQuitGameQuestion);
     openPop(true);
     bindConfirm("btConfirm");
     bindClose("btBack");
@@ -24,8 +30,22 @@ bool ConfirmPopWin_1::init(int kind) {
     return true;
 }
 
+void ConfirmPopWin_1::giveAnswer(bool yes) {
+    if (!answer_) return;
+    Answer answer = std::move(answer_);
+    answer_ = nullptr;
+    answer(yes);
+}
+
 void ConfirmPopWin_1::btConfirmCallBack() {
-    if (kind_ == 1) {
+    if (kind_ == kQuitGame) {
+        retain(); // the answer may end the scene; finish this call first
+        closePopWin();
+        giveAnswer(true);
+        autorelease();
+        return;
+    }
+    if (kind_ == kPlayAgain) {
         closePopWin();
         PublicPopWin::showStartGameWin();
         return;
@@ -35,5 +55,8 @@ void ConfirmPopWin_1::btConfirmCallBack() {
 }
 
 void ConfirmPopWin_1::btBackCallBack() {
+    retain();
     closePopWin();
+    giveAnswer(false);
+    autorelease();
 }

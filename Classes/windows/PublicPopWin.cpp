@@ -5,7 +5,9 @@
 #include "app/GameEvent.h"
 #include "app/Global.h"
 #include "board/MapBoard.h"
+#include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "player/UserData.h"
 #include "windows/AboutPopWin.h"
 #include "windows/BaseUI.h"
@@ -28,7 +30,31 @@ std::vector<std::string>& requests() {
 
 void record(const std::string& what) {
     requests().push_back(what);
-    engine::log("[PublicPopWin] window asked: %s", what.c_str());
+}
+
+// The windows under the top one (openWin) that the back key reaches after it, oldest first; not
+// owned (each leaves when it closes or dies).
+std::vector<engine::Node*>& below() {
+    static std::vector<engine::Node*> list;
+    return list;
+}
+
+void pushTop(engine::Node* window) {
+    std::erase(below(), window);
+    if (PublicPopWin::openWin && PublicPopWin::openWin != window) below().push_back(PublicPopWin::openWin);
+    PublicPopWin::openWin = window;
+}
+
+// `window` leaves: when it is the top, the newest window still on a screen below it comes up.
+void dropWindow(engine::Node* window) {
+    std::erase(below(), window);
+    if (PublicPopWin::openWin != window) return;
+    PublicPopWin::openWin = nullptr;
+    while (!below().empty() && !PublicPopWin::openWin) {
+        engine::Node* next = below().back();
+        below().pop_back();
+        if (next->getParent()) PublicPopWin::openWin = next;
+    }
 }
 
 } // namespace
@@ -62,14 +88,20 @@ void PublicPopWin::registerWindow(const std::string& name, WindowFactory factory
         registered().erase(name);
 }
 
-bool PublicPopWin::openWindow(BaseUI* window, bool recordIt, bool announce) {
-    if (!window) return false;
-    engine::Node* host = getHost();
-    if (!host) return false;
-    if (recordIt) openWin = window;
+namespace {
+
+bool placeWindow(BaseUI* window, engine::Node* host, bool recordIt, bool announce) {
+    if (!window || !host) return false;
+    if (recordIt) pushTop(window);
     if (announce) GameEvent::dispatch(GameEventName::OpenWinEvent);
-    host->addChild(window, kWindowZOrder);
+    host->addChild(window, PublicPopWin::kWindowZOrder);
     return true;
+}
+
+} // namespace
+
+bool PublicPopWin::openWindow(BaseUI* window, bool recordIt, bool announce) {
+    return placeWindow(window, getHost(), recordIt, announce);
 }
 
 void PublicPopWin::showStartGameWin(int mapId) {
@@ -131,6 +163,15 @@ void PublicPopWin::showConfirmWin(int kind) {
     openWindow(ConfirmPopWin_1::create(kind));
 }
 
+bool PublicPopWin::showQuitWin(const std::function<void(bool yes)>& answer) {
+    record("quit");
+    // The loading scene has no window host of its own: the question goes on the scene itself.
+    engine::Node* host = getHost();
+    if (!host) host = engine::Director::getInstance()->getRunningScene();
+    if (!host) return false;
+    return placeWindow(ConfirmPopWin_1::create(ConfirmPopWin_1::kQuitGame, answer), host, true, true);
+}
+
 void PublicPopWin::showAbout() {
     record("about");
     openWindow(AboutPopWin::create());
@@ -164,7 +205,7 @@ void PublicPopWin::showTip(TipType type, const Callback& callback) {
 void PublicPopWin::closePopWin() {
     if (!openWin) return;
     engine::Node* window = openWin;
-    openWin = nullptr;
+    dropWindow(window);
     record("close");
     auto* ui = dynamic_cast<BaseUI*>(window);
     if (!ui) return;
@@ -174,9 +215,18 @@ void PublicPopWin::closePopWin() {
         ui->closePopWin(); // a window whose layout did not load has no panel to slide out: it goes now
 }
 
-void PublicPopWin::setOpenWinEmpty() {
-    openWin = nullptr;
+void PublicPopWin::setOpenWinEmpty(engine::Node* closed) {
+    if (closed) {
+        dropWindow(closed);
+    } else {
+        below().clear();
+        openWin = nullptr;
+    }
     GameEvent::dispatch(GameEventName::CloseWinEvent);
+}
+
+void PublicPopWin::forgetWin(engine::Node* window) {
+    dropWindow(window);
 }
 
 const std::vector<std::string>& PublicPopWin::getRequests() {

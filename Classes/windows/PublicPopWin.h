@@ -1,6 +1,7 @@
 // The window manager: opens every pop-up window on the running main screen (the world map or the
-// level scene) at z-order 99, announces it with "OpenWinEvent" and remembers the last one opened
-// for the back key. Every request is also written to a record of strings ("victory", "tip:1",
+// level scene) at z-order 99, announces it with "OpenWinEvent" and keeps the open windows in the
+// order they were opened, so that the back key always closes the one on top first. Every request is also
+// written to a record of strings ("victory", "tip:1",
 // ...), kept whether or not a screen is there, so the simulator and headless tests can tell what
 // the game asked for with no scene at all.
 #pragma once
@@ -47,6 +48,10 @@ class PublicPopWin {
     static void showHelpWin();
     /// Kind 1 play again, 2 quit the level. Recorded as "confirm:<kind>".
     static void showConfirmWin(int kind);
+    /// The game's quit question (a confirm window of kind 3) on the running screen, the loading
+    /// scene included; `answer` runs once with the player's choice. False, with no answer, when
+    /// there is no scene to show it on. Recorded as "quit".
+    static bool showQuitWin(const std::function<void(bool yes)>& answer);
     /// Recorded as "about".
     static void showAbout();
     /// Recorded as "freePackage".
@@ -65,13 +70,17 @@ class PublicPopWin {
     /// once (the board waits on it). Recorded as "tip:<type>".
     static void showTip(TipType type, const Callback& callback = nullptr);
 
-    /// The back key: the recorded window's back action runs as if its back button were released
-    /// (recorded as "close"); the record is cleared at once. Nothing without a recorded window.
+    /// The back key: the top window's back action runs as if its back button were released
+    /// (recorded as "close"); at once the window below it (or none) becomes the top. Nothing
+    /// without an open window.
     static void closePopWin();
-    /// Any window closing itself: clears the record and sends "CloseWinEvent".
-    static void setOpenWinEmpty();
+    /// A window closing itself: it leaves the open windows, the one below it becomes the top, and
+    /// "CloseWinEvent" is sent. Without a window: every window is forgotten.
+    static void setOpenWinEmpty(engine::Node* closed = nullptr);
+    /// A window that is destroyed leaves the open windows (no event).
+    static void forgetWin(engine::Node* window);
 
-    /// The window the back key closes: the last one opened, until any window closes. Not owned.
+    /// The window the back key closes: the top one of those opened and not yet closed. Not owned.
     static engine::Node* openWin;
 
     /// The screen windows open on: the world map if it runs, else the level scene; null if none.

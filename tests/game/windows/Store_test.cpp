@@ -98,7 +98,7 @@ TEST_F(StoreTest, StoreShowsPricesAndBuysABundleOnThePress) {
     h.touchUp(engine::testing::Harness::worldCentre(store->getWidgetByName("btProp_1")));
     h.advance(0.7);
     EXPECT_EQ(openLayouts(), std::vector<std::string>{"PopStore"});
-    EXPECT_EQ(PublicPopWin::openWin, nullptr) << "the tip closing cleared the record";
+    EXPECT_EQ(PublicPopWin::openWin, store) << "the tip closing leaves the store on top for the back key";
 
     // With too little gold, nothing happens.
     setGold(prop(2)->packPrice - 1);
@@ -114,15 +114,14 @@ TEST_F(StoreTest, HelpOverTheStoreAndTheBackKeyAfterIt) {
     EXPECT_EQ(openLayouts(), (std::vector<std::string>{"PopStore", "PopHelp"}));
     EXPECT_EQ(PublicPopWin::openWin, window("PopHelp"));
     PublicPopWin::closePopWin();
+    EXPECT_EQ(PublicPopWin::openWin, store) << "the store is on top again at once";
     h.advance(0.3);
     EXPECT_EQ(openLayouts(), std::vector<std::string>{"PopStore"});
-    EXPECT_EQ(PublicPopWin::openWin, nullptr);
+    EXPECT_EQ(PublicPopWin::openWin, store);
     PublicPopWin::closePopWin();
     h.advance(0.3);
-    EXPECT_EQ(openLayouts(), std::vector<std::string>{"PopStore"})
-        << "no longer recorded: the back key leaves it";
-    press(store, "btBack");
-    EXPECT_TRUE(windows().empty());
+    EXPECT_TRUE(windows().empty()) << "the second back closes the store";
+    EXPECT_EQ(PublicPopWin::openWin, nullptr);
 }
 
 TEST_F(StoreTest, AClosedStoreNoLongerListensForPurchases) {
