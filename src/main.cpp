@@ -222,6 +222,10 @@ int main(int argc, char** argv) {
         opt.hasSeed = true;
     }
 
+    // What the guide, level files and windows are doing is for developers: MERRYDEN_DEBUG=1 shows it.
+    const char* debug = std::getenv("MERRYDEN_DEBUG");
+    engine::setDebugLog(debug && *debug && std::string(debug) != "0");
+
     const std::string assets = engine::sdl::findAssetsDir(
         opt.assetsDir, Platform::executableDir(), std::getenv("MERRYDEN_ASSETS"), MERRYDEN_SOURCE_ASSETS);
     std::error_code ec;
@@ -247,12 +251,10 @@ int main(int argc, char** argv) {
     Platform platform(config);
     if (!platform.init()) return 1;
 
-    // A replay or a monkey asks nobody: a question waiting for a person would stop it.
-    if (!opt.offscreen && opt.replay.empty() && !opt.monkey) {
-        JniUtil::setQuitDialogHandler([&platform](std::function<void(bool)> answer) {
-            answer(platform.askYesNo("MerryDen", "Quit MerryDen?"));
-        });
-    }
+    // A replay or a monkey asks nobody: the quit question is answered no at once. Otherwise the
+    // game asks in its own window (GameApp installs it).
+    if (!opt.replay.empty() || opt.monkey)
+        JniUtil::setQuitDialogHandler([](std::function<void(bool)> answer) { answer(false); });
     if (opt.mute) JniUtil::checkSoundStatus(0);
 
     // Recording and playback load images in step with the frames, as offscreen runs do.
@@ -335,7 +337,6 @@ int main(int argc, char** argv) {
     }
 
     if (recorder) recorder->finish();
-    JniUtil::setQuitDialogHandler(nullptr);
     app.reset(); // the game saves the player's progress
     engine::Director::getInstance()->reset();
     WallClock::useSystemTime();

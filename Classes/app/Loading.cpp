@@ -229,5 +229,5 @@ void Loading::onKeyReleased(engine::KeyCode key, engine::Event*) {
              !PublicPopWin::openWin)
         onEnterGame(nullptr, nullptr); // the title's Play, once it shows
     else if (key == engine::KeyCode::KEY_MENU)
-        engine::log("KEY_MENU");
+        engine::logDebug("KEY_MENU");
 }

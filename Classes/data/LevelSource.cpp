@@ -238,7 +238,9 @@ const char* const kLayerNames[] = {"cells", "pieces", "powers", "shells", "block
 } // namespace
 
 std::string LevelSource::cellName(int index) {
-    return "r" + std::to_string(index / 9) + "c" + std::to_string(index % 9);
+    std::string name(1, 'r');
+    name.append(std::to_string(index / 9)).append(1, 'c').append(std::to_string(index % 9));
+    return name;
 }
 
 std::string LevelSource::itemName(int item) {
@@ -490,7 +492,7 @@ bool LevelSource::compile(const std::string& text, LevelWords& words, std::vecto
     SysMapGrid grid[kCells];
     for (int i = 0; i < kCells; ++i) {
         SysMapGrid& g = grid[i];
-        const std::string where = " at " + cellName(i);
+        const std::string where = std::string(" at ").append(cellName(i));
         if (!parseCellToken(layerToken[0][i], g))
             errors.push_back("cells: bad token \"" + layerToken[0][i] + "\"" + where);
         if (!g.isExist) {
@@ -633,7 +635,8 @@ std::string LevelSource::decompile(const LevelWords& w) {
     switch (w[0]) {
     case 1:
         readable = readable && w[1] >= 1 && w[2] == 0 && w[3] == 0;
-        goal = "score " + std::to_string(w[1]);
+        goal = "score ";
+        goal += std::to_string(w[1]);
         break;
     case 2:
         readable = readable && w[1] == 0 && w[2] == 0 && w[3] == 0;
@@ -644,19 +647,21 @@ std::string LevelSource::decompile(const LevelWords& w) {
         int last = w[3] ? 3 : w[2] ? 2 : 1;
         goal = "collect";
         for (int i = 1; i <= last; ++i)
-            goal += " " + targetText(w[static_cast<size_t>(i)]);
+            goal.append(" ").append(targetText(w[static_cast<size_t>(i)]));
         break;
     }
     case 4: {
         readable = readable && w[1] >= 0 && targetReadable(w[2]) && targetReadable(w[3]);
-        goal = "dropout " + targetText(w[2]);
-        if (w[3]) goal += " " + targetText(w[3]);
-        goal += " release " + std::to_string(w[1]);
+        goal = "dropout ";
+        goal += targetText(w[2]);
+        if (w[3]) goal.append(" ").append(targetText(w[3]));
+        goal.append(" release ").append(std::to_string(w[1]));
         break;
     }
     case 5:
         readable = readable && w[1] >= 0 && w[2] == 0 && w[3] == 0;
-        goal = "walkers " + std::to_string(w[1]);
+        goal = "walkers ";
+        goal += std::to_string(w[1]);
         break;
     default:
         readable = false;

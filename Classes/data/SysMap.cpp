@@ -47,8 +47,8 @@ SysMap* SysMap::createFromData(int mapId, const std::vector<uint8_t>& bytes, con
                                std::string* error, long long fileBytes) {
     const std::string name = source.empty() ? getFilePath(mapId) : source;
     const long long size = fileBytes >= 0 ? fileBytes : static_cast<long long>(bytes.size());
-    engine::log("size: %d,%d", static_cast<int>(std::min<long long>(size, INT32_MAX)),
-                static_cast<int>(std::min<long long>(size, INT32_MAX) / 4));
+    engine::logDebug("size: %d,%d", static_cast<int>(std::min<long long>(size, INT32_MAX)),
+                     static_cast<int>(std::min<long long>(size, INT32_MAX) / 4));
     if (bytes.size() < static_cast<size_t>(kFileBytes)) {
         std::string reason =
             "level file is " + std::to_string(bytes.size()) + " bytes, needs " + std::to_string(kFileBytes);

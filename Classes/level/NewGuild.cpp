@@ -319,7 +319,7 @@ void NewGuild::showTalk() {
     if (text) bubble->addChild(text);
     addChild(bubble, 4);
     talkNode = bubble;
-    engine::log("SpriteWidth:%f", double(bubble->getContentSize().width));
+    engine::logDebug("SpriteWidth:%f", double(bubble->getContentSize().width));
 
     Vec2 p;
     BoardView* view = Global::boardView;
@@ -364,12 +364,12 @@ void NewGuild::MapBoardAllActionFinished() {
         waiting = false;
     }
     ++step;
-    engine::log("this->step:%d", step);
+    engine::logDebug("this->step:%d", step);
     if (step > totalStep) {
         endGuild();
         return;
     }
-    engine::log("continue newGuild");
+    engine::logDebug("continue newGuild");
     showGuild();
 }
 

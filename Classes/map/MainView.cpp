@@ -60,6 +60,14 @@ struct Puff {
 };
 constexpr Puff kClouds[] = {{200, 400, 5}, {500, 250, 3}, {350, 150, 2}};
 
+// The clock's minutes and seconds: a leading 0 below 10.
+std::string twoDigits(int value) {
+    std::string text;
+    if (value <= 9) text.push_back('0');
+    text += std::to_string(value);
+    return text;
+}
+
 bool insideNode(engine::Node* node, const Vec2& world) {
     Vec2 p = node->convertToNodeSpace(world);
     const engine::Size& s = node->getContentSize();
@@ -543,11 +551,11 @@ void MainView::updateHeart(float) {
 }
 
 void MainView::setMinute(int m) {
-    setValue("minute", (m <= 9 ? "0" : "") + std::to_string(m));
+    setValue("minute", twoDigits(m));
 }
 
 void MainView::setSecond(int s) {
-    setValue("second", (s <= 9 ? "0" : "") + std::to_string(s));
+    setValue("second", twoDigits(s));
 }
 
 // ---------------------------------------------------------------- desktop scrolling

@@ -143,7 +143,8 @@ void UserData::keepBrokenFile(const std::string& reason) {
     // user.xml.broken holds the newest unreadable save; when that name cannot take it (a folder
     // of that name, no rights), the numbered names are tried in turn.
     for (int n = 0; n <= kMaxBrokenNumber; ++n) {
-        const std::string broken = dir + kBrokenFileName + (n == 0 ? std::string() : "." + std::to_string(n));
+        std::string broken = dir + kBrokenFileName;
+        if (n > 0) broken.append(".").append(std::to_string(n));
         if (files->isDirectory(broken)) continue;
         files->removeFile(broken);
         if (files->renameFile(filePath, broken)) {

@@ -11,12 +11,12 @@
 static constexpr int kStatPurchase = 1;
 
 bool Pay::orderByGold(PopBuyType kind, int propId, int count) {
-    engine::log("orderByGoldCnt:%d", count);
+    engine::logDebug("orderByGoldCnt:%d", count);
     if (kind != PopBuyProps) return false;
     SysProps* props = Sys::getInstance()->getPropsById(propId);
     if (!props) return false;
     int cost = count <= 1 ? props->price : props->packPrice;
-    engine::log("costGold:%d", cost);
+    engine::logDebug("costGold:%d", cost);
     return pay(propId, count, cost);
 }
 

@@ -59,7 +59,7 @@ bool PopStoreWin::init() {
             img->loadTexture("item_" + str(i) + "_m.png", Widget::TextureResType::PLIST);
         if (SysProps* props = Sys::getInstance()->getPropsById(i)) {
             setTextValue(names::propPrice + str(i), str(props->packPrice));
-            setTextValue(names::propPack + str(i), "x" + str(props->packCnt));
+            setTextValue(names::propPack + str(i), std::string(1, 'x').append(str(props->packCnt)));
         }
         if (Widget* button = getWidgetByName(names::propButton + str(i))) button->setTag(i);
         bindButton(names::propButton + str(i), [this, i](engine::Ref*, TouchEventType t) { onBuy(i, t); });

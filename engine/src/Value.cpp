@@ -11,6 +11,12 @@ namespace engine {
 static const ValueVector kEmptyVector;
 static const ValueMap kEmptyMap;
 
+Value::Value(const Value& other) = default;
+Value::Value(Value&& other) noexcept = default;
+Value& Value::operator=(const Value& other) = default;
+Value& Value::operator=(Value&& other) noexcept = default;
+Value::~Value() = default;
+
 int64_t Value::asInt64() const {
     switch (getType()) {
     case Type::INTEGER:

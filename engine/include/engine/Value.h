@@ -28,6 +28,12 @@ class Value {
     Value(std::string v) : data_(std::move(v)) {}
     Value(ValueVector v) : data_(std::move(v)) {}
     Value(ValueMap v) : data_(std::move(v)) {}
+    // Out of line: inlined into a caller, GCC 12 reads the moved variant as maybe uninitialised.
+    Value(const Value& other);
+    Value(Value&& other) noexcept;
+    Value& operator=(const Value& other);
+    Value& operator=(Value&& other) noexcept;
+    ~Value();
 
     Type getType() const { return static_cast<Type>(data_.index()); }
     bool isNull() const { return getType() == Type::NONE; }

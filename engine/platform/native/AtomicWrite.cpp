@@ -91,7 +91,7 @@ bool writeFileAtomically(const std::string& givenPath, const void* data, size_t 
 #if !defined(_WIN32)
     // Make the rename itself durable.
     std::string dir = std::filesystem::path(path).parent_path().string();
-    if (dir.empty()) dir = ".";
+    if (dir.empty()) dir.push_back('.');
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
