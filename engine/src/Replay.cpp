@@ -201,20 +201,30 @@ std::string formatReplayEvent(uint64_t frame, const InputEvent& e) {
     case InputEvent::Kind::TouchBegan:
     case InputEvent::Kind::TouchMoved:
     case InputEvent::Kind::TouchEnded:
-        s += " " + std::to_string(e.id) + " " + number(e.x) + " " + number(e.y);
+        s.append(" ")
+            .append(std::to_string(e.id))
+            .append(" ")
+            .append(number(e.x))
+            .append(" ")
+            .append(number(e.y));
         break;
     case InputEvent::Kind::KeyDown:
     case InputEvent::Kind::KeyUp:
-        s += " " + std::to_string(e.key);
+        s.append(" ").append(std::to_string(e.key));
         break;
     case InputEvent::Kind::Wheel:
-        s += " " + number(e.notches) + " " + number(e.x) + " " + number(e.y);
+        s.append(" ")
+            .append(number(e.notches))
+            .append(" ")
+            .append(number(e.x))
+            .append(" ")
+            .append(number(e.y));
         break;
     case InputEvent::Kind::Shape:
-        s += " " + std::to_string(e.width) + " " + std::to_string(e.height);
+        s.append(" ").append(std::to_string(e.width)).append(" ").append(std::to_string(e.height));
         break;
     case InputEvent::Kind::Clock:
-        s += " " + std::to_string(e.seconds);
+        s.append(" ").append(std::to_string(e.seconds));
         break;
     default:
         break;

@@ -55,7 +55,7 @@ struct MapKeysTest : MapFixture {
 using Windows = std::vector<std::string>;
 
 TEST_F(MapKeysTest, TheWindowOnTopClosesFirst) {
-    enum Act { Store, HelpInStore, Settings, AboutInSettings, Escape, EscapeAtOnce };
+    enum Act { Store, HelpInStore, Settings, AboutInSettings, Escape, EscapeTwiceAtOnce };
     struct Case {
         const char* why;
         std::vector<Act> acts;
@@ -74,7 +74,7 @@ TEST_F(MapKeysTest, TheWindowOnTopClosesFirst) {
          {"PopConfirm1"},
          true},
         {"a second Escape in the same second is not acted on",
-         {Store, HelpInStore, Escape, EscapeAtOnce},
+         {Store, HelpInStore, EscapeTwiceAtOnce},
          {"PopStore"},
          false},
     };
@@ -100,10 +100,12 @@ TEST_F(MapKeysTest, TheWindowOnTopClosesFirst) {
                 PublicPopWin::showAbout();
                 break;
             case Escape:
-                WallClock::advance(1);
+                h.advance(1); // the next second of game time
                 h.pressBack();
                 break;
-            case EscapeAtOnce:
+            case EscapeTwiceAtOnce:
+                h.advance(1);
+                h.pressBack();
                 h.pressBack();
                 break;
             }
@@ -117,7 +119,7 @@ TEST_F(MapKeysTest, TheWindowOnTopClosesFirst) {
             EXPECT_EQ(top()->getLayoutName(), c.left.back());
         }
         if (JniUtil::isQuitDialogOpen()) {
-            WallClock::advance(1);
+            h.advance(1);  // the next second of game time
             h.pressBack(); // no
             h.advance(0.8);
             EXPECT_FALSE(JniUtil::isQuitDialogOpen());
@@ -144,13 +146,14 @@ TEST_F(MapKeysTest, TheQuitQuestionIsTheGamesOwnWindowAskedOnce) {
         closeWindows(map);
         PublicPopWin::clearRequests();
         engine::Director::getInstance()->reset();
+        Global::lastPressReturnTime = Global::kNoPressYet; // a new game clock
         map = showMap();
         ASSERT_NE(map, nullptr);
         closeWindows(map);
         h.advance(1);
         std::filesystem::remove(h.dataDir() + "user.xml");
 
-        WallClock::advance(1);
+        h.advance(1); // the next second of game time
         for (int i = 0; i < c.escapes; ++i)
             h.pressBack();
         const float before = map->getMapScroll()->getInnerContainer()->getPositionY();
@@ -170,7 +173,7 @@ TEST_F(MapKeysTest, TheQuitQuestionIsTheGamesOwnWindowAskedOnce) {
             ASSERT_TRUE(h.tapNode(top()->getWidgetByName("btBack2")));
         }
         if (c.answer == EscapeIsNo) {
-            WallClock::advance(1);
+            h.advance(1); // the next second of game time
             h.pressBack();
         }
         h.advance(0.8);
