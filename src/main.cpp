@@ -251,9 +251,9 @@ int main(int argc, char** argv) {
     Platform platform(config);
     if (!platform.init()) return 1;
 
-    // A replay or a monkey asks nobody: the quit question is answered no at once. Otherwise the
-    // game asks in its own window (GameApp installs it).
-    if (!opt.replay.empty() || opt.monkey)
+    // A monkey, a recording and its replay ask nobody: the quit question is answered no at once,
+    // the same way each time. Otherwise the game asks in its own window, which GameApp installs.
+    if (opt.monkey || !opt.replay.empty() || !opt.record.empty())
         JniUtil::setQuitDialogHandler([](std::function<void(bool)> answer) { answer(false); });
     if (opt.mute) JniUtil::checkSoundStatus(0);
 
