@@ -474,7 +474,7 @@ void EditorView::drawPalette() {
             picture(paletteLayer_, BoardArt::itemImage(value), c + Vec2(0, 8), 34, 2);
         std::string label = t.label;
         if (t.tool == EditorTool::Shells || t.tool == EditorTool::Blocks)
-            label += " " + std::to_string(value);
+            label.append(" ").append(std::to_string(value));
         if (t.tool == EditorTool::Road || t.tool == EditorTool::RoadEntry) {
             back->drawSegment(c, c + directionStep(value) * 14, 2, Color4F(1, 1, 1, 1));
         }
