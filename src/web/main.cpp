@@ -6,35 +6,66 @@
 //
 // A few functions are exported for the page and its browser test: the game's state as JSON, and
 // where a design point or a widget is on the page.
+//
+// Replays (docs/replay.md): with ?record=1 the session is recorded from its start into the
+// in-memory file (md_replay_text ends the recording and gives its text, the page downloads it);
+// with ?replay=URL the page fetches a recording before main runs and the game plays it back in a
+// scratch player folder that is never stored, checking every recorded hash, as the desktop does.
 #include <emscripten.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
 #include <string>
 
 #include "app/Comfort.h"
 #include "app/GameApp.h"
 #include "app/Global.h"
+#include "app/JniUtil.h"
 #include "app/Loading.h"
 #include "app/ScriptCommands.h"
+#include "app/SoundSettings.h"
+#include "app/WallClock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "engine/Log.h"
+#include "engine/Replay.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "engine/TextureCache.h"
 #include "engine/ui/Widget.h"
+#include "player/SeenKinds.h"
+#include "player/UserData.h"
+#include "sdl/Replays.h"
 #include "sdl/ScriptPlayer.h"
 #include "sdl/SdlPlatform.h"
 #include "web/WebAudio.h"
 #include "windows/BaseUI.h"
 #include "windows/PublicPopWin.h"
 
+#ifndef MERRYDEN_VERSION
+#define MERRYDEN_VERSION "unknown"
+#endif
+
 namespace {
 
 constexpr const char* kAssetsDir = "/assets/";
 constexpr const char* kSaveDir = "/save/";
+// Replays live in memory only: the recording being made, the one fetched for playback (pre.js
+// writes it there) and the scratch player folder playback runs in.
+constexpr const char* kRecordPath = "/replay/session.replay";
+constexpr const char* kPlayPath = "/replay/play.replay";
+constexpr const char* kReplayDataDir = "/replay-data/";
+/// The player's files a replay starts from.
+const char* const kPlayerFiles[] = {UserData::kFileName, SoundSettings::kFileName, SeenKinds::kFileName};
 
 // clang-format off
 EM_JS(void, md_persist, (const char* path), {
@@ -54,20 +85,166 @@ EM_JS(void, md_watch_visibility, (), {
 EM_JS(int, md_prefers_reduced_motion, (), {
     return (window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches) ? 1 : 0;
 });
+// Whether the page's address asks for this (?record=1).
+EM_JS(int, md_page_asks, (const char* name), {
+    return new URLSearchParams(location.search).get(UTF8ToString(name)) === '1' ? 1 : 0;
+});
+// Whether the page was asked to play a recording (?replay=URL), fetched or not.
+EM_JS(int, md_replay_wanted, (), { return new URLSearchParams(location.search).has('replay') ? 1 : 0; });
+EM_JS(void, md_replay_done, (int status, const char* text), {
+    Module.mdReplayResult = {status : status, text : UTF8ToString(text)};
+    if (Module.mdReplayFinished) Module.mdReplayFinished(Module.mdReplayResult);
+});
+EM_JS(void, md_recording_started, (), {
+    if (Module.mdRecordingStarted) Module.mdRecordingStarted();
+});
 EM_JS(void, md_first_frame, (), {
     Module.mdFirstFrameMs = performance.now();
     if (Module.onFirstFrame) Module.onFirstFrame();
 });
 // clang-format on
 
+int64_t systemSeconds() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+bool readBytes(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
+/// The game's state in the parts a replay hashes, as the desktop program takes them.
+std::vector<std::pair<std::string, std::string>> gameStateParts() {
+    const nlohmann::ordered_json j = ScriptCommands::stateJson();
+    auto part = [&](const char* key) { return j.contains(key) ? j[key].dump() : std::string("-"); };
+    return {{"scene", part("scene")},
+            {"windows", part("windows")},
+            {"board", part("board")},
+            {"player", part("player")},
+            {"sound", part("musicOn") + part("soundOn")}};
+}
+
 struct WebGame {
     std::unique_ptr<engine::sdl::Platform> platform;
     std::unique_ptr<GameApp> app;
     unsigned long frames = 0;
+    // Recording (?record=1).
+    std::unique_ptr<engine::sdl::ReplayRecorder> recorder;
+    std::string recorded; // the finished recording's text
+    // Playback (?replay=URL).
+    engine::Replay replay;
+    std::unique_ptr<engine::sdl::ReplayPlayer> player;
+    int64_t replayedClock = 0;
+    double lastFrameSeconds = 0, pendingSeconds = 0;
+    std::string replayResult;
+    int replayStatus = -1; // -1 while playing or when nothing is played
 };
 WebGame* g_game = nullptr;
 
+engine::sdl::ReplayHooks replayHooks() {
+    engine::sdl::ReplayHooks hooks;
+    hooks.state = gameStateParts;
+    hooks.setClock = [](int64_t seconds) { g_game->replayedClock = seconds; };
+    hooks.readClock = systemSeconds;
+    return hooks;
+}
+
+/// Starts recording into kRecordPath: the version, seed, frame, clock and the player's files
+/// as they are now, then every input and step.
+bool startRecording(unsigned long seed) {
+    engine::FileUtils::getInstance()->createDirectory("/replay/");
+    engine::Replay header;
+    header.version = MERRYDEN_VERSION;
+    header.seed = seed;
+    g_game->platform->frameShape(header.width, header.height);
+    header.clock = systemSeconds();
+    for (const char* name : kPlayerFiles) {
+        std::string bytes;
+        if (readBytes(std::string(kSaveDir) + name, bytes)) header.files[name] = bytes;
+    }
+    g_game->recorder = std::make_unique<engine::sdl::ReplayRecorder>(*g_game->platform, replayHooks());
+    std::string error;
+    if (!g_game->recorder->start(kRecordPath, header, error)) {
+        engine::log("merryden: [%s] cannot record: %s", kRecordPath, error.c_str());
+        g_game->recorder.reset();
+        return false;
+    }
+    WallClock::setSource([] { return g_game->recorder ? g_game->recorder->clock() : systemSeconds(); });
+    engine::log("merryden: recording this session (%dx%d pixels, seed %lu)", header.width, header.height,
+                seed);
+    return true;
+}
+
+/// Reads the fetched recording and puts its player files into the scratch folder. False, with
+/// the reason logged and shown, when it cannot be played here.
+bool loadReplay() {
+    std::string error;
+    if (!engine::readReplay(kPlayPath, g_game->replay, error)) {
+        error = std::string("cannot be played: ") + error;
+    } else if (g_game->replay.version != MERRYDEN_VERSION) {
+        error = "cannot be played: recorded by merryden " + g_game->replay.version + ", this is " +
+                MERRYDEN_VERSION;
+    } else {
+        engine::FileUtils::getInstance()->createDirectory(kReplayDataDir);
+        for (const char* name : kPlayerFiles) {
+            const std::string path = std::string(kReplayDataDir) + name;
+            std::remove(path.c_str());
+            auto it = g_game->replay.files.find(name);
+            if (it != g_game->replay.files.end()) std::ofstream(path, std::ios::binary) << it->second;
+        }
+        return true;
+    }
+    engine::log("merryden: [replay] %s", error.c_str());
+    g_game->replayStatus = 2;
+    g_game->replayResult = "replay " + error;
+    md_replay_done(g_game->replayStatus, g_game->replayResult.c_str());
+    return false;
+}
+
+/// Says how playback ended, as the desktop program does, and keeps the last picture.
+void endReplay() {
+    WebGame& g = *g_game;
+    g.player->finish();
+    g.replayStatus = g.player->status();
+    const unsigned long long frame = g.player->frame();
+    if (g.replayStatus != 0) {
+        g.replayResult = g.player->message();
+        engine::log("merryden: [replay] %s", g.replayResult.c_str());
+    } else {
+        g.replayResult = g.replay.ended
+                             ? "replay matched, " + std::to_string(frame) + " frames"
+                             : "replay matched up to frame " + std::to_string(frame) +
+                                   ", where the recording stops (the game it recorded did not end normally)";
+        std::printf("%s\n", g.replayResult.c_str());
+    }
+    emscripten_cancel_main_loop();
+    md_replay_done(g.replayStatus, g.replayResult.c_str());
+}
+
+/// Playback at the recording's own pace: the time since the last animation frame as whole
+/// steps (at most a few per frame, drawing the last), each checked as the recording says.
+void replayFrame() {
+    WebGame& g = *g_game;
+    constexpr int kMaxStepsPerFrame = 8;
+    const double now = emscripten_get_now() / 1000.0;
+    if (g.lastFrameSeconds == 0) g.lastFrameSeconds = now - engine::sdl::Platform::VIRTUAL_FRAME;
+    g.pendingSeconds += std::clamp(now - g.lastFrameSeconds, 0.0, 0.25);
+    g.lastFrameSeconds = now;
+    int steps = int(std::floor(g.pendingSeconds / engine::sdl::Platform::VIRTUAL_FRAME));
+    g.pendingSeconds -= steps * engine::sdl::Platform::VIRTUAL_FRAME;
+    steps = std::min(steps, kMaxStepsPerFrame);
+    for (int i = 0; i < steps; ++i)
+        if (!g.player->step(i == steps - 1)) return endReplay();
+    if (steps > 0 && ++g.frames == 1) md_first_frame();
+}
+
 void frame() {
+    if (g_game->player) return replayFrame();
     if (!g_game->platform->runOneFrame()) {
         // The game asked to end (there is nothing to quit to in a page): keep the last picture.
         emscripten_cancel_main_loop();
@@ -128,6 +305,9 @@ EMSCRIPTEN_KEEPALIVE void md_open_window(const char* which) {
 /// frame count, whether the title's Play button shows, and the state of the page's audio.
 EMSCRIPTEN_KEEPALIVE const char* md_state() {
     static std::string text;
+    // Before main has made the game there is nothing to tell, and asking the record now would
+    // make it early, from the wrong folder and clock.
+    if (!g_game || !g_game->app) return "{\"frames\":0}";
     nlohmann::ordered_json j = ScriptCommands::stateJson();
     j["frames"] = g_game ? g_game->frames : 0;
     bool title = false;
@@ -142,6 +322,11 @@ EMSCRIPTEN_KEEPALIVE const char* md_state() {
                     j["play"] = {md_design_to_page(c.x, c.y, 0), md_design_to_page(c.x, c.y, 1)};
                 }
     j["title"] = title;
+    if (g_game && g_game->player)
+        j["replay"] = {{"frame", g_game->player->frame()},
+                       {"status", g_game->replayStatus},
+                       {"result", g_game->replayResult}};
+    j["recording"] = g_game && g_game->recorder != nullptr;
     j["audioRunning"] = engine::web::WebAudio::isRunning();
     j["audioHeard"] = engine::web::WebAudio::heardCount();
     if (engine::GLView* v = engine::Director::getInstance()->getOpenGLView()) {
@@ -184,6 +369,20 @@ EMSCRIPTEN_KEEPALIVE const char* md_state() {
     return text.c_str();
 }
 
+/// Ends the recording (its end line at this frame; play goes on unrecorded) and gives its text;
+/// "" when this session was not recorded.
+EMSCRIPTEN_KEEPALIVE const char* md_replay_text() {
+    if (!g_game) return "";
+    if (g_game->recorder) {
+        g_game->recorder->finish();
+        g_game->recorder.reset();
+        WallClock::useSystemTime();
+        if (!readBytes(kRecordPath, g_game->recorded))
+            engine::log("merryden: [%s] the recording cannot be read back", kRecordPath);
+    }
+    return g_game->recorded.c_str();
+}
+
 /// Where design point (x, y) is on the page, in CSS pixels from the canvas's top-left: the x
 /// coordinate when `axis` is 0, else y.
 EMSCRIPTEN_KEEPALIVE float md_design_to_page(float x, float y, int axis) {
@@ -223,15 +422,49 @@ int main() {
     config.makeAudio = [](bool mute) { return std::make_unique<engine::web::WebAudio>(mute); };
 
     g_game = new WebGame();
+    const bool playing = md_replay_wanted() != 0;
+    const bool recording = !playing && md_page_asks("record") != 0;
+    if (playing) {
+        // A replay never reads or writes the player's own progress.
+        if (!loadReplay()) return 2;
+        files->setWritablePath(kReplayDataDir);
+    }
     g_game->platform = std::make_unique<engine::sdl::Platform>(config);
     if (!g_game->platform->init()) {
         engine::log("merryden: SDL cannot start in this browser");
         return 1;
     }
-    g_game->app = std::make_unique<GameApp>();
+    std::optional<unsigned long> seed;
+    if (playing) seed = g_game->replay.seed;
+    if (recording) seed = std::random_device()() & 0x7fffffff;
+    if (playing || recording) {
+        // Images load in step with the frames, as on the desktop when it records or plays.
+        engine::TextureCache::getInstance()->setDeterministic(true);
+    }
+    if (playing) {
+        g_game->replayedClock = g_game->replay.clock;
+        WallClock::setSource([] { return g_game->replayedClock; });
+    }
+    // A recording and its replay ask nobody, as on the desktop: the quit question is answered
+    // no at once, the same way each time.
+    if (playing || recording)
+        JniUtil::setQuitDialogHandler([](std::function<void(bool)> answer) { answer(false); });
+    if (recording && startRecording(*seed)) md_recording_started();
+    g_game->app = std::make_unique<GameApp>(seed);
     if (!g_game->platform->launch(*g_game->app)) {
         engine::log("merryden: the application did not start");
         return 1;
+    }
+    if (playing) {
+        g_game->player =
+            std::make_unique<engine::sdl::ReplayPlayer>(*g_game->platform, g_game->replay, replayHooks());
+        int w = 0, h = 0;
+        g_game->platform->frameShape(w, h);
+        if (w != g_game->replay.width || h != g_game->replay.height)
+            engine::log("merryden: [replay] recorded on a %dx%d frame, this page's is %dx%d: it may not play "
+                        "back alike (size the page so that the canvas has the recorded size)",
+                        g_game->replay.width, g_game->replay.height, w, h);
+        g_game->player->begin(0);
     }
     md_watch_visibility();
     // Frames come with the browser's animation frames; main returns and the page runs on.

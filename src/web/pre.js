@@ -12,10 +12,30 @@
 // stored. The connection is reopened when the browser closes it (site data cleared) and closed at
 // once when another page deletes or upgrades the database, which would otherwise wait for ever.
 // The first failure of a session is shown to the player (mdShowSaveProblem, from the page).
+//
+// A replay asked for with ?replay=URL is fetched into /replay/play.replay before main runs; it
+// plays in a scratch folder of its own, so that tab neither waits for the others nor reads or
+// writes the stored progress.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
+  FS.mkdir('/replay');
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
+  var replayUrl = new URLSearchParams(location.search).get('replay');
+  if (replayUrl !== null) {
+    addRunDependency('merryden-replay');
+    fetch(replayUrl).then(function (res) {
+      if (!res.ok) throw new Error('the server answered ' + res.status);
+      return res.arrayBuffer();
+    }).then(function (bytes) {
+      FS.writeFile('/replay/play.replay', new Uint8Array(bytes));
+    }).catch(function (e) {
+      console.error('Replay: [' + replayUrl + '] cannot be fetched: ' + (e && e.message ? e.message : e));
+    }).finally(function () {
+      removeRunDependency('merryden-replay');
+    });
+    return;
+  }
   addRunDependency('merryden-save');
   Module.mdTab.whenPlaying(function () {
     Module.mdStorage.watch();

@@ -42,6 +42,8 @@ target_include_directories(merryden_web PRIVATE ${ROOT}/engine/include ${ROOT}/e
 # Ahead of the SDL 1 headers that emcc always adds as system headers.
 target_include_directories(merryden_web BEFORE PRIVATE "${MERRYDEN_WEB_CACHE}/sdl2/include/SDL2")
 target_link_libraries(merryden_web PRIVATE SDL2::SDL2-static)
+# A replay names the program that recorded it; desktop and browser of one version play each other's.
+target_compile_definitions(merryden_web PRIVATE MERRYDEN_VERSION="${PROJECT_VERSION}")
 
 set(SITE "${CMAKE_BINARY_DIR}/site")
 set_target_properties(merryden_web PROPERTIES OUTPUT_NAME merryden SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SITE})

@@ -5,7 +5,8 @@
 // a laptop tab (portrait, then landscape; service workers blocked, so every file comes from the
 // server) and a phone (390 x 844 CSS px at 3 device pixels each, touch), where the game is meant
 // to be played: windows centred and whole, a heart saved on start, a full storage told to the
-// player, two tabs, offline play after a first visit, and the page installable.
+// player, two tabs, offline play after a first visit, and the page installable; and replays
+// recorded in the browser played on the desktop program and back.
 // Screenshots, the pages' consoles and the measured figures go to OUT_DIR.
 //
 // Usage: node browser_test.js SITE_DIR OUT_DIR   (playwright-core found through NODE_PATH;
@@ -26,6 +27,18 @@ if (!siteDir || !outDir) {
 fs.mkdirSync(outDir, { recursive: true });
 
 const PLAY = [320, 205]; // the title's Play button on a 9:16 screen, design points
+// The frame the replay cases record and play on: the desktop's --size 540x960, a tab at one
+// pixel per CSS pixel.
+const REPLAY_VIEWPORT = { width: 540, height: 960 };
+// The desktop program (tests/CMakeLists.txt passes the test build's), for the replay round trips.
+const DESKTOP = process.env.MERRYDEN_DESKTOP_PROGRAM || path.join(__dirname, '..', '..', 'build', 'test', 'merryden');
+function desktop(args) {
+  const run = childProcess.spawnSync(DESKTOP, args, {
+    encoding: 'utf8', timeout: 120000,
+    env: { ...process.env, SDL_AUDIODRIVER: 'dummy', SDL_VIDEODRIVER: 'dummy' },
+  });
+  return { status: run.status, stdout: run.stdout || '', stderr: run.stderr || (run.error ? String(run.error) : '') };
+}
 const PROFILES = {
   laptop: { viewport: { width: 540, height: 960 }, hasTouch: true, serviceWorkers: 'block' },
   phone: { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
@@ -197,6 +210,65 @@ const CASES = [
     const files = await c.page.evaluate(() => FS.readdir('/save'));
     check(files.includes('user.xml.broken'), 'the broken save is kept as user.xml.broken (' + files.join(' ') + ')');
     check((await c.tab.state()).player.ap === 5, 'a fresh record: 5 hearts');
+  } },
+  // Replays: one round trip per platform pair, on a canvas of the recorded size (540 x 960 pixels).
+  { profile: 'laptop', name: 'replay: a session recorded in the browser plays back on the desktop', run: async (c) => {
+    await c.page.setViewportSize(REPLAY_VIEWPORT);
+    await c.page.goto(c.url + '?record=1');
+    await c.tab.waitTitle();
+    check(await c.page.isVisible('#download'), 'recording: the page offers "Download replay"');
+    const [px, py] = await c.tab.toPage(PLAY[0], PLAY[1]);
+    await c.page.mouse.click(px, py);
+    await c.tab.waitScene('map');
+    const name = 'btSetting';
+    const at = await until('the settings button', () => c.page.evaluate((n) => {
+      const p = Module.allocateUTF8(n);
+      const x = Module._md_widget_centre(p, 0), y = Module._md_widget_centre(p, 1);
+      return x > 0 ? [Module._md_design_to_page(x, y, 0), Module._md_design_to_page(x, y, 1)] : null;
+    }, name), 10);
+    await c.page.mouse.click(at[0], at[1]);
+    await until('the settings window', async () => (await c.tab.state()).windows.length > 0, 10);
+    await sleep(500);
+    const [download] = await Promise.all([c.page.waitForEvent('download'), c.page.click('#download')]);
+    const file = path.join(outDir, 'web-recorded.replay');
+    await download.saveAs(file);
+    const text = fs.readFileSync(file, 'utf8');
+    check(/^merryden-replay 1\n/.test(text) && /\nsize 540 960\n/.test(text) && /\n\d+ end\n$/.test(text),
+          'the download is a whole recording of a 540 x 960 frame (' + text.length + ' bytes)');
+    check(/ touch-down 0 /.test(text) && / check scene=/.test(text), 'it holds the taps and the checks');
+    check(!(await c.tab.state()).recording, 'the download ended the recording');
+    const run = desktop(['--offscreen', '--replay', file]);
+    check(run.status === 0 && /matched, \d+ frames/.test(run.stdout),
+          'the desktop plays it back: status ' + run.status + ', ' + (run.stdout + run.stderr).trim().split('\n').pop());
+  } },
+  { profile: 'laptop', name: 'replay: a session recorded on the desktop plays back in the browser', run: async (c) => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'merryden-replay-'));
+    try {
+      const script = path.join(dir, 'session.txt');
+      fs.writeFileSync(script, 'wait 4.5\ntap ' + PLAY.join(' ') + '\nwaitfor btSetting\ntapw btSetting\nwait 1\nquit\n');
+      const file = path.join(outDir, 'desktop-recorded.replay');
+      const rec = desktop(['--offscreen', '--size', '540x960', '--data-dir', path.join(dir, 'data'),
+                           '--record', file, '--script', script]);
+      if (!check(rec.status === 0 && fs.existsSync(file), 'the desktop records a session (status ' + rec.status + ')')) return;
+      await c.page.route('**/desktop.replay', (route) => route.fulfill({ body: fs.readFileSync(file), contentType: 'text/plain' }));
+      await c.page.setViewportSize(REPLAY_VIEWPORT);
+      await c.page.goto(c.url + '?replay=desktop.replay');
+      const s = await until('the replay to end', async () => {
+        const st = await c.tab.state();
+        return st.replay && st.replay.status >= 0 ? st : null;
+      }, 90);
+      check(s.replay.status === 0 && /^replay matched, \d+ frames$/.test(s.replay.result),
+            'the browser plays it back: ' + s.replay.result);
+      check(s.windows.includes('PopSetting'), 'and ends where the desktop did, on the settings window (' + s.windows + ')');
+      check(await c.tab.shown('notice'), 'the page says how it went: ' + (await c.page.textContent('#noticeText')));
+      await c.tab.shot('web-replay.png');
+      await c.page.unroute('**/desktop.replay');
+      // The next case goes on from the game's title, as played from the stored progress.
+      await c.page.goto(c.url);
+      await c.tab.waitTitle();
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
   } },
   { profile: 'laptop', name: 'a landscape tab: the 3:4 picture in the middle, bands that take no taps', run: async (c) => {
     await c.page.setViewportSize({ width: 1280, height: 720 });

@@ -55,58 +55,76 @@ uint64_t ReplayPlayer::frame() const {
     return platform_.frameNumber();
 }
 
-int ReplayPlayer::run(uint64_t until, bool realTime, std::string& message) {
-    const uint64_t last = until ? until : replay_.endFrame;
+void ReplayPlayer::begin(uint64_t until) {
+    last_ = until ? until : replay_.endFrame;
+    nextEvent_ = nextCheck_ = 0;
+    status_ = 0;
+    over_ = false;
+    message_.clear();
     if (hooks_.setClock) hooks_.setClock(replay_.clock);
     platform_.setUserInputBlocked(true);
-    size_t nextEvent = 0, nextCheck = 0;
-    int status = 0;
-    while (status == 0) {
-        // The state after f steps is checked before the inputs that arrived for step f, as the
-        // recording wrote it.
-        const uint64_t f = platform_.frameNumber();
-        while (nextCheck < replay_.checks.size() && replay_.checks[nextCheck].frame < f)
-            ++nextCheck;
-        if (nextCheck < replay_.checks.size() && replay_.checks[nextCheck].frame == f) {
-            const ReplayCheck& want = replay_.checks[nextCheck];
-            const ReplayCheck got = checkState(f, hooks_);
-            for (const auto& [name, hash] : want.parts) {
-                uint32_t mine = 0;
-                bool found = false;
-                for (const auto& [n, h] : got.parts)
-                    if (n == name) found = true, mine = h;
-                if (!found || mine != hash) {
-                    message = "replay diverged at frame " + std::to_string(f) + ": " + name + " differs";
-                    status = DIVERGED;
-                    break;
-                }
-            }
-            ++nextCheck;
-        }
-        if (status) break;
-        for (; nextEvent < replay_.events.size() && replay_.events[nextEvent].first <= f; ++nextEvent) {
-            const InputEvent& e = replay_.events[nextEvent].second;
-            if (e.kind == InputEvent::Kind::Clock) {
-                if (hooks_.setClock) hooks_.setClock(e.seconds);
-            } else {
-                platform_.deliver(e);
+}
+
+bool ReplayPlayer::step(bool draw) {
+    if (over_) return false;
+    over_ = true; // until this step has run
+    // The state after f steps is checked before the inputs that arrived for step f, as the
+    // recording wrote it.
+    const uint64_t f = platform_.frameNumber();
+    while (nextCheck_ < replay_.checks.size() && replay_.checks[nextCheck_].frame < f)
+        ++nextCheck_;
+    if (nextCheck_ < replay_.checks.size() && replay_.checks[nextCheck_].frame == f) {
+        const ReplayCheck& want = replay_.checks[nextCheck_];
+        const ReplayCheck got = checkState(f, hooks_);
+        for (const auto& [name, hash] : want.parts) {
+            uint32_t mine = 0;
+            bool found = false;
+            for (const auto& [n, h] : got.parts)
+                if (n == name) found = true, mine = h;
+            if (!found || mine != hash) {
+                message_ = "replay diverged at frame " + std::to_string(f) + ": " + name + " differs";
+                status_ = DIVERGED;
+                return false;
             }
         }
-        if (status || f >= last || platform_.isQuitRequested()) break;
+        ++nextCheck_;
+    }
+    for (; nextEvent_ < replay_.events.size() && replay_.events[nextEvent_].first <= f; ++nextEvent_) {
+        const InputEvent& e = replay_.events[nextEvent_].second;
+        if (e.kind == InputEvent::Kind::Clock) {
+            if (hooks_.setClock) hooks_.setClock(e.seconds);
+        } else {
+            platform_.deliver(e);
+        }
+    }
+    if (f >= last_ || platform_.isQuitRequested()) return false;
+    if (!platform_.stepFrame(Platform::VIRTUAL_FRAME, draw) && platform_.isQuitRequested()) return false;
+    if (platform_.frameNumber() == f) {
+        message_ = "replay stopped at frame " + std::to_string(f) + ": the game runs no more frames";
+        status_ = DIVERGED;
+        return false;
+    }
+    over_ = false;
+    return true;
+}
+
+void ReplayPlayer::finish() {
+    platform_.setUserInputBlocked(false);
+}
+
+int ReplayPlayer::run(uint64_t until, bool realTime, std::string& message) {
+    begin(until);
+    for (;;) {
         const double started = realTime ? SDL_GetTicks() / 1000.0 : 0;
-        if (!platform_.stepFrame(Platform::VIRTUAL_FRAME) && platform_.isQuitRequested()) break;
-        if (platform_.frameNumber() == f) {
-            message = "replay stopped at frame " + std::to_string(f) + ": the game runs no more frames";
-            status = DIVERGED;
-            break;
-        }
+        if (!step()) break;
         if (realTime) {
             const double left = Platform::VIRTUAL_FRAME - (SDL_GetTicks() / 1000.0 - started);
             if (left > 0.001) SDL_Delay(Uint32(left * 1000));
         }
     }
-    platform_.setUserInputBlocked(false);
-    return status;
+    finish();
+    message = message_;
+    return status_;
 }
 
 } // namespace engine::sdl

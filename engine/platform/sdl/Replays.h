@@ -66,10 +66,28 @@ class ReplayPlayer {
     /// The frame reached.
     uint64_t frame() const;
 
+    // The same one step at a time, for a host that owns the loop (the browser's animation
+    // frames): begin(), then step() until it returns false, then finish().
+    /// Sets the recorded clock and shuts the user's own input out.
+    void begin(uint64_t until);
+    /// Checks the state at this frame, hands over its inputs and runs one step (drawn when
+    /// `draw`). False once playback is over: the last frame reached, a check that differs
+    /// (status() DIVERGED, message()), or the game ended.
+    bool step(bool draw = true);
+    /// Lets the user's input in again.
+    void finish();
+    int status() const { return status_; }
+    const std::string& message() const { return message_; }
+
   private:
     Platform& platform_;
     const Replay& replay_;
     ReplayHooks hooks_;
+    uint64_t last_ = 0;
+    size_t nextEvent_ = 0, nextCheck_ = 0;
+    int status_ = 0;
+    bool over_ = false;
+    std::string message_;
 };
 
 } // namespace engine::sdl

@@ -851,10 +851,15 @@ bool Platform::runOneFrame() {
     return !quit_ && !Director::getInstance()->isEndRequested();
 }
 
-bool Platform::stepFrame(double dt) {
+bool Platform::stepFrame(double dt, bool draw) {
     processEvents();
     if (quit_) return false;
-    if (!background_) renderFrame(float(dt)); // minimised, no time passes for the game
+    if (!background_) { // minimised, no time passes for the game
+        if (draw)
+            renderFrame(float(dt));
+        else
+            stepWithoutDrawing(float(dt));
+    }
     return !quit_ && !Director::getInstance()->isEndRequested();
 }
 

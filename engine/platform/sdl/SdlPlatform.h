@@ -145,8 +145,8 @@ class Platform {
     /// display does not. False once the program should end.
     bool runOneFrame();
     /// Virtual time: handles pending events, then one frame of exactly `dt` seconds, drawn and
-    /// presented. False once the program should end.
-    bool stepFrame(double dt = VIRTUAL_FRAME);
+    /// presented (or, without `draw`, only run). False once the program should end.
+    bool stepFrame(double dt = VIRTUAL_FRAME, bool draw = true);
     /// Replaces the wall clock and the wait of real-time mode (tests use a clock they move).
     void setClock(Clock clock, Sleep sleep);
     /// Runs VIRTUAL_FRAME frames until `seconds` have passed (rounded to whole frames).
