@@ -17,6 +17,7 @@
 #include "EditorBot.h"
 #include "EditorGames.h"
 #include "GameMonkey.h"
+#include "app/Comfort.h"
 #include "app/GameApp.h"
 #include "app/JniUtil.h"
 #include "app/ScriptCommands.h"
@@ -264,6 +265,9 @@ int main(int argc, char** argv) {
     hooks.state = gameStateParts;
     hooks.setClock = [&replayedClock](int64_t seconds) { replayedClock = seconds; };
     hooks.readClock = systemSeconds;
+    // The system's wish for reduced motion is not in a recording: while one is made or played
+    // (or the monkey plays), only the player's own switch, kept in the recorded sound.xml, counts.
+    if (!opt.replay.empty() || !opt.record.empty() || opt.monkey) Comfort::setSystemReducedMotion(false);
     if (!opt.replay.empty()) {
         engine::TextureCache::getInstance()->setDeterministic(true);
         replayedClock = replay.clock;

@@ -438,6 +438,9 @@ int main() {
     if (playing) seed = g_game->replay.seed;
     if (recording) seed = std::random_device()() & 0x7fffffff;
     if (playing || recording) {
+        // The system's wish for reduced motion is not in a recording: while one is made or
+        // played, only the player's own switch (in sound.xml, which is recorded) counts.
+        Comfort::setSystemReducedMotion(false);
         // Images load in step with the frames, as on the desktop when it records or plays.
         engine::TextureCache::getInstance()->setDeterministic(true);
     }
