@@ -60,9 +60,6 @@ std::string helpText(const LaunchOptions& opt) {
            "elsewhere.\n";
 }
 
-/// The player's files a replay starts from, by name.
-const char* const kPlayerFiles[] = {UserData::kFileName, SoundSettings::kFileName, SeenKinds::kFileName};
-
 std::string withSlash(std::string dir) {
     if (!dir.empty() && dir.back() != '/') dir += '/';
     return dir;
@@ -80,18 +77,6 @@ bool readBytes(const std::string& path, std::string& out) {
 int64_t systemSeconds() {
     using namespace std::chrono;
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-}
-
-/// The game's state in the parts a replay hashes: the screen, its windows, the board (with its
-/// score and limit), the player record and the sound switches.
-std::vector<std::pair<std::string, std::string>> gameStateParts() {
-    const nlohmann::ordered_json j = ScriptCommands::stateJson();
-    auto part = [&](const char* key) { return j.contains(key) ? j[key].dump() : std::string("-"); };
-    return {{"scene", part("scene")},
-            {"windows", part("windows")},
-            {"board", part("board")},
-            {"player", part("player")},
-            {"sound", part("musicOn") + part("soundOn")}};
 }
 
 /// A new empty folder for a replay's player files, removed when the replay ends.
@@ -196,7 +181,7 @@ int main(int argc, char** argv) {
             }
             opt.dataDir = scratch;
         }
-        for (const char* name : kPlayerFiles) {
+        for (const std::string& name : ScriptCommands::replayPlayerFiles()) {
             const std::string path = withSlash(opt.dataDir) + name;
             std::error_code removeError;
             std::filesystem::remove(path, removeError);
@@ -262,7 +247,7 @@ int main(int argc, char** argv) {
     int64_t replayedClock = 0;
     std::unique_ptr<engine::sdl::ReplayRecorder> recorder;
     engine::sdl::ReplayHooks hooks;
-    hooks.state = gameStateParts;
+    hooks.state = ScriptCommands::replayStateParts;
     hooks.setClock = [&replayedClock](int64_t seconds) { replayedClock = seconds; };
     hooks.readClock = systemSeconds;
     // The system's wish for reduced motion is not in a recording: while one is made or played
@@ -279,7 +264,7 @@ int main(int argc, char** argv) {
         header.seed = opt.seed;
         platform.frameShape(header.width, header.height);
         header.clock = systemSeconds();
-        for (const char* name : kPlayerFiles) {
+        for (const std::string& name : ScriptCommands::replayPlayerFiles()) {
             std::string bytes;
             if (readBytes(files->getWritablePath() + name, bytes)) header.files[name] = bytes;
         }

@@ -7,6 +7,7 @@
 
 #include "app/Global.h"
 #include "app/SoundMgr.h"
+#include "app/SoundSettings.h"
 #include "board/BoardState.h"
 #include "board/MapBoard.h"
 #include "engine/Director.h"
@@ -14,6 +15,7 @@
 #include "engine/ScriptCommands.h"
 #include "engine/Value.h"
 #include "level/BoardView.h"
+#include "player/SeenKinds.h"
 #include "player/UserData.h"
 #include "windows/BaseUI.h"
 #include "windows/PublicPopWin.h"
@@ -157,6 +159,22 @@ nlohmann::ordered_json stateJson() {
         j["board"] = BoardState::toJson(*board, engine::Director::getInstance()->getTotalTime(),
                                         PublicPopWin::getRequests());
     return j;
+}
+
+std::vector<std::pair<std::string, std::string>> replayStateParts() {
+    const nlohmann::ordered_json j = stateJson();
+    auto part = [&](const char* key) { return j.contains(key) ? j[key].dump() : std::string("-"); };
+    return {{"scene", part("scene")},
+            {"windows", part("windows")},
+            {"board", part("board")},
+            {"player", part("player")},
+            {"sound", part("musicOn") + part("soundOn")}};
+}
+
+const std::vector<std::string>& replayPlayerFiles() {
+    static const std::vector<std::string> files = {UserData::kFileName, SoundSettings::kFileName,
+                                                   SeenKinds::kFileName};
+    return files;
 }
 
 std::vector<engine::Vec2> boardCellCentres(float& cellStep) {

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Types.h"
@@ -17,6 +19,12 @@ namespace ScriptCommands {
 void registerAll();
 /// What `state` writes, for the running scene.
 nlohmann::ordered_json stateJson();
+/// What a replay hashes of the game's state (the desktop and the browser must agree): the
+/// screen, its windows, the board (with its score and limit), the player record and the sound
+/// switches, each as the text of its part of stateJson.
+std::vector<std::pair<std::string, std::string>> replayStateParts();
+/// The player's files a replay starts from, in the writable folder.
+const std::vector<std::string>& replayPlayerFiles();
 /// The centres of the running board's cells on screen (design points), with the distance from
 /// one cell to the next; empty outside a level.
 std::vector<engine::Vec2> boardCellCentres(float& cellStep);

@@ -64,8 +64,6 @@ constexpr const char* kSaveDir = "/save/";
 constexpr const char* kRecordPath = "/replay/session.replay";
 constexpr const char* kPlayPath = "/replay/play.replay";
 constexpr const char* kReplayDataDir = "/replay-data/";
-/// The player's files a replay starts from.
-const char* const kPlayerFiles[] = {UserData::kFileName, SoundSettings::kFileName, SeenKinds::kFileName};
 
 // clang-format off
 EM_JS(void, md_persist, (const char* path), {
@@ -118,17 +116,6 @@ bool readBytes(const std::string& path, std::string& out) {
     return true;
 }
 
-/// The game's state in the parts a replay hashes, as the desktop program takes them.
-std::vector<std::pair<std::string, std::string>> gameStateParts() {
-    const nlohmann::ordered_json j = ScriptCommands::stateJson();
-    auto part = [&](const char* key) { return j.contains(key) ? j[key].dump() : std::string("-"); };
-    return {{"scene", part("scene")},
-            {"windows", part("windows")},
-            {"board", part("board")},
-            {"player", part("player")},
-            {"sound", part("musicOn") + part("soundOn")}};
-}
-
 struct WebGame {
     std::unique_ptr<engine::sdl::Platform> platform;
     std::unique_ptr<GameApp> app;
@@ -148,7 +135,7 @@ WebGame* g_game = nullptr;
 
 engine::sdl::ReplayHooks replayHooks() {
     engine::sdl::ReplayHooks hooks;
-    hooks.state = gameStateParts;
+    hooks.state = ScriptCommands::replayStateParts;
     hooks.setClock = [](int64_t seconds) { g_game->replayedClock = seconds; };
     hooks.readClock = systemSeconds;
     return hooks;
@@ -163,7 +150,7 @@ bool startRecording(unsigned long seed) {
     header.seed = seed;
     g_game->platform->frameShape(header.width, header.height);
     header.clock = systemSeconds();
-    for (const char* name : kPlayerFiles) {
+    for (const std::string& name : ScriptCommands::replayPlayerFiles()) {
         std::string bytes;
         if (readBytes(std::string(kSaveDir) + name, bytes)) header.files[name] = bytes;
     }
@@ -191,7 +178,7 @@ bool loadReplay() {
                 MERRYDEN_VERSION;
     } else {
         engine::FileUtils::getInstance()->createDirectory(kReplayDataDir);
-        for (const char* name : kPlayerFiles) {
+        for (const std::string& name : ScriptCommands::replayPlayerFiles()) {
             const std::string path = std::string(kReplayDataDir) + name;
             std::remove(path.c_str());
             auto it = g_game->replay.files.find(name);
