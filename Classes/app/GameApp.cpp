@@ -9,6 +9,7 @@
 #include "app/Loading.h"
 #include "app/SoundSettings.h"
 #include "board/Random.h"
+#include "data/DesignSize.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/Scheduler.h"

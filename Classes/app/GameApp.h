@@ -8,9 +8,6 @@
 
 class GameApp : public engine::Application {
   public:
-    /// Design resolution, points.
-    static constexpr float kDesignWidth = 640;
-    static constexpr float kDesignHeight = 1136;
     /// Window of a freshly created view, pixels.
     static constexpr float kFrameWidth = 540;
     static constexpr float kFrameHeight = 960;

@@ -10,6 +10,7 @@
 #include "app/SoundMgr.h"
 #include "board/BoardHost.h"
 #include "board/Random.h"
+#include "data/DesignSize.h"
 #include "data/SysMap.h"
 #include "data/SysMapGrid.h"
 #include "engine/Actions.h"
@@ -230,11 +231,11 @@ void MapBoard::addTouchListeners() {
 }
 
 void MapBoard::placeOnScreen() {
-    engine::Size frame(640, 1136);
+    engine::Size frame(kDesignWidth, kDesignHeight);
     if (engine::GLView* glView = engine::Director::getInstance()->getOpenGLView())
         frame = glView->getFrameSize();
-    float s = std::min(frame.width / 640.0f, frame.height / 1136.0f);
-    setPosition((frame.width - 640.0f * s) / 2.0f + 5.0f * s, -250.0f);
+    float s = std::min(frame.width / kDesignWidth, frame.height / kDesignHeight);
+    setPosition((frame.width - kDesignWidth * s) / 2.0f + 5.0f * s, -250.0f);
 }
 
 void MapBoard::setAlignCenter() {

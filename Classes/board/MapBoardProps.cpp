@@ -7,6 +7,7 @@
 #include "board/BoardArt.h"
 #include "board/BoardHost.h"
 #include "board/Random.h"
+#include "data/DesignSize.h"
 #include "engine/Actions.h"
 
 using engine::Vec2;
@@ -208,7 +209,8 @@ void MapBoard::showEffectArrow(const Vec2& from, const Vec2& to, const std::func
 }
 
 void MapBoard::showPropsEffectClear(const Vec2& to, const std::function<void()>& callback) {
-    const Vec2 start(640.0f - float(alignOffsetX), 1386.0f - float(alignOffsetY));
+    // From the top right corner of the design screen (the board stands 250 points below it).
+    const Vec2 start(kDesignWidth - float(alignOffsetX), kDesignHeight + 250.0f - float(alignOffsetY));
     engine::Node* beam = createEffectNode(BoardArt::kEffectLineImage);
     beam->setPosition(start);
     beam->setRotation(getAngle(start, to));

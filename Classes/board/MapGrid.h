@@ -9,6 +9,7 @@
 
 #include "board/MapItem.h"
 #include "board/MoveDirection.h"
+#include "data/DesignSize.h"
 #include "data/ItemID.h"
 #include "data/MapItemType.h"
 #include "data/SysMapGrid.h"
@@ -31,7 +32,8 @@ class MapGrid : public engine::Sprite {
 
     /// The centre of cell `index` in the board's layers.
     static engine::Vec2 positionOf(int index) {
-        return engine::Vec2(float(index % 9) * kSize + kHalf, 1136.0f - float(index / 9) * kSize - kHalf);
+        return engine::Vec2(float(index % 9) * kSize + kHalf,
+                            kDesignHeight - float(index / 9) * kSize - kHalf);
     }
     engine::Vec2 getCellPosition() const { return positionOf(index); }
 

@@ -6,6 +6,7 @@
 
 #include "app/Global.h"
 #include "board/BoardArt.h"
+#include "data/DesignSize.h"
 #include "data/SysMap.h"
 #include "data/SysMapGrid.h"
 #include "engine/Director.h"
@@ -27,14 +28,14 @@ constexpr int kHeaderWords = 19;
 // Palette: two rows under the board.
 constexpr int kPaletteColumns = 12;
 constexpr float kPaletteTop = 285;
-constexpr float kPaletteCell = 640.0f / kPaletteColumns;
+constexpr float kPaletteCell = kDesignWidth / kPaletteColumns;
 constexpr float kPaletteRow = 62;
 // Buttons along the top and the settings steppers below them.
 constexpr float kButtonY = 1100;
 constexpr float kButtonHeight = 48;
 constexpr float kStepperTop = 1060;
 constexpr float kStepperHeight = 40;
-constexpr float kStepperWidth = 640.0f / 3;
+constexpr float kStepperWidth = kDesignWidth / 3;
 constexpr int kProblemLines = 5;
 constexpr float kTextSize = 20;
 constexpr float kSmallText = 15;
@@ -487,7 +488,7 @@ void EditorView::drawSettings() {
     settingsLayer_->removeAllChildren();
     engine::DrawNode* back = engine::DrawNode::create();
     settingsLayer_->addChild(back, 0);
-    const float bw = 640.0f / kButtonCount;
+    const float bw = kDesignWidth / kButtonCount;
     for (int i = 0; i < kButtonCount; ++i) {
         const bool off = (i == 0 && !doc_.canUndo()) || (i == 1 && !doc_.canRedo());
         back->drawSolidRect(Vec2(i * bw + 4, kButtonY - kButtonHeight / 2),
@@ -562,7 +563,7 @@ bool EditorView::onTouchBegan(engine::Touch* t) {
         return true;
     }
     if (std::abs(p.y - kButtonY) <= kButtonHeight / 2) {
-        switch (int(p.x / (640.0f / kButtonCount))) {
+        switch (int(p.x / (kDesignWidth / kButtonCount))) {
         case 0:
             setStatus(doc_.undo() ? "undone" : "nothing to undo");
             break;

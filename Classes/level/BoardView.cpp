@@ -13,6 +13,7 @@
 #include "app/SoundType.h"
 #include "board/BoardArt.h"
 #include "board/MapBoard.h"
+#include "data/DesignSize.h"
 #include "data/LevelKinds.h"
 #include "data/Sys.h"
 #include "data/SysMap.h"
@@ -268,11 +269,11 @@ void BoardView::buildBoard() {
     mapBoard->setHost(this); // tells us at once when the board is already unplayable
 }
 
-// The layout is made for 640 × 1136. The top group follows the top of the visible area and the
+// The layout is made for the design screen. The top group follows the top of the visible area and the
 // bottom group its bottom; on a screen narrower than 9:16 both shrink so that nothing is cut.
 void BoardView::placeHud() {
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    const float shrink = std::min(1.0f, visible.width / 640.0f);
+    const float shrink = std::min(1.0f, visible.width / kDesignWidth);
     if (Widget* top = getWidgetByName("Image_9")) {
         top->setPositionY(top->getPositionY() - visibleOrigin.y);
         top->setScale(shrink);
@@ -304,15 +305,15 @@ void BoardView::fitBoard() {
         bottom = std::max({bottom, highest(getWidgetByName("ImgDown")), highest(getWidgetByName("btDaoju1")),
                            highest(getWidgetByName("btPause"))});
     }
-    // The board keeps its 5-point side margins of the 640-point design width.
+    // The board keeps its 5-point side margins of the design width.
     const float boardSide = 9 * MapGrid::kSize;
     const float room = std::max(1.0f, top - bottom - 2 * kBoardMargin);
-    const float scale = std::min({1.0f, visible.width / 640.0f, room / boardSide});
+    const float scale = std::min({1.0f, visible.width / kDesignWidth, room / boardSide});
     mapBoard->setScale(scale);
     // The middle of the 9 × 9 area, moved by the board's own centring offset, goes to the middle
     // of the room (the layer scales about its anchor, so the position is corrected afterwards).
     const Vec2 areaCentre(boardSide / 2 - float(mapBoard->alignOffsetX),
-                          1136.0f - boardSide / 2 - float(mapBoard->alignOffsetY));
+                          kDesignHeight - boardSide / 2 - float(mapBoard->alignOffsetY));
     const Vec2 want(visibleOrigin.x + visible.width / 2, (top + bottom) / 2);
     const Vec2 got = convertToNodeSpace(mapBoard->convertToWorldSpace(areaCentre));
     mapBoard->setPosition(mapBoard->getPosition() + (want - got));

@@ -39,8 +39,6 @@ constexpr float kSlotX[MainView::kPageSize] = {533, 375, 171, 75, 165, 346, 500,
 constexpr float kSlotY[MainView::kPageSize] = {194, 265, 254, 375,  532,  510,  534, 680,
                                                826, 827, 857, 1007, 1110, 1086, 1138};
 
-constexpr float kDesignHeight = 1136;
-constexpr float kDesignWidth = 640;
 constexpr const char* kContainerLayout = "ScrollContainer";
 constexpr const char* kHudDigits = "merrydenUI/newNum/jixu.png";
 constexpr const char* kClockKey = "MainView::updateHeart";

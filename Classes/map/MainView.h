@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "data/DesignSize.h"
 #include "data/SysMap.h"
 #include "engine/Events.h"
 #include "engine/Types.h"
@@ -34,12 +35,12 @@ class MainView : public BaseUI {
     static constexpr int kLevelCount = SysMap::kLevelCount;
     /// Levels per page; a page is two background tiles high.
     static constexpr int kPageSize = 15;
-    static constexpr float kPageHeight = 1136;
+    static constexpr float kPageHeight = kDesignHeight;
     /// Nodes stand this much lower than the table position getCheckPointPos gives.
     static constexpr float kNodeDrop = 15;
     /// Background tiles (two per page, one on top) and their size.
     static constexpr int kTileCount = (kLevelCount / kPageSize) * 2 + 1;
-    static constexpr float kTileWidth = 640, kTileHeight = 568;
+    static constexpr float kTileWidth = kDesignWidth, kTileHeight = kDesignHeight / 2;
     /// Tags: the scene, the layout's root.
     static constexpr int kSceneTag = 1;
     static constexpr int kLayoutTag = 27;
