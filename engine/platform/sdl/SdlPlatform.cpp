@@ -10,6 +10,7 @@
 #include "Png.h"
 #include "SdlAudio.h"
 #include "SdlRenderer.h"
+#include "X11Window.h"
 #include "engine/Application.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -330,8 +331,9 @@ GLView* Platform::viewForGame(const std::string& title, const Rect& frame, float
                 if (w >= 1 && h >= 1) SDL_SetWindowSize(window_, int(w), int(h));
                 SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
             }
-            if (config_.fullscreen) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
             if (!config_.hiddenWindow) SDL_ShowWindow(window_);
+            // Once shown: without a window manager, full screen is done on the mapped window.
+            if (config_.fullscreen) toggleFullscreen();
         }
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
@@ -443,8 +445,44 @@ void Platform::enterForeground() {
 
 void Platform::toggleFullscreen() {
     if (!window_) return;
-    const bool full = SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    WindowBox now, display;
+    SDL_GetWindowPosition(window_, &now.x, &now.y);
+    SDL_GetWindowSize(window_, &now.w, &now.h);
+    SDL_Rect bounds{0, 0, now.w, now.h};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds);
+    display = {bounds.x, bounds.y, bounds.w, bounds.h};
+    const bool wm = fullscreen_.isFullscreen() || windowManagerDoesFullscreen(window_);
+    runWindowSteps(fullscreen_.toggle(wm, now, display));
+    if (fullscreen_.mode() == FullscreenSwitch::Mode::DESKTOP) {
+        // SDL waits a moment for the manager; what the server then has is what the window got.
+        int w = 0, h = 0;
+        realWindowSize(window_, w, h);
+        runWindowSteps(fullscreen_.confirm(w, h));
+    }
+    syncFrameSize();
+}
+
+void Platform::runWindowSteps(const std::vector<FullscreenSwitch::Step>& steps) {
+    using Kind = FullscreenSwitch::StepKind;
+    for (const FullscreenSwitch::Step& s : steps) {
+        switch (s.kind) {
+        case Kind::DESKTOP_ON:
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            break;
+        case Kind::DESKTOP_OFF:
+            SDL_SetWindowFullscreen(window_, 0);
+            break;
+        case Kind::BORDERLESS:
+        case Kind::BORDERED:
+            SDL_SetWindowBordered(window_, s.kind == Kind::BORDERED ? SDL_TRUE : SDL_FALSE);
+            break;
+        case Kind::PLACE:
+            SDL_SetWindowPosition(window_, s.box.x, s.box.y);
+            if (s.box.w > 0 && s.box.h > 0) SDL_SetWindowSize(window_, s.box.w, s.box.h);
+            SDL_RaiseWindow(window_);
+            break;
+        }
+    }
 }
 
 void Platform::resizeWindow(int width, int height) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "FullscreenSwitch.h"
 #include "engine/Events.h"
 #include "engine/Replay.h"
 #include "engine/Types.h"
@@ -186,8 +187,12 @@ class Platform {
     std::string rendererName() const;
     /// The SDL2_mixer audio service, or null when the config made another one.
     SdlAudio* audio() const;
-    /// Window mode: switches between a window and desktop full screen (F11 does it too).
+    /// Window mode: switches between a window and full screen (F11 does it too): the window
+    /// manager's desktop-sized full screen, or without one a borderless window over the display;
+    /// leaving gives the window back its place and size. The frame follows the size the window
+    /// really gets.
     void toggleFullscreen();
+    bool isFullscreen() const { return fullscreen_.isFullscreen(); }
     /// Window mode: asks SDL for a new window size; the resize event follows.
     void resizeWindow(int width, int height);
     /// Window mode: a modal yes / no question over the window. Offscreen: false, nothing asked.
@@ -275,6 +280,8 @@ class Platform {
     bool triggerDown_[2] = {false, false};
     void padKeyEvent(KeyCode key, bool down);
     void stickAxis(int axis, int value);
+    FullscreenSwitch fullscreen_;
+    void runWindowSteps(const std::vector<FullscreenSwitch::Step>& steps);
     bool shapeOverride_ = false; // offscreen: a delivered shape stays (the surface keeps its size)
 };
 
