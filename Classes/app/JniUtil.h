@@ -8,6 +8,16 @@
 #include <functional>
 #include <string>
 
+/// What a statistics line (JniUtil::stat, its first number) tells.
+enum StatType : int {
+    StatPropsBought = 1, ///< props bought with gold: the buy kind, the prop, the pieces
+    StatPropsUsed = 2,   ///< a prop fired from the props bar: the buy kind, the prop, 1
+    StatLevelStart = 3,  ///< a level started from its start window: 0, the level, 1
+    StatLevelLeft = 4,   ///< the failed window opened, or the level left or restarted: 0, level, 1
+    StatVictory = 5,     ///< the victory window opened: 0, the level, 1
+    StatGoldWon = 7,     ///< the victory window opened: 0, the gold won, 1
+};
+
 class JniUtil {
   public:
     /// Shows a quit question and calls answer(true) for yes, answer(false) for no, on the game

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/GameStatus.h"
 #include "board/MapItemBuff.h"
 #include "data/ItemID.h"
 #include "data/SysMap.h"
@@ -118,11 +119,11 @@ const char* key(LevelKind kind) {
 
 std::vector<LevelKind> in(const SysMap& map) {
     std::vector<LevelKind> found;
-    if (map.targetType == 2) add(found, LevelKind::Shells);
-    if (map.targetType == 3) add(found, LevelKind::Collect);
-    if (map.targetType == 5) add(found, LevelKind::Walker);
+    if (map.targetType == MapTargetShell) add(found, LevelKind::Shells);
+    if (map.targetType == MapTargetClear) add(found, LevelKind::Collect);
+    if (map.targetType == MapTargetWalker) add(found, LevelKind::Walker);
     if (map.limitType == 2) add(found, LevelKind::Seconds);
-    if (map.targetType == 3 || map.targetType == 4)
+    if (map.targetType == MapTargetClear || map.targetType == MapTargetDropOut)
         for (int i = 0; i < 3; ++i)
             if (map.needClearCnt[i] > 0) addItem(found, map.needClearItem[i]);
     for (int i = 0; i < 3; ++i) {
@@ -194,9 +195,9 @@ std::string pieceName(int itemId, int count) {
 std::string goalText(const SysMap& map) {
     const auto n = [](int v) { return std::to_string(v); };
     switch (map.targetType) {
-    case 1:
+    case MapTargetScore:
         return "Score " + n(map.targetValue) + " points";
-    case 2: {
+    case MapTargetShell: {
         int shells = 0;
         for (int i = 0; i < SysMap::kGridCount; ++i) {
             SysMapGrid cell;
@@ -205,17 +206,18 @@ std::string goalText(const SysMap& map) {
         }
         return shells == 1 ? "Break the shell" : "Break all " + n(shells) + " shells";
     }
-    case 3:
-    case 4: {
+    case MapTargetClear:
+    case MapTargetDropOut: {
         std::vector<std::string> parts;
         for (int i = 0; i < 3; ++i)
             if (map.needClearCnt[i] > 0)
                 parts.push_back(n(map.needClearCnt[i]) + " " +
                                 pieceName(map.needClearItem[i], map.needClearCnt[i]));
         if (parts.empty()) return "";
-        return map.targetType == 3 ? "Collect " + joined(parts) : "Bring " + joined(parts) + " down and out";
+        return map.targetType == MapTargetClear ? "Collect " + joined(parts)
+                                                : "Bring " + joined(parts) + " down and out";
     }
-    case 5:
+    case MapTargetWalker:
         return map.targetValue == 1 ? "Lead the chick home" : "Lead " + n(map.targetValue) + " chicks home";
     default:
         return "";

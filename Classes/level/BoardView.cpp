@@ -14,6 +14,7 @@
 #include "board/BoardArt.h"
 #include "board/MapBoard.h"
 #include "data/DesignSize.h"
+#include "data/GoalSlots.h"
 #include "data/LevelKinds.h"
 #include "data/Sys.h"
 #include "data/SysMap.h"
@@ -73,7 +74,6 @@ constexpr int kZBackground = -1, kZBoard = 0, kZLayout = 1, kZTarget = 2, kZComb
 // The count of a target slot: its scale and the height of its foot in the slot, points.
 constexpr float kSlotCountScale = 0.8f, kSlotCountY = 4;
 // The shells goal's icon: opaque, so it reads on the light slot.
-constexpr const char* kShellGoalImage = "res/shell_goal.png";
 
 // Room the board keeps from the HUD, points.
 constexpr float kBoardMargin = 8;
@@ -451,63 +451,51 @@ void BoardView::setTarget() {
             img->loadTexture(file);
     };
 
-    switch (mapBoard->targetType) {
-    case 1:
+    if (mapBoard->targetType == MapTargetScore) {
         visible("Panel_22", true);
         addCount(getWidgetByName("Panel_22"), mapBoard->targetValue, true);
-        break;
-    case 2:
-        visible("ImgTarget1", true);
-        addCount(getWidgetByName("ImgTarget1"), mapBoard->getShellCnt(), false);
-        loadItem(1, kShellGoalImage);
-        break;
-    case 3:
-    case 4:
-        for (int i = 1; i <= 3; ++i) {
-            if (mapBoard->needClearCnt[i - 1] <= 0) continue;
-            loadItem(i, "res/item_" + std::to_string(mapBoard->needClearItem[i - 1]) + ".png");
-            visible("ImgTarget" + std::to_string(i), true);
-            addCount(getWidgetByName("ImgTarget" + std::to_string(i)), mapBoard->needClearCnt[i - 1], false);
-        }
-        break;
-    case 5:
-        visible("ImgTarget1", true);
-        loadItem(1, "res/item_10.png");
-        break;
-    default:
-        break;
+    }
+    const int shells = mapBoard->targetType == MapTargetShell ? mapBoard->getShellCnt() : 0;
+    for (const GoalSlot& goal :
+         GoalSlots::of(mapBoard->targetType, mapBoard->needClearItem, mapBoard->needClearCnt, shells)) {
+        const std::string slot = "ImgTarget" + std::to_string(goal.slot);
+        loadItem(goal.slot, goal.image);
+        visible(slot, true);
+        if (goal.count != GoalSlot::kUncounted) addCount(getWidgetByName(slot), goal.count, false);
     }
     setValue("aLabelCheck", std::to_string(mapId));
 }
 
-void BoardView::addDoneMark(engine::Node* slot) {
-    if (!slot || slot->getUserData()) return;
+void BoardView::addDoneMark(int slot) {
+    Widget* box = getWidgetByName("ImgTarget" + std::to_string(slot));
+    if (!box || targetDone[slot - 1]) return;
     if (auto* mark = engine::Sprite::create(kDoneMark)) {
         mark->setPosition(70, 12);
         mark->setScale(1.77f);
-        slot->addChild(mark, 5);
+        box->addChild(mark, 5);
         mark->runAction(engine::ScaleTo::create(0.5f, 1.0f));
     }
-    slot->setUserData(reinterpret_cast<void*>(1));
+    targetDone[slot - 1] = true;
 }
 
 void BoardView::updateTargetValue() {
     if (!mapBoard) return;
-    auto refresh = [this](Widget* slot, int value) {
-        if (!slot) return;
-        auto* label = dynamic_cast<engine::LabelAtlas*>(slot->getChildByTag(kLabelTag));
+    auto refresh = [this](int slot, int value) {
+        Widget* box = getWidgetByName("ImgTarget" + std::to_string(slot));
+        if (!box) return;
+        auto* label = dynamic_cast<engine::LabelAtlas*>(box->getChildByTag(kLabelTag));
         if (!label) return;
         label->setString(std::to_string(std::max(0, value)));
-        if (value <= 0 && !slot->getUserData()) {
+        if (value <= 0 && !targetDone[slot - 1]) {
             label->setVisible(false);
             addDoneMark(slot);
         }
     };
-    if (mapBoard->targetType == 2) {
-        refresh(getWidgetByName("ImgTarget1"), mapBoard->getShellCnt());
-    } else if (mapBoard->targetType == 3 || mapBoard->targetType == 4) {
+    if (mapBoard->targetType == MapTargetShell) {
+        refresh(1, mapBoard->getShellCnt());
+    } else if (mapBoard->targetType == MapTargetClear || mapBoard->targetType == MapTargetDropOut) {
         for (int i = 1; i <= 3; ++i)
-            refresh(getWidgetByName("ImgTarget" + std::to_string(i)), mapBoard->needClearCnt[i - 1]);
+            refresh(i, mapBoard->needClearCnt[i - 1]);
     }
 }
 
@@ -914,9 +902,9 @@ void BoardView::btDaojuCallBack(engine::Ref* sender, TouchEventType type) {
     if (isPropUsing) return;
 
     const int n = button->getTag();
-    Widget* img = child(button, "img");
+    if (n < 1 || n > kPropButtons) return;
     auto* count = dynamic_cast<engine::ui::TextAtlas*>(child(button, "aLabelCnt"));
-    const int p = img ? img->getTag() : 0;
+    const int p = propsId[n - 1];
     UserData* user = UserData::getInstance();
     const int owned = user->getPropsCnt(p);
 
@@ -924,55 +912,31 @@ void BoardView::btDaojuCallBack(engine::Ref* sender, TouchEventType type) {
         const Vec2 centre = button->convertToWorldSpace(
             Vec2(button->getContentSize().width / 2, button->getContentSize().height / 2));
         mapBoard->setUsePropsPos(mapBoard->convertToNodeSpace(centre));
-        const int uses = count ? count->getTag() : 0;
-        if (uses >= kPropUsesPerLevel) {
+        if (propUses[n - 1] >= kPropUsesPerLevel) {
             showNotice("tip.png", kNoticeTag, 2.0f);
             return;
         }
-        auto spent = [&] {
-            JniUtil::stat(2, 4, p, 1);
-            if (count) {
-                count->setString(std::to_string(user->getPropsCnt(p)));
-                count->setTag(uses + 1);
-            }
-            isPropUsing = true;
-        };
-        switch (p) {
-        case 1:
-        case 2:
-        case 3:
-        case 6: {
-            if (!user->subProps(p, 1)) break;
-            const bool used = p == 1   ? mapBoard->usePropsBuffLine()
-                              : p == 2 ? mapBoard->usePropsBuffRange()
-                              : p == 3 ? mapBoard->usePropsBuffColor()
-                                       : mapBoard->usePropsShuffle();
-            if (!used) {
+        const bool known = p >= int(PropsID::BuffLine) && p <= int(PropsID::Shuffle);
+        if (known && user->subProps(p, 1)) {
+            const PropsID id = PropsID(p);
+            if (mapBoard->useProps(id)) {
+                JniUtil::stat(StatPropsUsed, PopBuyProps, p, 1);
+                if (count) count->setString(std::to_string(user->getPropsCnt(p)));
+                ++propUses[n - 1];
+                isPropUsing = true;
+                if (id == PropsID::Swap || id == PropsID::Clear) {
+                    // The board waits for the cell (or two) the prop acts on.
+                    propUsing = n;
+                    showNotice(id == PropsID::Swap ? "propTip1.png" : "propTip2.png", kNoticeTag, 0);
+                    setPropUsing(true, n);
+                } else if (id != PropsID::Shuffle) {
+                    SoundMgr::getInstance()->playSound(SoundLaunchProp);
+                }
+            } else {
+                // The board refused (it cannot place the pieces, another prop waits, the clear
+                // prop is used up): the piece goes back.
                 user->addProps(p, 1);
-                break;
             }
-            spent();
-            if (p != 6) SoundMgr::getInstance()->playSound(SoundLaunchProp);
-            break;
-        }
-        case 4:
-        case 5: {
-            if (!user->subProps(p, 1)) break;
-            const bool waiting = p == 4 ? mapBoard->usePropsSwap() : mapBoard->usePropsClear();
-            if (!waiting) {
-                // The board refused (another prop waits, or the clear prop is used up): the piece
-                // goes back, as for the props that act at once.
-                user->addProps(p, 1);
-                break;
-            }
-            spent();
-            propUsing = n;
-            showNotice(p == 4 ? "propTip1.png" : "propTip2.png", kNoticeTag, 0);
-            setPropUsing(true, n);
-            break;
-        }
-        default:
-            break;
         }
     } else {
         const SysProps* props = Sys::getInstance()->getPropsById(p);

@@ -41,7 +41,8 @@ class BoardView : public BaseUI, public BoardHost {
     static constexpr float kScoreFlightTime = 0.5f;
     /// Limit at and below which the counter warns.
     static constexpr int kLowLimit = 5;
-    /// Uses of one props-bar button per level.
+    /// Buttons of the props bar, and the uses of one per level.
+    static constexpr int kPropButtons = 4;
     static constexpr int kPropUsesPerLevel = 3;
     /// Pieces bought with gold when a button has none left.
     static constexpr int kPropsBought = 5;
@@ -125,6 +126,8 @@ class BoardView : public BaseUI, public BoardHost {
     /// Presses props-bar button n (1-4) as a finger's release would (keys 1-4, a pad's
     /// shoulders and triggers). False when the button is not there or takes no touch now.
     bool pressPropButton(int n);
+    /// Props fired from button n (1-4) in this level.
+    int getPropUses(int n) const { return n >= 1 && n <= kPropButtons ? propUses[n - 1] : 0; }
     /// The keyboard cursor's cell, or -1 while it is hidden.
     int getCursorCell() const;
     /// The running countdown picture, or null.
@@ -170,7 +173,9 @@ class BoardView : public BaseUI, public BoardHost {
     void playedUpdateScore(engine::Node* sprite, int totalScore);
     void updateScheduleScore(float dt);
     void updateLabel(float step, float current);
-    void addDoneMark(engine::Node* slot);
+    /// The done mark on target slot 1-3, once.
+    void addDoneMark(int slot);
+    bool targetDone[3] = {}; // the done mark of each target slot is shown
     /// Loads and uploads, a few a frame from the first frames on, every picture the board and
     /// its shows may need, so that none is made in the middle of play.
     void warmUpArt();
@@ -184,6 +189,7 @@ class BoardView : public BaseUI, public BoardHost {
     int artWaitFrames = 0;
     void showNotice(const std::string& frame, int tag, float seconds);
     void refreshPropButton(int n);
+    int propUses[kPropButtons] = {}; // props fired from each button in this level
     void leaveUnplayableLevel();
     engine::Vec2 bannerPoint() const;
 

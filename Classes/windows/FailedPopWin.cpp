@@ -48,7 +48,6 @@ bool isClose(long long reached, long long needed) {
 
 constexpr float kLevelIconGap = 26;
 const Vec2 kAgainPosition(250, 74);
-constexpr int kStatFailed = 4;
 
 } // namespace
 
@@ -124,7 +123,7 @@ bool FailedPopWin::init(FailedType type, const std::function<void()>& callback) 
     callback_ = callback;
     initWidget(kLayout, 2);
     openPop(true);
-    JniUtil::stat(kStatFailed, 0, Global::currMapId, 1);
+    JniUtil::stat(StatLevelLeft, 0, Global::currMapId, 1);
     setValue(names::levelLabel, std::to_string(Global::currMapId));
     if (Widget* label = getWidgetByName(names::levelLabel)) {
         label->setAnchorPoint(Vec2(0.5f, 0.5f));

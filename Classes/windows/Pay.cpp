@@ -7,9 +7,6 @@
 #include "engine/Log.h"
 #include "player/UserData.h"
 
-// Usage statistic of a gold purchase: kind 1, then the purchase kind, the prop and the count.
-static constexpr int kStatPurchase = 1;
-
 bool Pay::orderByGold(PopBuyType kind, int propId, int count) {
     engine::logDebug("orderByGoldCnt:%d", count);
     if (kind != PopBuyProps) return false;
@@ -33,6 +30,6 @@ bool Pay::pay(int propId, int count, int cost) {
     user->subGold(cost);
     user->addProps(propId, count);
     GameEvent::dispatch(GameEventName::OrderSuccess);
-    JniUtil::stat(kStatPurchase, PopBuyProps, propId, count);
+    JniUtil::stat(StatPropsBought, PopBuyProps, propId, count);
     return true;
 }

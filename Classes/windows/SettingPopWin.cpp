@@ -41,7 +41,6 @@ constexpr const char* kMotionOn = "UItex/setting/motion1.png";
 constexpr const char* kMotionOff = "UItex/setting/motion0.png";
 constexpr const char* kBigTextOn = "UItex/setting/text1.png";
 constexpr const char* kBigTextOff = "UItex/setting/text0.png";
-constexpr int kStatPauseChoice = 4;
 
 } // namespace
 
@@ -161,7 +160,7 @@ void SettingPopWin::onLevelButton(engine::Ref* sender, TouchEventType type, int 
     moveThen(getWidgetByName(names::popSetting),
              Vec2(getPosX(), visibleOrigin_.y + winSize_.height + kConfirmRise), [this, kind] {
                  closePopWin();
-                 JniUtil::stat(kStatPauseChoice, 0, Global::currMapId, 1);
+                 JniUtil::stat(StatLevelLeft, 0, Global::currMapId, 1);
                  PublicPopWin::showConfirmWin(kind);
              });
 }

@@ -2,6 +2,8 @@
 
 #include "app/Global.h"
 #include "app/JniUtil.h"
+#include "board/GameStatus.h"
+#include "data/GoalSlots.h"
 #include "data/LevelCheck.h"
 #include "data/LevelKinds.h"
 #include "data/LevelSource.h"
@@ -53,8 +55,7 @@ constexpr int kTargetDigitWidth = 19, kTargetDigitHeight = 33;
 // The level number's icon sits this far right of the label.
 constexpr float kLevelIconGap = 23;
 // Target slots: one, two or three centred by moving the first slot.
-constexpr float kSlotShiftMax = 141, kSlotShiftStep = 47, kSingleSlotShift = 94;
-constexpr int kStatStart = 3;
+constexpr float kSlotShiftMax = 141, kSlotShiftStep = 47;
 
 std::string str(int n) {
     return std::to_string(n);
@@ -165,53 +166,37 @@ void StartGamePopWin::showTarget(const SysMap& map) {
     auto moveFirst = [first](float dx) {
         if (first) first->setPositionX(first->getPositionX() + dx);
     };
-    switch (map.targetType) {
-    case 1:
+    if (map.targetType == MapTargetScore) {
         visible(names::scoreLabel, true);
         setTextValue(names::scoreLabel, str(map.targetValue));
-        break;
-    case 2:
-        visible(names::targetSlot + str(1), true);
-        moveFirst(kSingleSlotShift);
-        break;
-    case 3:
-    case 4: {
-        int n = 0;
-        for (int i = 1; i <= 3; ++i) {
-            if (map.needClearCnt[i - 1] <= 0) continue;
-            ++n;
-            Widget* slot = getWidgetByName(names::targetSlot + str(i));
-            if (!slot) continue;
-            slot->setVisible(true);
-            if (auto* item = dynamic_cast<ImageView*>(getWidgetByName(names::targetItem + str(i))))
-                item->loadTexture("res/item_" + str(map.needClearItem[i - 1]) + ".png");
-            if (engine::Node* label = makeTargetCount(map.needClearCnt[i - 1])) {
-                label->setPosition(slot->getContentSize().width - 20, 4);
-                slot->addChild(label, 4);
-            }
-        }
-        moveFirst(kSlotShiftMax - kSlotShiftStep * float(n));
-        break;
+        return;
     }
-    case 5:
-        visible(names::targetSlot + str(1), true);
-        moveFirst(kSingleSlotShift);
-        if (auto* item = dynamic_cast<ImageView*>(getWidgetByName(names::targetItem + str(1))))
-            item->loadTexture("res/item_10.png");
+    const std::vector<GoalSlot> goals = GoalSlots::of(map);
+    for (const GoalSlot& goal : goals) {
+        Widget* slot = getWidgetByName(names::targetSlot + str(goal.slot));
+        if (!slot) continue;
+        slot->setVisible(true);
+        if (auto* item = dynamic_cast<ImageView*>(getWidgetByName(names::targetItem + str(goal.slot))))
+            item->loadTexture(goal.image);
+        if (goal.count == GoalSlot::kUncounted) continue;
+        if (engine::Node* label = makeTargetCount(goal.count)) {
+            label->setPosition(slot->getContentSize().width - 20, 4);
+            slot->addChild(label, 4);
+        }
+    }
+    // One slot stands in the middle; two or three are centred together.
+    if (!goals.empty()) moveFirst(kSlotShiftMax - kSlotShiftStep * float(goals.size()));
+    if (map.targetType == MapTargetWalker)
         if (auto* home = dynamic_cast<ImageView*>(getWidgetByName(names::walkerHome))) {
             home->loadTexture("walkhome.png", Widget::TextureResType::PLIST);
             home->setVisible(true);
         }
-        break;
-    default:
-        break;
-    }
 }
 
 // What to do, with the count ("Break all 25 shells"), where the heading over the targets sits;
 // a score goal says it with its own words and number.
 void StartGamePopWin::showGoalWords(const SysMap& map) {
-    if (map.targetType == 1) return;
+    if (map.targetType == MapTargetScore) return;
     Widget* heading = getWidgetByName(names::imgTitle);
     Widget* frame = getWidgetByName(names::popStart);
     const std::string words = LevelKinds::goalText(map);
@@ -269,7 +254,7 @@ void StartGamePopWin::btConfirmCallBack() {
         return;
     }
     closePopWin();
-    JniUtil::stat(kStatStart, 0, mapId_, 1);
+    JniUtil::stat(StatLevelStart, 0, mapId_, 1);
     Global::changeScene(WOT_BOARD, mapId_);
 }
 

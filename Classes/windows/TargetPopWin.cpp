@@ -1,6 +1,8 @@
 #include "windows/TargetPopWin.h"
 
 #include "app/Global.h"
+#include "board/GameStatus.h"
+#include "data/GoalSlots.h"
 #include "data/LevelKinds.h"
 #include "data/SysMap.h"
 #include "engine/Actions.h"
@@ -109,45 +111,38 @@ void TargetPopWin::showTarget() {
     auto moveFirst = [first](float dx) {
         if (first) first->setPositionX(first->getPositionX() + dx);
     };
-    switch (map->targetType) {
-    case 1:
+    if (map->targetType == MapTargetScore) {
         visible(names::scoreLabel, true);
         setTextValue(names::scoreLabel, str(map->targetValue));
-        break;
-    case 2:
-        visible(names::targetSlot + str(1), true);
-        moveFirst(kShellShift);
-        visible(names::scoreLabel, false);
-        break;
-    case 3:
-    case 4: {
-        int n = 0;
-        for (int i = 1; i <= 3; ++i) {
-            if (map->needClearCnt[i - 1] <= 0) continue;
-            ++n;
-            Widget* slot = getWidgetByName(names::targetSlot + str(i));
-            if (!slot) continue;
-            slot->setVisible(true);
+        return;
+    }
+    const std::vector<GoalSlot> goals = GoalSlots::of(*map);
+    for (const GoalSlot& goal : goals) {
+        Widget* slot = getWidgetByName(names::targetSlot + str(goal.slot));
+        if (!slot) continue;
+        slot->setVisible(true);
+        if (goal.count != GoalSlot::kUncounted) {
             engine::LabelAtlas* count = engine::LabelAtlas::create(
-                str(map->needClearCnt[i - 1]), kTargetDigits, kTargetDigitWidth, kTargetDigitHeight, '0');
+                str(goal.count), kTargetDigits, kTargetDigitWidth, kTargetDigitHeight, '0');
             if (count) {
                 count->setAnchorPoint(Vec2(1, 0));
                 count->setPosition(slot->getContentSize().width, -6);
                 slot->addChild(count, 4);
             }
-            if (auto* item = dynamic_cast<ImageView*>(getWidgetByName(names::targetItem + str(i))))
-                item->loadTexture("res/item_" + str(map->needClearItem[i - 1]) + ".png");
         }
-        moveFirst(kSlotShiftMax - kSlotShiftStep * float(n));
-        break;
+        if (auto* item = dynamic_cast<ImageView*>(getWidgetByName(names::targetItem + str(goal.slot))))
+            item->loadTexture(goal.image);
     }
-    case 5: {
-        visible(names::targetSlot + str(1), true);
+    // Two or three slots are centred together; the shells' and the walkers' slot have places of
+    // their own (the walkers' home stands beside theirs).
+    switch (map->targetType) {
+    case MapTargetShell:
+        moveFirst(kShellShift);
+        visible(names::scoreLabel, false);
+        break;
+    case MapTargetWalker:
         moveFirst(kWalkerShift);
-        if (auto* item = dynamic_cast<ImageView*>(getWidgetByName(names::targetItem + str(1))))
-            item->loadTexture("res/item_10.png");
-        Widget* place = getWidgetByName(names::walkerPlace);
-        if (first && place) {
+        if (Widget* place = getWidgetByName(names::walkerPlace); first && place) {
             place->setVisible(false);
             if (engine::Sprite* home = engine::Sprite::createWithSpriteFrameName("walkhome.png")) {
                 home->setPosition(place->getPosition().x - 20, place->getPosition().y);
@@ -155,8 +150,8 @@ void TargetPopWin::showTarget() {
             }
         }
         break;
-    }
     default:
+        if (!goals.empty()) moveFirst(kSlotShiftMax - kSlotShiftStep * float(goals.size()));
         break;
     }
 }
@@ -164,7 +159,7 @@ void TargetPopWin::showTarget() {
 // What to do, with the count ("Bring 4 acorns down and out"), under the targets; a score goal
 // says it with its own words and number.
 void TargetPopWin::showGoalWords(const SysMap& map) {
-    if (map.targetType == 1) return;
+    if (map.targetType == MapTargetScore) return;
     Widget* frame = getWidgetByName(names::popTarget);
     const std::string words = LevelKinds::goalText(map);
     if (!frame || words.empty()) return;

@@ -21,7 +21,6 @@ constexpr const char* btAgain = "btAgain";
 } // namespace names
 
 constexpr float kLevelIconGap = 25;
-constexpr int kStatVictory = 5, kStatGold = 7;
 
 } // namespace
 
@@ -46,7 +45,7 @@ VictoryPopWin* VictoryPopWin::create(const LevelResult& result) {
 bool VictoryPopWin::init(const LevelResult& result) {
     if (!BaseUI::init()) return false;
     result_ = result;
-    JniUtil::stat(kStatVictory, 0, result_.level, 1);
+    JniUtil::stat(StatVictory, 0, result_.level, 1);
     initWidget(kLayout, 2);
     fitPanel();
     Vec2 rest = getPos();
@@ -63,7 +62,7 @@ bool VictoryPopWin::init(const LevelResult& result) {
     for (int i = 1; i <= result_.stars && i <= 3; ++i)
         if (Widget* star = getWidgetByName(names::star + std::to_string(i))) star->setBright(false);
     setValue(names::gold, std::to_string(result_.gold));
-    JniUtil::stat(kStatGold, 0, result_.gold, 1);
+    JniUtil::stat(StatGoldWon, 0, result_.gold, 1);
 
     bindConfirm(names::btNext);
     bindClose(names::btBack);

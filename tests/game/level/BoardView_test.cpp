@@ -391,6 +391,7 @@ TEST_F(BoardViewTest, PropsBarBuysFiresAndCountsUses) {
         ASSERT_TRUE(pressProp(1));
         EXPECT_EQ(user->getPropsCnt(2), 5 - use);
         EXPECT_EQ(count(1), std::to_string(5 - use));
+        EXPECT_EQ(view()->getPropUses(1), use);
     }
     ASSERT_TRUE(settle());
     ASSERT_TRUE(pressProp(1)); // a fourth use of the button in this level
@@ -398,6 +399,13 @@ TEST_F(BoardViewTest, PropsBarBuysFiresAndCountsUses) {
     EXPECT_NE(view()->getChildByTag(67), nullptr) << "the notice that the button is used up";
     h.advance(2.1);
     EXPECT_EQ(view()->getChildByTag(67), nullptr) << "gone after 2 s";
+    // Each button counts its own uses: the colour prop on button 2 still fires.
+    user->addProps(view()->propsId[1], 1);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(pressProp(2));
+    EXPECT_EQ(view()->getPropUses(2), 1);
+    EXPECT_EQ(user->getPropsCnt(view()->propsId[1]), 0);
+    ASSERT_TRUE(settle());
 
     user->addProps(3, 1); // "DC_Props" refreshes every button
     EXPECT_EQ(count(2), "1");
@@ -458,6 +466,7 @@ TEST_F(BoardViewTest, RefusedInstantPropsAreNotSpent) {
         ASSERT_TRUE(pressProp(c.button));
         EXPECT_EQ(user->getPropsCnt(prop), owned) << "prop " << prop << " given back";
         EXPECT_EQ(count(c.button), std::to_string(owned));
+        EXPECT_EQ(view()->getPropUses(c.button), 0) << "no use counted";
         EXPECT_FALSE(view()->isPropUsing);
     }
 }
@@ -475,12 +484,14 @@ TEST_F(BoardViewTest, SwapPropWaitsAndARefusedPropIsGivenBack) {
     board()->propsClearCnt = 3; // the board has no clear left in it
     ASSERT_TRUE(pressProp(4));
     EXPECT_EQ(user->getPropsCnt(5), 2) << "refused: given back";
+    EXPECT_EQ(view()->getPropUses(4), 0) << "and not counted as a use";
     EXPECT_EQ(board()->getPropsStatus(), 0);
     EXPECT_TRUE(widget("btPause")->isTouchEnabled());
     board()->propsClearCnt = 0;
 
     ASSERT_TRUE(pressProp(4));
     EXPECT_EQ(user->getPropsCnt(5), 1);
+    EXPECT_EQ(view()->getPropUses(4), 1);
     EXPECT_EQ(board()->getPropsStatus(), 2);
     EXPECT_FALSE(widget("btPause")->isTouchEnabled());
     EXPECT_FALSE(widget("btDaoju1")->isTouchEnabled());
