@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "app/GameEvent.h"
 #include "app/Global.h"
@@ -525,13 +524,9 @@ void MainView::initClock() {
     setSecond(r % 60);
 }
 
-int MainView::shownNumber(const std::string& widget) const {
-    return std::atoi(getValue(widget).c_str());
-}
-
 void MainView::updateHeart(float) {
-    const int s = shownNumber("second");
-    const int m = shownNumber("minute");
+    const int s = clockSecond;
+    const int m = clockMinute;
     if (s > 0) {
         setSecond(s - 1);
         return;
@@ -549,10 +544,12 @@ void MainView::updateHeart(float) {
 }
 
 void MainView::setMinute(int m) {
+    clockMinute = m;
     setValue("minute", twoDigits(m));
 }
 
 void MainView::setSecond(int s) {
+    clockSecond = s;
     setValue("second", twoDigits(s));
 }
 
@@ -736,6 +733,7 @@ engine::Node* MainView::PopAnimals(int i, bool reveal) {
     card->setScale(kCardStartScale);
     card->setPosition(from - Vec2(W / 2, H / 2));
     addChild(card, kCardZ, kCardTag);
+    cardClosing = false;
 
     card->runAction(engine::Sequence::create(
         {engine::Spawn::create(
@@ -753,8 +751,8 @@ engine::Node* MainView::PopAnimals(int i, bool reveal) {
 
 void MainView::onTouchAnimal(engine::Touch*, engine::Event*, int tag) {
     engine::Node* card = getChildByTag(kCardTag);
-    if (!card || card->getUserData()) return;
-    card->setUserData(card); // closing: later touches on it do nothing
+    if (!card || cardClosing) return;
+    cardClosing = true; // later touches on it do nothing
     card->setCascadeOpacityEnabled(true);
     for (engine::Node* child : card->getChildren())
         child->setCascadeOpacityEnabled(true);

@@ -115,6 +115,7 @@ class MainView : public BaseUI {
     void initClock();
     /// One second of the countdown; at 00:00 it asks the player record's refill.
     void updateHeart(float dt);
+    /// Show the countdown's minutes or seconds (two digits) and keep them for the next tick.
     void setMinute(int m);
     void setSecond(int s);
 
@@ -177,7 +178,6 @@ class MainView : public BaseUI {
     void buildNodes();
     void addAnimal(int i);
     engine::Vec2 focusPosition(int id) const;
-    int shownNumber(const std::string& widget) const;
 
     engine::Sprite* focusMarker = nullptr;
     engine::ui::Widget* container = nullptr;
@@ -189,10 +189,12 @@ class MainView : public BaseUI {
     engine::Node* heartNumber = nullptr;
     engine::Node* goldNumber = nullptr;
     engine::Node* starNumber = nullptr;
+    int clockMinute = 0, clockSecond = 0; // what the hearts clock shows
 
     std::vector<engine::SpriteFrame*> animalFrames; // one reference each
     std::map<std::string, std::string> animalNames;
     bool animalDragged = false;
+    bool cardClosing = false;         // the animal card shown is fading out
     std::function<void()> revealDone; // after a hatched animal's card: the rest of the sequence
 
     std::vector<engine::EventListenerCustom*> listeners; // hearts, gold, wheel; one reference each

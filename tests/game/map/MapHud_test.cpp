@@ -75,6 +75,22 @@ TEST_F(MapHudTest, ClockCountsDownAcrossMinuteBoundaries) {
     }
 }
 
+// The clock keeps its own minutes and seconds: whatever its labels are made to show (text a
+// layout or a translation puts there), the next tick counts on from the time it last drew.
+TEST_F(MapHudTest, TheClockCountsFromItsOwnTimeNotFromItsLabels) {
+    heartsLeft(3, 605);
+    MainView* map = showMap();
+    ASSERT_EQ(clock(map), "10:05");
+    map->setValue("minute", "");
+    map->setValue("second", "9 s");
+    WallClock::advance(1);
+    h.advance(1.0);
+    EXPECT_EQ(map->getValue("second"), "04");
+    WallClock::advance(5);
+    h.advance(5.0);
+    EXPECT_EQ(clock(map), "09:59");
+}
+
 // The display reaching 00:00 never grants a heart of its own: the record's refill decides.
 TEST_F(MapHudTest, AtZeroTheClockAsksTheRecordAndNeverGrantsTwice) {
     heartsLeft(3, 2);
