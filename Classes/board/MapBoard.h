@@ -114,6 +114,20 @@ class MapBoard : public engine::Layer {
     void unselectGrid();
 
     // --- the match scan --------------------------------------------------------------------------
+    /// What the match scan finds, cell by cell: the line a cell belongs to (0 none, else the
+    /// line's number from 1), that line's shape (1 three, 2 four, 3 crossing lines, 4 five) and the
+    /// power made in the cell (a MapItemBuff, 0 none).
+    struct ClearMarks {
+        int groupCnt = 0; ///< lines found
+        int group[kGridCount] = {};
+        int shape[kGridCount] = {};
+        int createBuff[kGridCount] = {};
+    };
+    /// What the scan would find were the pieces of cells `from` and `to` exchanged now by the
+    /// player's swap (a four-line then makes its power on one of the two cells). Changes nothing:
+    /// the bots judge their swaps with it. No line when a cell is outside 0-80.
+    ClearMarks previewSwap(int from, int to) const;
+    /// Marks every line on the board in its cells (clearGroup, clearShape, createBuff).
     void createClearData();
     void clearClearData();
     bool haveClearableGrids();
@@ -315,7 +329,6 @@ class MapBoard : public engine::Layer {
     bool runTurnEndEffects();
     void moveSpiders();
     bool isOnlyEnableActive() const { return onlyEnableGrid[0] != kNoCell || onlyEnableGrid[1] != kNoCell; }
-    bool isSwapGrid(const MapGrid* g) const { return g->index == swapGrid[0] || g->index == swapGrid[1]; }
     int countCandidates() const;
     MapGrid* drawCandidate(int budget, const MapGrid* other);
     bool isCandidate(const MapGrid* g) const;

@@ -41,12 +41,27 @@ void MapBoard::clearClearData() {
     }
 }
 
-void MapBoard::createClearData() {
-    clearClearData();
-    clearGroupCnt = 0;
-    int kind[kGridCount];
-    for (int i = 0; i < kGridCount; ++i)
-        kind[i] = matchKind(grids[i]);
+namespace {
+
+// What a vertical line looks at above itself in a column: kAboveStop ends the look (a hole or a
+// cell nothing belongs to), kAboveFalling a cell whose piece is still on its way, else the kind
+// of the piece at rest there.
+constexpr int kAboveStop = -1;
+constexpr int kAboveFalling = -2;
+
+inline int aboveOf(const MapGrid* g, const MapItem* piece) {
+    if (!g->isExist || !g->occupied) return kAboveStop;
+    return piece ? piece->itemId : kAboveFalling;
+}
+
+// The match scan over prepared cells: kind[i] is the matching kind of cell i (0 none), above[i]
+// what a vertical line sees there (aboveOf), swapA and swapB the cells of the player's swap (a
+// four-line makes its power on one of them when it can). Writes every line into `out`.
+void scanLines(const int* kind, const int* above, int swapA, int swapB, MapBoard::ClearMarks& out) {
+    int* group = out.group;
+    int* shape = out.shape;
+    int* buff = out.createBuff;
+    auto isSwap = [swapA, swapB](int i) { return i == swapA || i == swapB; };
 
     // Horizontal lines, row by row, left to right; a run longer than five is cut after five.
     for (int row = 0; row < 9; ++row) {
@@ -57,22 +72,22 @@ void MapBoard::createClearData() {
                 ++col;
                 continue;
             }
-            const int number = ++clearGroupCnt;
+            const int number = ++out.groupCnt;
             const bool same4 = col + 3 <= 8 && kind[i + 3] == k;
             const bool same5 = same4 && col + 4 <= 8 && kind[i + 4] == k;
-            int length = 3, shape = 1;
+            int length = 3, lineShape = 1;
             if (same5) {
                 length = 5;
-                shape = 4;
-                grids[i + 2]->createBuff = BuffColorBomb;
+                lineShape = 4;
+                buff[i + 2] = BuffColorBomb;
             } else if (same4) {
                 length = 4;
-                shape = 2;
-                grids[isSwapGrid(grids[i + 1]) ? i + 1 : i + 2]->createBuff = BuffLineColumn;
+                lineShape = 2;
+                buff[isSwap(i + 1) ? i + 1 : i + 2] = BuffLineColumn;
             }
             for (int j = 0; j < length; ++j) {
-                grids[i + j]->clearGroup = number;
-                grids[i + j]->clearShape = shape;
+                group[i + j] = number;
+                shape[i + j] = lineShape;
             }
             col += length;
         }
@@ -83,74 +98,105 @@ void MapBoard::createClearData() {
         for (int row = 0; row <= 6;) {
             const int i = row * 9 + col;
             const int k = kind[i];
-            MapGrid* g = grids[i];
-            if (k == 0 || g->clearShape == 3 || g->clearShape == 4 || kind[i + 9] != k || kind[i + 18] != k) {
+            if (k == 0 || shape[i] == 3 || shape[i] == 4 || kind[i + 9] != k || kind[i + 18] != k) {
                 ++row;
                 continue;
             }
             // A piece of this kind still falling into the column above: not a line yet.
             bool falling = false;
             for (int r = row - 1; r >= 0; --r) {
-                const MapGrid* a = grids[r * 9 + col];
-                if (!a->isExist || !a->occupied) break;
-                if (!a->item) {
+                const int a = above[r * 9 + col];
+                if (a == kAboveStop) break;
+                if (a == kAboveFalling) {
                     falling = true;
                     break;
                 }
-                if (a->item->itemId != k) break;
+                if (a != k) break;
             }
             if (falling) {
                 ++row;
                 continue;
             }
-            int number = ++clearGroupCnt;
+            int number = ++out.groupCnt;
             const bool same4 = row + 3 <= 8 && kind[i + 27] == k;
             const bool same5 = same4 && row + 4 <= 8 && kind[i + 36] == k;
-            int length = 3, shape = 1;
+            int length = 3, lineShape = 1;
             if (same5) {
                 length = 5;
-                shape = 4;
-                grids[i + 18]->createBuff = BuffColorBomb;
+                lineShape = 4;
+                buff[i + 18] = BuffColorBomb;
             } else if (same4) {
                 length = 4;
-                shape = 2;
-                grids[isSwapGrid(grids[i + 9]) ? i + 9 : i + 18]->createBuff = BuffLineRow;
+                lineShape = 2;
+                buff[isSwap(i + 9) ? i + 9 : i + 18] = BuffLineRow;
             }
-            const int runShape = shape;
+            const int runShape = lineShape;
             bool crossed = false;
             for (int j = 0; j < length; ++j) {
-                MapGrid* x = grids[i + 9 * j];
-                if (x->clearShape == 4) continue;
-                if (x->clearGroup != 0 && !crossed && runShape != 4) {
-                    const int f = x->clearGroup;
-                    for (MapGrid* y = x->left(); y && kind[y->index] == k; y = y->left()) {
-                        y->clearShape = 3;
-                        y->createBuff = 0;
+                const int x = i + 9 * j;
+                if (shape[x] == 4) continue;
+                if (group[x] != 0 && !crossed && runShape != 4) {
+                    const int f = group[x];
+                    for (int y = x; y % 9 != 0 && kind[y - 1] == k; --y) {
+                        shape[y - 1] = 3;
+                        buff[y - 1] = 0;
                     }
-                    for (MapGrid* y = x->right(); y && kind[y->index] == k; y = y->right()) {
-                        y->clearShape = 3;
-                        y->createBuff = 0;
+                    for (int y = x; y % 9 != 8 && kind[y + 1] == k; ++y) {
+                        shape[y + 1] = 3;
+                        buff[y + 1] = 0;
                     }
-                    for (MapGrid* y = x->up(); y && kind[y->index] == k; y = y->up()) {
-                        y->clearGroup = f;
-                        y->clearShape = 3;
-                        y->createBuff = 0;
+                    for (int y = x; y >= 9 && kind[y - 9] == k; y -= 9) {
+                        group[y - 9] = f;
+                        shape[y - 9] = 3;
+                        buff[y - 9] = 0;
                     }
                     if (runShape == 2) {
-                        for (MapGrid* y = x->down(); y && kind[y->index] == k; y = y->down())
-                            y->createBuff = 0;
+                        for (int y = x; y < 72 && kind[y + 9] == k; y += 9)
+                            buff[y + 9] = 0;
                     }
-                    x->createBuff = BuffRange;
-                    shape = 3;
+                    buff[x] = BuffRange;
+                    lineShape = 3;
                     number = f;
                     crossed = true;
                 }
-                x->clearGroup = number;
-                x->clearShape = shape;
+                group[x] = number;
+                shape[x] = lineShape;
             }
             row += length;
         }
     }
+}
+
+} // namespace
+
+void MapBoard::createClearData() {
+    int kind[kGridCount], above[kGridCount];
+    for (int i = 0; i < kGridCount; ++i) {
+        kind[i] = matchKind(grids[i]);
+        above[i] = aboveOf(grids[i], grids[i]->item);
+    }
+    ClearMarks marks;
+    scanLines(kind, above, swapGrid[0], swapGrid[1], marks);
+    clearGroupCnt = marks.groupCnt;
+    for (int i = 0; i < kGridCount; ++i) {
+        grids[i]->clearGroup = marks.group[i];
+        grids[i]->clearShape = marks.shape[i];
+        grids[i]->createBuff = marks.createBuff[i];
+    }
+}
+
+MapBoard::ClearMarks MapBoard::previewSwap(int from, int to) const {
+    ClearMarks marks;
+    if (from < 0 || from >= kGridCount || to < 0 || to >= kGridCount) return marks;
+    int kind[kGridCount], above[kGridCount];
+    for (int i = 0; i < kGridCount; ++i) {
+        const MapGrid* g = grids[i];
+        const MapItem* piece = i == from ? grids[to]->item : i == to ? grids[from]->item : g->item;
+        kind[i] = g->enableMatchClearOf(piece) ? piece->itemId : 0;
+        above[i] = aboveOf(g, piece);
+    }
+    scanLines(kind, above, from, to, marks);
+    return marks;
 }
 
 bool MapBoard::haveClearableGrids() {

@@ -67,6 +67,12 @@ class MapGrid : public engine::Sprite {
     }
     /// The piece takes part in matching.
     bool enableMatchClear() const { return holdsFreePiece() && freePieceMatches(); }
+    /// Whether `piece` would take part in matching in this cell (the piece of another cell, for
+    /// the swap preview); the same test as enableMatchClear for the cell's own piece.
+    bool enableMatchClearOf(const MapItem* piece) const {
+        return piece && isExist && blockCnt == 0 && !spider && !pitch && !isSpecialKind() &&
+               !piece->itemBlock && !piece->active && piece->isColourKind() && piece->buff != BuffColorBomb;
+    }
     // The two parts of enableMove and enableMatchClear, for scans that classify every cell at once.
     /// The cell holds a piece that neither the cell nor the piece's lock holds in place.
     bool holdsFreePiece() const {

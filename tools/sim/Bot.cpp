@@ -73,13 +73,13 @@ bool isColourPiece(const MapItem* it) {
     return it && it->type == int(MapItemType::Color);
 }
 
-// What clearing the piece of cell g does for the goal besides the cell itself: a shell layer
-// of a shell goal, or a piece of a kind the goal still needs.
-int goalValue(const MapBoard* b, const MapGrid* g) {
+// What clearing `piece` in cell g does for the goal besides the cell itself: a shell layer of a
+// shell goal, or a piece of a kind the goal still needs.
+int goalValue(const MapBoard* b, const MapGrid* g, const MapItem* piece) {
     if (b->targetType == 2) return g->shellCnt > 0 ? 1 : 0;
-    if (b->targetType == 3 && g->item)
+    if (b->targetType == 3 && piece)
         for (int i = 0; i < 3; ++i)
-            if (b->needClearCnt[i] > 0 && b->needClearItem[i] == g->item->itemId) return 1;
+            if (b->needClearCnt[i] > 0 && b->needClearItem[i] == piece->itemId) return 1;
     return 0;
 }
 
@@ -116,9 +116,8 @@ int runThrough(const int* kinds, int i, int step) {
 }
 
 // The swaps the board would take now that clear something. The board's own scan measures each
-// one: the two pieces are exchanged in their cells for the scan and put back at once, and the
-// scan's marks are restored, so the board is left exactly as it was.
-std::vector<Candidate> listSwaps(MapBoard* b) {
+// one through its swap preview, which leaves the board as it is.
+std::vector<Candidate> listSwaps(const MapBoard* b) {
     std::vector<Candidate> out;
     int kinds[81];
     for (int i = 0; i < 81; ++i)
@@ -132,14 +131,11 @@ std::vector<Candidate> listSwaps(MapBoard* b) {
             if (b->onlyEnableGrid[i] == from && b->onlyEnableDir[i] == dir) return true;
         return false;
     };
-    struct Marks {
-        int group, shape, buff;
-    } saved[81];
     for (int a = 0; a < 81; ++a) {
         for (int c : {a + 1, a + 9}) {
             if (c >= 81 || !MapBoard::isNearBy(a, c)) continue;
-            MapGrid* ga = b->grids[a];
-            MapGrid* gc = b->grids[c];
+            const MapGrid* ga = b->grids[a];
+            const MapGrid* gc = b->grids[c];
             if (!ga->enableMove() || !gc->enableMove()) continue;
             Candidate cand;
             if (allowed(a, c)) {
@@ -162,31 +158,17 @@ std::vector<Candidate> listSwaps(MapBoard* b) {
                               runThrough(k, c, 1) >= 3 || runThrough(k, c, 9) >= 3;
             if (!line && !cand.pair) continue;
             if (line) {
-                for (int i = 0; i < 81; ++i)
-                    saved[i] = {b->grids[i]->clearGroup, b->grids[i]->clearShape, b->grids[i]->createBuff};
-                const int savedCnt = b->clearGroupCnt;
-                const int savedSwap[2] = {b->swapGrid[0], b->swapGrid[1]};
-                std::swap(ga->item, gc->item);
-                b->swapGrid[0] = cand.from;
-                b->swapGrid[1] = cand.to;
-                b->createClearData();
-                for (const MapGrid* g : b->grids) {
-                    if (g->clearGroup != 0) cand.cleared += 1 + goalValue(b, g);
-                    if (g->createBuff == BuffColorBomb)
-                        cand.specials += 3;
-                    else if (g->createBuff == BuffRange)
-                        cand.specials += 2;
-                    else if (g->createBuff != 0)
-                        cand.specials += 1;
-                }
-                std::swap(ga->item, gc->item);
-                b->swapGrid[0] = savedSwap[0];
-                b->swapGrid[1] = savedSwap[1];
-                b->clearGroupCnt = savedCnt;
+                const MapBoard::ClearMarks marks = b->previewSwap(cand.from, cand.to);
                 for (int i = 0; i < 81; ++i) {
-                    b->grids[i]->clearGroup = saved[i].group;
-                    b->grids[i]->clearShape = saved[i].shape;
-                    b->grids[i]->createBuff = saved[i].buff;
+                    // The goal is judged on the pieces as they would lie after the swap.
+                    const MapItem* piece = i == a ? gc->item : i == c ? ga->item : b->grids[i]->item;
+                    if (marks.group[i] != 0) cand.cleared += 1 + goalValue(b, b->grids[i], piece);
+                    if (marks.createBuff[i] == BuffColorBomb)
+                        cand.specials += 3;
+                    else if (marks.createBuff[i] == BuffRange)
+                        cand.specials += 2;
+                    else if (marks.createBuff[i] != 0)
+                        cand.specials += 1;
                 }
             }
             out.push_back(cand);

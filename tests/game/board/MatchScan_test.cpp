@@ -147,3 +147,71 @@ TEST(MatchScan, ShapesGroupsAndCreatedPowers) {
         EXPECT_EQ(b->haveClearableGrids(), !c.marks.empty());
     }
 }
+
+// The bots judge a swap by the board's preview. It must see what the scan sees after the real
+// exchange (a four's power on the swapped cell, lines on both sides, a swap that makes nothing,
+// pieces that never match), and leave the board's own marks as they were.
+TEST(MatchScan, SwapPreviewSeesWhatTheScanSeesAfterTheSwap) {
+    struct PreviewCase {
+        const char* name;
+        std::vector<std::pair<int, const char*>> rows;
+        int from, to;
+    };
+    const PreviewCase cases[] = {
+        {"a line of three", {{3, "_ _ _ 1 _ _ _ _ _"}, {4, "_ 1 1 2 _ _ _ _ _"}}, 30, 39},
+        {"a four: the power where the piece arrives",
+         {{3, "_ _ _ 1 _ _ _ _ _"}, {4, "_ 1 1 2 1 _ _ _ _"}},
+         30,
+         39},
+        {"lines on both sides of the swap", {{3, "_ 2 2 1 _ _ _ _ _"}, {4, "_ 1 1 2 _ _ _ _ _"}}, 30, 39},
+        {"a vertical five into a colour bomb",
+         {{1, "_ _ _ 3 _ _ _ _ _"},
+          {2, "_ _ _ 3 _ _ _ _ _"},
+          {3, "_ _ _ 4 3 _ _ _ _"},
+          {4, "_ _ _ 3 _ _ _ _ _"},
+          {5, "_ _ _ 3 _ _ _ _ _"}},
+         31,
+         30},
+        {"a swap that makes nothing", {{4, "_ 1 2 _ _ _ _ _ _"}}, 37, 38},
+        {"a locked piece does not complete the line",
+         {{3, "_ _ _ 1 _ _ _ _ _"}, {4, "_ 1L 1 2 _ _ _ _ _"}},
+         30,
+         39},
+        {"a line already on the board stays in the preview",
+         {{0, "4 4 4 _ _ _ _ _ _"}, {4, "_ 1 2 _ _ _ _ _ _"}},
+         37,
+         38},
+    };
+    for (const PreviewCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardHarness h;
+        MapBoard* b = h.build(picture(c.rows), false);
+        b->createClearData();
+        int before[81];
+        for (int i = 0; i < 81; ++i)
+            before[i] =
+                b->grids[i]->clearGroup * 100 + b->grids[i]->clearShape * 10 + b->grids[i]->createBuff;
+        const MapBoard::ClearMarks preview = b->previewSwap(c.from, c.to);
+        for (int i = 0; i < 81; ++i)
+            EXPECT_EQ(b->grids[i]->clearGroup * 100 + b->grids[i]->clearShape * 10 + b->grids[i]->createBuff,
+                      before[i])
+                << "the preview changed the marks of cell " << i;
+        // The scan after the pieces really are exchanged, the swap's cells known to it.
+        std::swap(b->grids[c.from]->item, b->grids[c.to]->item);
+        b->swapGrid[0] = c.from;
+        b->swapGrid[1] = c.to;
+        b->createClearData();
+        EXPECT_EQ(preview.groupCnt, b->clearGroupCnt);
+        for (int i = 0; i < 81; ++i) {
+            const MapGrid* g = b->grids[i];
+            EXPECT_EQ(preview.group[i], g->clearGroup) << "cell " << i;
+            EXPECT_EQ(preview.shape[i], g->clearShape) << "cell " << i;
+            EXPECT_EQ(preview.createBuff[i], g->createBuff) << "cell " << i;
+        }
+        std::swap(b->grids[c.from]->item, b->grids[c.to]->item);
+    }
+    BoardHarness h;
+    MapBoard* b = h.build(picture({{4, "_ 1 1 2 _ _ _ _ _"}}), false);
+    EXPECT_EQ(b->previewSwap(-1, 39).groupCnt, 0) << "a cell outside the board";
+    EXPECT_EQ(b->previewSwap(38, 81).groupCnt, 0) << "a cell outside the board";
+}
