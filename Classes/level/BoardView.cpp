@@ -43,6 +43,7 @@
 #include "player/SeenKinds.h"
 #include "player/UserData.h"
 #include "windows/HelpPopWin.h"
+#include "windows/Notice.h"
 #include "windows/Pay.h"
 #include "windows/PublicPopWin.h"
 #include "windows/TargetPopWin.h"
@@ -66,6 +67,9 @@ constexpr int kLabelTag = 1;
 constexpr int kWarningCopyTag = 1;
 constexpr int kNoticeTag = 67;
 const Vec2 kNoticePoint(321, 166);
+// A prop the board cannot take now (no plain piece for its power, the level over, another prop
+// waiting): it is given back, and this says why nothing happened.
+constexpr const char* kPropRefused = "This prop cannot be used now. It is kept for later.";
 
 // Z-orders in the scene.
 constexpr int kZBackground = -1, kZBoard = 0, kZLayout = 1, kZTarget = 2, kZCombo = 3, kZCountdown = 5,
@@ -936,12 +940,19 @@ void BoardView::btDaojuCallBack(engine::Ref* sender, TouchEventType type) {
                 // The board refused (it cannot place the pieces, another prop waits, the clear
                 // prop is used up): the piece goes back.
                 user->addProps(p, 1);
+                Notice::show(this, kPropRefused, kNoticePoint + visibleOrigin, kZNotice);
             }
         }
     } else {
         const SysProps* props = Sys::getInstance()->getPropsById(p);
         const int cost = props ? props->price * kPropsBought : 0;
-        if (!props || user->getGold() < cost) return;
+        if (!props) return;
+        if (user->getGold() < cost) {
+            // Refused: said so, nothing bought.
+            Notice::show(this, Notice::notEnoughGold(cost, user->getGold()), kNoticePoint + visibleOrigin,
+                         kZNotice);
+            return;
+        }
         if (!Pay::orderPropsByGold(PopBuyProps, p, kPropsBought)) return;
         if (count) count->setString(std::to_string(user->getPropsCnt(p)));
         showNotice("buyPropSuccess.png", -1, 1.5f);

@@ -8,6 +8,7 @@
 #include "board/MapBoard.h"
 #include "data/SysMap.h"
 #include "data/SysMapGrid.h"
+#include "windows/Notice.h"
 #include "windows/PublicPopWin.h"
 
 using engine::Vec2;
@@ -28,18 +29,8 @@ constexpr const char* word = "labelFailWord";
 constexpr const char* kCloseWord = "So close! Have another go.";
 constexpr const char* kWord = "Have another go!";
 
-// 10740 -> "10,740".
-std::string grouped(long long n) {
-    std::string digits = std::to_string(n < 0 ? -n : n), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return n < 0 ? "-" + out : out;
-}
-
 std::string ofTarget(long long reached, long long needed) {
-    return grouped(reached) + " of " + grouped(needed);
+    return Notice::grouped(reached) + " of " + Notice::grouped(needed);
 }
 
 bool isClose(long long reached, long long needed) {
@@ -100,7 +91,7 @@ FailedPopWin::Outcome FailedPopWin::outcomeOf(const MapBoard& board, const SysMa
         out.goal = "Score " + ofTarget(reached, needed);
     } else if (!what.empty()) {
         out.goal = what + ofTarget(reached, needed);
-        out.score = "Score " + grouped(score);
+        out.score = "Score " + Notice::grouped(score);
     }
     out.isClose = isClose(reached, needed);
     return out;

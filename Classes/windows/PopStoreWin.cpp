@@ -4,9 +4,11 @@
 #include "app/SoundMgr.h"
 #include "data/Sys.h"
 #include "data/SysProps.h"
+#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/ui/Widgets.h"
 #include "player/UserData.h"
+#include "windows/Notice.h"
 #include "windows/Pay.h"
 #include "windows/PublicPopWin.h"
 
@@ -89,7 +91,18 @@ void PopStoreWin::onBuy(int propId, TouchEventType type) {
     if (type != TouchEventType::BEGAN) return;
     SoundMgr::getInstance()->playSound(SoundClickBtn);
     SysProps* props = Sys::getInstance()->getPropsById(propId);
-    if (!props || UserData::getInstance()->getGold() < props->packPrice) return;
+    if (!props) return;
+    const int gold = UserData::getInstance()->getGold();
+    if (gold < props->packPrice) {
+        // Refused: said so, nothing bought.
+        const engine::Director* d = engine::Director::getInstance();
+        const engine::Size visible = d->getVisibleSize();
+        const engine::Vec2 centre =
+            d->getVisibleOrigin() + engine::Vec2(visible.width / 2, visible.height / 2);
+        Notice::show(this, Notice::notEnoughGold(props->packPrice, gold), convertToNodeSpace(centre),
+                     kZNotice);
+        return;
+    }
     Pay::orderByGold(PopBuyProps, propId, props->packCnt);
 }
 

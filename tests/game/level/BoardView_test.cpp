@@ -13,6 +13,7 @@
 #include "engine/Texture2D.h"
 #include "engine/ui/Widgets.h"
 #include "level/Star.h"
+#include "windows/Notice.h"
 
 using namespace leveltest;
 using boardtest::Level;
@@ -685,4 +686,86 @@ TEST_F(BoardViewTest, AnUnplayableLevelReturnsToTheMap) {
     EXPECT_EQ(UserData::getInstance()->getAP(), 5) << "the heart is given back";
     h.advance(BoardView::kUnplayableNoticeTime + 0.1);
     EXPECT_EQ(mapScenes, 2);
+}
+
+// A press the props bar refuses says why in a short notice and changes nothing: not the gold, not
+// a prop, not the board, not the record. One row per prop the bar can offer (each bought with
+// gold when none is owned), the gold just short and far short, and props the board cannot take.
+TEST_F(BoardViewTest, RefusedPropsSayWhyAndChangeNothing) {
+    enum Shape { PLAIN, TIMED, SHELLS };
+    struct Case {
+        const char* why;
+        Shape shape;
+        int button, prop;
+        int owned;     // 0: a purchase of five; otherwise the board refuses the prop
+        int goldShort; // gold below five times the price
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"range, far short", PLAIN, 1, 2, 0, 37470, "Not enough gold: 37,500 needed, you have 30"},
+        {"range, one gold short", PLAIN, 1, 2, 0, 1, "Not enough gold: 37,500 needed, you have 37,499"},
+        {"colour", PLAIN, 2, 3, 0, 37470, nullptr},
+        {"shuffle", PLAIN, 3, 6, 0, 100, nullptr},
+        {"swap, a prop that waits for cells", PLAIN, 4, 4, 0, 100, nullptr},
+        {"line, on a timed level", TIMED, 1, 1, 0, 100, nullptr},
+        {"clear, on a shell level", SHELLS, 4, 5, 0, 100, nullptr},
+        {"range owned, no plain piece to take it", PLAIN, 1, 2, 1, 0,
+         "This prop cannot be used now. It is kept for later."},
+        {"clear owned, none left in the board", SHELLS, 4, 5, 1, 0,
+         "This prop cannot be used now. It is kept for later."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TearDown();
+        SetUp();
+        Level level = plainLevel();
+        int id = kPlainLevel;
+        if (c.shape == TIMED) {
+            level.limitType = 2;
+            level.limitValue = 60;
+            id = kTimedLevel;
+        } else if (c.shape == SHELLS) {
+            level.targetType = 2;
+            level.rows[4] = "?s ?s ?s ?s ?s ?s ?s ?s ?s";
+            id = kShellLevel;
+        }
+        ASSERT_NE(play(id, level), nullptr);
+        ASSERT_EQ(view()->propsId[c.button - 1], c.prop);
+        UserData* user = UserData::getInstance();
+        const SysProps* props = Sys::getInstance()->getPropsById(c.prop);
+        ASSERT_NE(props, nullptr);
+        const int gold = c.owned == 0 ? 5 * props->price - c.goldShort : 1000;
+        user->subGold(user->getGold());
+        user->addGold(gold);
+        user->addProps(c.prop, c.owned);
+        if (c.owned > 0 && c.prop == 5) board()->propsClearCnt = 3;
+        if (c.owned > 0 && c.prop != 5) {
+            for (int i = 0; i < MapBoard::kGridCount; ++i)
+                if (MapGrid* g = board()->getGridByPos(i); g && g->item) g->item->setBuff(BuffLineRow);
+        }
+        const engine::ValueMap record = user->toValueMap();
+        const std::string pieces = boardtest::kinds(board());
+        const int limit = board()->limitValue;
+        const std::string shown = c.owned > 0 ? count(c.button) : "";
+        const bool addShown = part(c.button, "imgAdd")->isVisible();
+
+        ASSERT_TRUE(pressProp(c.button));
+        const Notice* notice = Notice::find(view());
+        ASSERT_NE(notice, nullptr) << "the refusal is told";
+        const std::string expected = c.notice ? c.notice : Notice::notEnoughGold(5LL * props->price, gold);
+        EXPECT_EQ(notice->getText(), expected);
+        EXPECT_EQ(user->getGold(), gold);
+        EXPECT_TRUE(user->toValueMap() == record) << "gold, props and the rest of the record as they were";
+        EXPECT_EQ(boardtest::kinds(board()), pieces);
+        EXPECT_EQ(board()->limitValue, limit);
+        EXPECT_EQ(board()->getPropsStatus(), 0) << "no prop waits for a cell";
+        EXPECT_FALSE(view()->isPropUsing);
+        EXPECT_TRUE(widget("btPause")->isTouchEnabled());
+        EXPECT_EQ(part(c.button, "imgAdd")->isVisible(), addShown);
+        if (c.owned > 0) {
+            EXPECT_EQ(count(c.button), shown);
+        }
+        h.advance(Notice::kSeconds + 0.1f);
+        EXPECT_EQ(Notice::find(view()), nullptr) << "gone after a while";
+    }
 }

@@ -5,6 +5,7 @@
 #include "data/Sys.h"
 #include "data/SysProps.h"
 #include "engine/ui/Widgets.h"
+#include "windows/Notice.h"
 #include "windows/Pay.h"
 #include "windows/PopStoreWin.h"
 
@@ -105,6 +106,48 @@ TEST_F(StoreTest, StoreShowsPricesAndBuysABundleOnThePress) {
     press(store, "btProp_2");
     EXPECT_EQ(UserData::getInstance()->getGold(), prop(2)->packPrice - 1);
     EXPECT_EQ(openLayouts(), std::vector<std::string>{"PopStore"});
+}
+
+// A bundle the gold does not reach: a notice says what it costs and what the player has, and
+// nothing else happens (no gold, prop, record change, no purchase announced, no tip).
+TEST_F(StoreTest, BundleRefusedForGoldSaysSoAndChangesNothing) {
+    struct Case {
+        const char* why;
+        int id;
+        int gold; // -1: one short of the bundle
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"line bundle, little gold", 1, 30, "Not enough gold: 20,000 needed, you have 30"},
+        {"line bundle, one short", 1, -1, "Not enough gold: 20,000 needed, you have 19,999"},
+        {"no gold at all", 2, 0, nullptr},
+        {"colour bundle", 3, -1, nullptr},
+        {"swap bundle", 4, -1, nullptr},
+        {"clear bundle", 5, -1, nullptr},
+        {"shuffle bundle", 6, -1, nullptr},
+    };
+    openAndSettle([] { PublicPopWin::showStoreWin(); });
+    BaseUI* store = window(PopStoreWin::kLayout);
+    ASSERT_NE(store, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const int gold = c.gold >= 0 ? c.gold : prop(c.id)->packPrice - 1;
+        setGold(gold);
+        orders = 0;
+        const engine::ValueMap record = UserData::getInstance()->toValueMap();
+        const std::string label = store->getValue("aLabelGold");
+        press(store, "btProp_" + std::to_string(c.id));
+        const Notice* notice = Notice::find(store);
+        ASSERT_NE(notice, nullptr) << "the refusal is told";
+        EXPECT_EQ(notice->getText(),
+                  c.notice ? std::string(c.notice) : Notice::notEnoughGold(prop(c.id)->packPrice, gold));
+        EXPECT_TRUE(UserData::getInstance()->toValueMap() == record) << "gold, props, the record unchanged";
+        EXPECT_EQ(orders, 0);
+        EXPECT_EQ(openLayouts(), std::vector<std::string>{"PopStore"}) << "no purchase tip";
+        EXPECT_EQ(store->getValue("aLabelGold"), label);
+    }
+    h.advance(Notice::kSeconds);
+    EXPECT_EQ(Notice::find(store), nullptr) << "the notice goes by itself";
 }
 
 TEST_F(StoreTest, HelpOverTheStoreAndTheBackKeyAfterIt) {
