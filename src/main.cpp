@@ -16,6 +16,7 @@
 
 #include "EditorBot.h"
 #include "EditorGames.h"
+#include "EditorWorkers.h"
 #include "GameMonkey.h"
 #include "app/Comfort.h"
 #include "app/GameApp.h"
@@ -102,11 +103,11 @@ std::string editorProgram(const char* argv0) {
 bool startEditor(const std::string& program, const std::string& assets, const std::string& playerFolder,
                  int level) {
     static std::unique_ptr<EditorBot> bot;
-    bot = std::make_unique<EditorBot>(program, assets);
-    EditorView::setBotFigures([](const LevelWords& words, bool hasErrors, bool search) {
-        return bot->figures(words, hasErrors, search);
-    });
+    bot = std::make_unique<EditorBot>(std::make_unique<ProcessGameRunner>(program, assets));
     const EditorPaths paths = EditorPaths::forLevel(assets, playerFolder, level);
+    EditorView::setBotFigures([mapId = paths.mapId](const LevelWords& words, bool hasErrors, bool search) {
+        return bot->figures(mapId, words, hasErrors, search);
+    });
     engine::Scene* scene = EditorView::scene(paths);
     if (!scene) {
         engine::log("merryden: the editor did not start");

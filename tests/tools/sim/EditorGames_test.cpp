@@ -3,8 +3,13 @@
 #include "EditorGames.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
+
+#include "EditorBot.h"
+#include "EditorWorkers.h"
+#include "engine/FileUtils.h"
 
 #include "sdl/ChildProcess.h"
 
@@ -80,4 +85,46 @@ TEST(EditorGames, WorkersGiveTheSimulatorsFigures) {
     const LevelReport sim = playLevel(options, engineOptions, 0);
     EXPECT_EQ(EditorGames::figuresJson(options, outcomes), sim.json);
     EXPECT_NE(EditorGames::figuresText(options, outcomes).find("greedy bot, 6 games"), std::string::npos);
+}
+
+// The editor's own bot (figures gathered from the runner's lines) on level 4, then on an edit of
+// it: each time the figures are the simulator's for that level under its own number.
+TEST(EditorBot, GivesTheSimulatorsFiguresAndStartsAgainWhenTheLevelChanges) {
+    const std::string program = std::string(MERRYDEN_BINARY_DIR) + "/merryden";
+    if (!fs::exists(program)) GTEST_SKIP() << "no game program in this build";
+    const std::string assets = std::string(MERRYDEN_SOURCE_ASSETS) + "/";
+    constexpr int kRuns = 5;
+    EditorBot bot(std::make_unique<ProcessGameRunner>(program, assets, 2), kRuns, 2);
+    LevelWords words{};
+    ASSERT_TRUE(LevelSource::fromBytes(
+        engine::FileUtils::getInstance()->getDataFromFile(assets + "data/map_4.dat"), words));
+    LevelWords fewerMoves = words;
+    fewerMoves[5] -= 4;
+    const fs::path dir = fs::temp_directory_path() / "merryden-editor-bot-test";
+    fs::create_directories(dir);
+    engine::testing::HarnessOptions engineOptions;
+    engineOptions.assetsDir = assets;
+    for (const LevelWords& level : {words, fewerMoves}) {
+        std::string text = bot.figures(4, level, false, false);
+        for (int i = 0; i < 20000 && bot.games() < kRuns; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            text = bot.figures(4, level, false, false);
+        }
+        ASSERT_EQ(bot.games(), kRuns) << text;
+        EXPECT_EQ(text.rfind("greedy bot, 5 games: ", 0), 0u) << text;
+        // The simulator on the same level under the same number (its name says it).
+        const std::vector<uint8_t> bytes = LevelSource::toBytes(level);
+        const std::string file = (dir / "map_4.dat").string();
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        BotOptions options;
+        options.bot = "greedy";
+        options.runs = kRuns;
+        options.seed = 1;
+        options.file = file;
+        EXPECT_EQ(bot.json(), playLevel(options, engineOptions, 0).json);
+    }
+    EXPECT_EQ(bot.figures(4, fewerMoves, true, false), "The bot waits for a level that passes the check.");
+    EXPECT_EQ(bot.games(), 0);
+    fs::remove_all(dir);
 }
