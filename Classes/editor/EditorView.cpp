@@ -133,10 +133,20 @@ EditorView::BotFigures& botFigures() {
     static EditorView::BotFigures f;
     return f;
 }
+bool searchOffered = true;
+EditorView::FileDownload& download() {
+    static EditorView::FileDownload d;
+    return d;
+}
 } // namespace
 
-void EditorView::setBotFigures(BotFigures figures) {
+void EditorView::setBotFigures(BotFigures figures, bool offered) {
     botFigures() = std::move(figures);
+    searchOffered = offered;
+}
+
+void EditorView::setDownload(FileDownload d) {
+    download() = std::move(d);
 }
 
 EditorPaths EditorPaths::forLevel(const std::string& assetsDir, const std::string& fallbackDir, int mapId) {
@@ -226,7 +236,9 @@ bool EditorView::init() {
         [this](float) {
             if (botFigures() && botLabel_)
                 botLabel_->setString(botFigures()(doc_.words(), doc_.hasErrors(), searchBot_) +
-                                     (searchBot_ ? "  (tap: greedy bot)" : "  (tap: search bot)"));
+                                     (!searchOffered ? ""
+                                      : searchBot_   ? "  (tap: greedy bot)"
+                                                     : "  (tap: search bot)"));
         },
         kBotInterval, "bot");
 
@@ -297,6 +309,19 @@ void EditorView::tapCell(int cell) {
 }
 
 void EditorView::save() {
+    if (download()) {
+        // The files go to the player's downloads; nothing on file here changes.
+        std::string text;
+        std::vector<uint8_t> level;
+        LevelSaveResult r = doc_.saveFiles(text, level);
+        if (!r.saved) return setStatus(r.message);
+        const std::string sourceName = std::filesystem::path(paths_.sourcePath).filename().string(),
+                          levelName = std::filesystem::path(paths_.levelPath).filename().string();
+        if (!download()(sourceName, text) || !download()(levelName, std::string(level.begin(), level.end())))
+            return setStatus("not saved: the browser did not take the files");
+        doc_.savedAs(text);
+        return setStatus("downloaded " + sourceName + " and " + levelName);
+    }
     if (brokenSource_) {
         // The file on disk did not compile: it is kept aside before the first save over it.
         engine::FileUtils* files = engine::FileUtils::getInstance();
@@ -553,7 +578,7 @@ bool EditorView::onTouchBegan(engine::Touch* t) {
         tapCell(cell);
         return true;
     }
-    if (p.y < kBotLineTop && botFigures()) {
+    if (p.y < kBotLineTop && botFigures() && searchOffered) {
         searchBot_ = !searchBot_;
         return true;
     }

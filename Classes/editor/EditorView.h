@@ -64,7 +64,12 @@ class EditorView : public engine::Layer {
     /// The background bot's figures for the level as it stands; `search` asks for the search bot.
     /// The desktop installs one; without it the editor shows none.
     using BotFigures = std::function<std::string(const LevelWords& words, bool hasErrors, bool search)>;
-    static void setBotFigures(BotFigures figures);
+    /// `searchOffered`: a tap on the figures switches to the search bot (not where it cannot play).
+    static void setBotFigures(BotFigures figures, bool searchOffered = true);
+    /// Where Save puts the files instead of writing them in place (the browser downloads them):
+    /// the file's name (level_NN.txt, map_N.dat) and its bytes; false when it could not be done.
+    using FileDownload = std::function<bool(const std::string& name, const std::string& bytes)>;
+    static void setDownload(FileDownload download);
     /// The status line's text (last action or refusal).
     const std::string& status() const { return status_; }
     /// The findings as the editor shows them: "row 4, column 3: portal to a hole".

@@ -510,7 +510,7 @@ std::string LevelDoc::source() const {
     return text + LevelSource::decompile(words_);
 }
 
-LevelSaveResult LevelDoc::save(const std::string& sourcePath, const std::string& levelPath) {
+LevelSaveResult LevelDoc::saveFiles(std::string& text, std::vector<uint8_t>& level) const {
     LevelSaveResult result;
     if (hasErrors()) {
         result.message = "not saved: the level does not pass the check (" +
@@ -519,22 +519,38 @@ LevelSaveResult LevelDoc::save(const std::string& sourcePath, const std::string&
                          " errors)";
         return result;
     }
-    const std::string text = source();
-    if (!compilesTo(text, words_)) {
+    std::string made = source();
+    if (!compilesTo(made, words_)) {
         result.message = "not saved: the source text would not compile back to this level";
         return result;
     }
+    text = std::move(made);
+    level = LevelSource::toBytes(words_);
+    result.saved = true;
+    return result;
+}
+
+void LevelDoc::savedAs(const std::string& text) {
+    original_ = text;
+    originalWords_ = words_;
+}
+
+LevelSaveResult LevelDoc::save(const std::string& sourcePath, const std::string& levelPath) {
+    std::string text;
+    std::vector<uint8_t> level;
+    LevelSaveResult result = saveFiles(text, level);
+    if (!result.saved) return result;
+    result.saved = false;
     engine::FileUtils* files = engine::FileUtils::getInstance();
     if (!files->writeStringToFile(text, sourcePath)) {
         result.message = "not saved: cannot write " + sourcePath;
         return result;
     }
-    if (!files->writeDataToFile(LevelSource::toBytes(words_), levelPath)) {
+    if (!files->writeDataToFile(level, levelPath)) {
         result.message = "saved " + sourcePath + ", but cannot write " + levelPath;
         return result;
     }
-    original_ = text;
-    originalWords_ = words_;
+    savedAs(text);
     result.saved = true;
     result.message = "saved " + sourcePath + " and " + levelPath;
     return result;

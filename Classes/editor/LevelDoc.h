@@ -84,6 +84,12 @@ class LevelDoc {
     /// atomically. Nothing is written when the level fails the check or the text does not
     /// compile back to the same words.
     LevelSaveResult save(const std::string& sourcePath, const std::string& levelPath);
+    /// What save() would write, for a save that goes elsewhere (the browser downloads them): the
+    /// source text and the compiled level file, after the same checks. When they fail, `saved`
+    /// is false, the message says why and nothing is made.
+    LevelSaveResult saveFiles(std::string& text, std::vector<uint8_t>& level) const;
+    /// The files of saveFiles() have been stored: `text` is the text on file from now on.
+    void savedAs(const std::string& text);
 
   private:
     struct State {

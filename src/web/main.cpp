@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -24,6 +25,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "app/Comfort.h"
 #include "app/GameApp.h"
@@ -33,6 +36,7 @@
 #include "app/ScriptCommands.h"
 #include "app/SoundSettings.h"
 #include "app/WallClock.h"
+#include "editor/EditorView.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
@@ -48,6 +52,7 @@
 #include "sdl/ScriptPlayer.h"
 #include "sdl/SdlPlatform.h"
 #include "web/WebAudio.h"
+#include "web/WebBotRunner.h"
 #include "windows/BaseUI.h"
 #include "windows/PublicPopWin.h"
 
@@ -87,6 +92,8 @@ EM_JS(int, md_prefers_reduced_motion, (), {
 EM_JS(int, md_page_asks, (const char* name), {
     return new URLSearchParams(location.search).get(UTF8ToString(name)) === '1' ? 1 : 0;
 });
+// Whether the page's address has ?NAME, with any value.
+EM_JS(int, md_page_has, (const char* name), { return new URLSearchParams(location.search).has(UTF8ToString(name)) ? 1 : 0; });
 // Whether the page was asked to play a recording (?replay=URL), fetched or not.
 EM_JS(int, md_replay_wanted, (), { return new URLSearchParams(location.search).has('replay') ? 1 : 0; });
 EM_JS(void, md_replay_done, (int status, const char* text), {
@@ -95,6 +102,17 @@ EM_JS(void, md_replay_done, (int status, const char* text), {
 });
 EM_JS(void, md_recording_started, (), {
     if (Module.mdRecordingStarted) Module.mdRecordingStarted();
+});
+// The value of ?NAME=VALUE in the page's address, "" when absent, in memory the caller frees.
+EM_JS(char*, md_page_value, (const char* name), {
+    var v = new URLSearchParams(location.search).get(UTF8ToString(name));
+    return allocateUTF8(v === null ? '' : v);
+});
+// Hands a file to the browser's downloads (the editor's Save).
+EM_JS(int, md_download, (const char* name, const uint8_t* bytes, int size), {
+    if (!Module.mdDownload) return 0;
+    Module.mdDownload(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
+    return 1;
 });
 EM_JS(void, md_first_frame, (), {
     Module.mdFirstFrameMs = performance.now();
@@ -241,6 +259,47 @@ void frame() {
     if (++g_game->frames == 1) md_first_frame();
 }
 
+// The level editor's bot, once the editor is open (?editor=N).
+std::unique_ptr<EditorBot> g_editorBot;
+
+/// The level ?editor= asks for: 1-999, or 0 for a new level (the first number without a source).
+/// -1 when the page does not ask for the editor.
+int editorLevel() {
+    char* value = md_page_value("editor");
+    const std::string v = value ? value : "";
+    std::free(value);
+    if (!md_page_has("editor")) return -1;
+    if (v.empty() || v == "new") return 0;
+    char* end = nullptr;
+    const long n = std::strtol(v.c_str(), &end, 10);
+    if (end && *end == 0 && n >= 1 && n <= 999) return int(n);
+    engine::log("merryden: [?editor=%s] not a level number (1-999 or new): a new level instead", v.c_str());
+    return 0;
+}
+
+/// The level editor in place of the title, on level `level`'s source from /levels/ (preloaded
+/// with the assets). Save downloads the source and the level file; the bot plays in Web Workers.
+bool startEditor(int level) {
+    g_editorBot = std::make_unique<EditorBot>(std::make_unique<WebBotRunner>());
+    const EditorPaths paths = EditorPaths::forLevel(kAssetsDir, "/levels/", level);
+    EditorView::setBotFigures(
+        [mapId = paths.mapId](const LevelWords& words, bool hasErrors, bool search) {
+            return g_editorBot->figures(mapId, words, hasErrors, search);
+        },
+        g_editorBot->canSearch());
+    EditorView::setDownload([](const std::string& name, const std::string& bytes) {
+        return md_download(name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size())) !=
+               0;
+    });
+    engine::Scene* scene = EditorView::scene(paths);
+    if (!scene) {
+        engine::log("merryden: the editor did not start");
+        return false;
+    }
+    engine::Director::getInstance()->replaceScene(scene);
+    return true;
+}
+
 float pixelRatio() {
     return g_game ? g_game->platform->pixelRatio() : 1.0f;
 }
@@ -356,6 +415,18 @@ EMSCRIPTEN_KEEPALIVE const char* md_state() {
     return text.c_str();
 }
 
+/// The editor bot's figures so far: {"games": N, "figures": merryden-sim's JSON line or null}.
+EMSCRIPTEN_KEEPALIVE const char* md_editor_bot() {
+    static std::string text;
+    nlohmann::ordered_json j;
+    j["games"] = g_editorBot ? g_editorBot->games() : 0;
+    const std::string figures = g_editorBot ? g_editorBot->json() : "";
+    j["figures"] = figures.empty() ? nlohmann::ordered_json(nullptr)
+                                   : nlohmann::ordered_json::parse(figures, nullptr, false);
+    text = j.dump();
+    return text.c_str();
+}
+
 /// Ends the recording (its end line at this frame; play goes on unrecorded) and gives its text;
 /// "" when this session was not recorded.
 EMSCRIPTEN_KEEPALIVE const char* md_replay_text() {
@@ -411,6 +482,9 @@ int main() {
     g_game = new WebGame();
     const bool playing = md_replay_wanted() != 0;
     const bool recording = !playing && md_page_asks("record") != 0;
+    const int editing = playing || recording ? -1 : editorLevel();
+    // The editor's tries run on a record kept in memory: the player's progress is never touched.
+    if (editing >= 0) files->setWritablePathInMemory("/editor-data/");
     if (playing) {
         // A replay never reads or writes the player's own progress.
         if (!loadReplay()) return 2;
@@ -445,6 +519,7 @@ int main() {
         engine::log("merryden: the application did not start");
         return 1;
     }
+    if (editing >= 0 && !startEditor(editing)) return 1;
     if (playing) {
         g_game->player =
             std::make_unique<engine::sdl::ReplayPlayer>(*g_game->platform, g_game->replay, replayHooks());

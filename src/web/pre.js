@@ -15,11 +15,17 @@
 //
 // A replay asked for with ?replay=URL is fetched into /replay/play.replay before main runs; it
 // plays in a scratch folder of its own, so that tab neither waits for the others nor reads or
-// writes the stored progress.
+// writes the stored progress. The level editor (?editor=N) plays its tries on a record kept in
+// memory: it neither waits for the playing tab nor touches the stored progress either.
+//
+// The editor's bot workers (bot-worker.js) load this same program without a page: none of this
+// is theirs.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
+  if (typeof window !== 'object') return;
   FS.mkdir('/replay');
   FS.mkdir('/save');
+  if (new URLSearchParams(location.search).has('editor')) return;
   FS.mount(IDBFS, {}, '/save');
   var replayUrl = new URLSearchParams(location.search).get('replay');
   if (replayUrl !== null) {

@@ -11,6 +11,8 @@ endforeach()
 
 configure_file("${ROOT}/src/web/shell.html" "${SITE}/index.html" COPYONLY)
 configure_file("${ROOT}/src/web/manifest.webmanifest" "${SITE}/manifest.webmanifest" COPYONLY)
+# The level editor's bot worker, which loads the game's own merryden.js.
+configure_file("${ROOT}/src/web/bot-worker.js" "${SITE}/bot-worker.js" COPYONLY)
 # The phone and tab icons are the desktop's icon set.
 set(ICONS 16 32 64 128 256 512)
 foreach(size ${ICONS})
@@ -18,7 +20,7 @@ foreach(size ${ICONS})
                  "${SITE}/icons/icon-${size}.png" COPYONLY)
 endforeach()
 
-set(FILES index.html merryden.js merryden.wasm merryden.data manifest.webmanifest)
+set(FILES index.html merryden.js merryden.wasm merryden.data manifest.webmanifest bot-worker.js)
 foreach(size ${ICONS})
   list(APPEND FILES icons/icon-${size}.png)
 endforeach()

@@ -34,11 +34,17 @@ file(GLOB_RECURSE WEB_ENGINE_SOURCES CONFIGURE_DEPENDS ${ROOT}/engine/src/*.cpp 
 file(GLOB WEB_SDL_SOURCES CONFIGURE_DEPENDS ${ROOT}/engine/platform/sdl/*.cpp)
 list(FILTER WEB_SDL_SOURCES EXCLUDE REGEX "SdlAudio\\.cpp$")
 file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS ${ROOT}/Classes/*.cpp)
+# The level editor's bot: the simulator's bots on the headless engine, played in Web Workers.
+file(GLOB WEB_BOT_SOURCES CONFIGURE_DEPENDS ${ROOT}/engine/testing/src/*.cpp)
+foreach(f Bot BotProgress EditorGames EditorBot Processes)
+  list(APPEND WEB_BOT_SOURCES ${ROOT}/tools/sim/${f}.cpp)
+endforeach()
 
-add_executable(merryden_web ${WEB_ENGINE_SOURCES} ${WEB_SDL_SOURCES} ${WEB_GAME_SOURCES} ${PUGIXML_SRC}/pugixml.cpp
-                            ${ROOT}/src/web/main.cpp)
-target_include_directories(merryden_web PRIVATE ${ROOT}/engine/include ${ROOT}/engine/src ${ROOT}/engine/platform
-                                                ${ROOT}/Classes ${PUGIXML_SRC} ${WEB_INCLUDE} ${STB_INCLUDE_DIR})
+add_executable(merryden_web ${WEB_ENGINE_SOURCES} ${WEB_SDL_SOURCES} ${WEB_GAME_SOURCES} ${WEB_BOT_SOURCES}
+                            ${PUGIXML_SRC}/pugixml.cpp ${ROOT}/src/web/main.cpp ${ROOT}/src/web/WebBotRunner.cpp)
+target_include_directories(
+  merryden_web PRIVATE ${ROOT}/engine/include ${ROOT}/engine/src ${ROOT}/engine/platform ${ROOT}/engine/testing/include
+                       ${ROOT}/Classes ${ROOT}/tools/sim ${ROOT}/src ${PUGIXML_SRC} ${WEB_INCLUDE} ${STB_INCLUDE_DIR})
 # Ahead of the SDL 1 headers that emcc always adds as system headers.
 target_include_directories(merryden_web BEFORE PRIVATE "${MERRYDEN_WEB_CACHE}/sdl2/include/SDL2")
 target_link_libraries(merryden_web PRIVATE SDL2::SDL2-static)
@@ -57,8 +63,12 @@ target_link_options(
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
   "-sEXPORTED_RUNTIME_METHODS=[FS,UTF8ToString,allocateUTF8]"
+  "-sEXPORTED_FUNCTIONS=[_main,_malloc,_free]"
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-funcs.txt"
   "--preload-file=${ROOT}/assets@/assets"
+  # The level sources, for the editor (?editor=N).
+  "--preload-file=${ROOT}/levels@/levels"
+  "--exclude-file=${ROOT}/levels/*.jsonl"
   "--pre-js=${ROOT}/src/web/pre.js")
 set_property(TARGET merryden_web APPEND PROPERTY LINK_DEPENDS ${ROOT}/src/web/pre.js)
 # The page, its manifest, icons and licences, the service worker and the gzip'd copies
@@ -68,6 +78,7 @@ add_custom_command(
   OUTPUT ${SITE}/sw.js ${SITE}/index.html
   COMMAND ${CMAKE_COMMAND} -DROOT=${ROOT} -DSITE=${SITE} -P ${ROOT}/src/web/site.cmake
   DEPENDS merryden_web ${ROOT}/src/web/site.cmake ${ROOT}/src/web/shell.html ${ROOT}/src/web/sw.js
+          ${ROOT}/src/web/bot-worker.js
           ${ROOT}/src/web/manifest.webmanifest ${WEB_ICONS} ${ROOT}/LICENSE ${ROOT}/THIRD_PARTY.md
           ${ROOT}/assets/LICENSE
   COMMENT "Finishing the site: page, manifest, icons, service worker, gzip'd files"

@@ -39,6 +39,12 @@ function desktop(args) {
   });
   return { status: run.status, stdout: run.stdout || '', stderr: run.stderr || (run.error ? String(run.error) : '') };
 }
+// The level tools of the same build (tests/CMakeLists.txt passes them), for the editor's case.
+const TOOLS = path.dirname(process.env.MERRYDEN_SIM_PROGRAM || path.join(__dirname, '..', '..', 'build', 'test', 'tools', 'merryden-sim'));
+function tool(name, args) {
+  const run = childProcess.spawnSync(path.join(TOOLS, name), args, { encoding: 'utf8', timeout: 300000 });
+  return { status: run.status, stdout: run.stdout || '', stderr: run.stderr || (run.error ? String(run.error) : '') };
+}
 const PROFILES = {
   laptop: { viewport: { width: 540, height: 960 }, hasTouch: true, serviceWorkers: 'block' },
   phone: { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
@@ -286,6 +292,81 @@ const CASES = [
     await c.page.touchscreen.tap(playX, playY);
     await c.tab.waitScene('map');
     check(true, 'a touch on Play in the landscape tab reaches the map');
+  } },
+  { profile: 'laptop', name: 'editor: the bot\'s figures are merryden-sim\'s and start again on an edit; Save downloads what merryden-level compiles; Play', run: async (c) => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'merryden-editor-'));
+    const downloads = [];
+    const onDownload = (d) => downloads.push(d);
+    c.page.on('download', onDownload);
+    try {
+      await c.page.setViewportSize(REPLAY_VIEWPORT);
+      // The page's Editor link, its card, level 4.
+      await c.page.goto(c.url);
+      await c.tab.waitTitle();
+      await c.page.click('#editorLink');
+      await c.page.fill('#editorLevel', '4');
+      await c.tab.shot('web-editor-card.png');
+      await Promise.all([c.page.waitForURL(/\?editor=4$/), c.page.click('#editorOpen')]);
+      await until('the editor to start', () => c.tab.started(), 30);
+      const bot = () => c.page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._md_editor_bot())));
+      const tap = async (x, y) => {
+        const [px, py] = await c.tab.toPage(x, y);
+        await c.page.mouse.click(px, py);
+        await sleep(100);
+      };
+      const GAMES = 12;
+      // The browser's figures for the first GAMES games against the desktop's for the same level.
+      const sameAsSim = async (what, levelFile) => {
+        const b = await until(what + ': ' + GAMES + ' bot games', async () => {
+          const v = await bot();
+          return v.games >= GAMES ? v : null;
+        }, 120);
+        const sim = tool('merryden-sim', ['--bot', 'greedy', '--runs', String(b.games), '--seed', '1', '--file', levelFile]);
+        const want = sim.stdout.trim() ? JSON.stringify(JSON.parse(sim.stdout.trim().split('\n').pop())) : sim.stderr;
+        check(JSON.stringify(b.figures) === want, what + ': the browser\'s figures for ' + b.games + ' games are merryden-sim\'s\n  ' +
+              JSON.stringify(b.figures) + '\n  ' + want);
+      };
+      const source = path.join(__dirname, '..', '..', 'levels', 'level_04.txt');
+      const compiled = path.join(dir, 'map_4.dat');
+      check(tool('merryden-level', ['compile', source, compiled]).status === 0, 'merryden-level compiles level 4');
+      await sameAsSim('level 4 as shipped', compiled);
+      c.figures.editorBotGames = (await bot()).games;
+      await c.tab.shot('web-editor.png');
+      // An edit: the hole tool, then row 4 column 0. The games start again on the new level.
+      await tap(80, 254);
+      await tap(40, 605);
+      await until('the bot to start again', async () => (await bot()).games < GAMES, 10);
+      check(true, 'an edit starts the games again');
+      // Save: the source and the compiled level come as downloads.
+      await tap(400, 1100);
+      await until('two downloads', async () => downloads.length >= 2, 10);
+      const files = {};
+      for (const d of downloads.splice(0)) {
+        files[d.suggestedFilename()] = path.join(dir, 'saved-' + d.suggestedFilename());
+        await d.saveAs(files[d.suggestedFilename()]);
+      }
+      if (check(files['level_04.txt'] && files['map_4.dat'], 'Save downloads level_04.txt and map_4.dat (' + Object.keys(files) + ')')) {
+        const again = path.join(dir, 'again', 'map_4.dat');
+        fs.mkdirSync(path.dirname(again));
+        check(tool('merryden-level', ['compile', files['level_04.txt'], again]).status === 0 &&
+              fs.readFileSync(again).equals(fs.readFileSync(files['map_4.dat'])),
+              'the downloaded level file is what merryden-level compiles from the downloaded source');
+        await sameAsSim('the edited level', again);
+      }
+      // Two colours only: the check fails, and Save downloads nothing.
+      for (let i = 0; i < 3; i++) await tap(50, 1000);
+      await tap(400, 1100);
+      await sleep(1500);
+      check(downloads.length === 0, 'a level that fails the check downloads nothing (' + downloads.length + ')');
+      // Undone, the level plays in the level scene.
+      for (let i = 0; i < 3; i++) await tap(80, 1100);
+      await tap(560, 1100);
+      await c.tab.waitScene('level');
+      check(true, 'Play starts the edited level');
+    } finally {
+      c.page.off('download', onDownload);
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
   } },
   { profile: 'laptop', name: 'the server sends notices as text and the game compressed', run: async (c) => {
     for (const f of ['LICENSE', 'THIRD_PARTY.md', 'assets/LICENSE']) {

@@ -30,6 +30,11 @@ bool parseGameLine(const std::string& line, int& run, GameOutcome& o) {
     return run >= 0;
 }
 
+std::string playRun(const BotOptions& options, const engine::testing::HarnessOptions& engineOptions,
+                    int run) {
+    return gameLine(run, playGame(options, engineOptions, 0, run));
+}
+
 int playShare(const BotOptions& options, const engine::testing::HarnessOptions& engineOptions, int worker,
               int workers) {
     for (int run = worker; run < options.runs; run += workers) {

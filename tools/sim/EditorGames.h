@@ -14,6 +14,8 @@ namespace EditorGames {
 std::string gameLine(int run, const GameOutcome& outcome);
 /// False for a line that is not a game line.
 bool parseGameLine(const std::string& line, int& run, GameOutcome& outcome);
+/// Plays run `run` of options.file and gives its game line (what a worker prints for it).
+std::string playRun(const BotOptions& options, const engine::testing::HarnessOptions& engineOptions, int run);
 /// Plays runs worker, worker + workers, ... below options.runs of options.file and prints their
 /// lines on standard output as they end.
 int playShare(const BotOptions& options, const engine::testing::HarnessOptions& engineOptions, int worker,

@@ -7,7 +7,8 @@
 #include <thread>
 #include <vector>
 
-#if defined(__unix__) || defined(__APPLE__)
+// The browser's wasm has no processes to fork (its libc only pretends).
+#if (defined(__unix__) || defined(__APPLE__)) && !defined(__EMSCRIPTEN__)
 #define MERRYDEN_HAVE_FORK 1
 #include <poll.h>
 #include <sched.h>

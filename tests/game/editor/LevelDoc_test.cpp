@@ -217,9 +217,18 @@ TEST(LevelDoc, ABrokenEditShowsItsProblemAndWritesNothing) {
     EXPECT_NE(r.message.find("not saved"), std::string::npos) << r.message;
     EXPECT_EQ(readText(src), goodSource);
     EXPECT_EQ(readText(dat), goodLevel);
-    // Undone, it saves again.
+    // Nor are the files made for a save elsewhere (the browser's downloads).
+    std::string text = "untouched";
+    std::vector<uint8_t> level;
+    EXPECT_FALSE(doc.saveFiles(text, level).saved);
+    EXPECT_EQ(text, "untouched");
+    EXPECT_TRUE(level.empty());
+    // Undone, it saves again, and the files made for elsewhere are those written.
     doc.undo();
+    EXPECT_TRUE(doc.saveFiles(text, level).saved);
     EXPECT_TRUE(doc.save(src.string(), dat.string()).saved);
+    EXPECT_EQ(text, readText(src));
+    EXPECT_EQ(std::string(level.begin(), level.end()), readText(dat));
 }
 
 TEST(LevelDoc, ANewLevelIsPlayableAndSaves) {
