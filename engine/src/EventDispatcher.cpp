@@ -223,6 +223,7 @@ void EventDispatcher::dispatchTouch(EventTouch::Phase phase, Touch* touch) {
         }
         event.setCurrentTarget(l->node_);
         if (phase == EventTouch::Phase::BEGAN) {
+            if (touch->getButton() != TouchButton::PRIMARY && !l->otherButtons_) continue;
             bool claimed = l->onTouchBegan ? l->onTouchBegan(touch, &event) : false;
             if (claimed && l->registered_) {
                 l->claimed_.push_back(touch->getId());
@@ -320,9 +321,9 @@ void EventDispatcher::dispatchCustomEvent(const std::string& name, void* userDat
     dispatchEvent(&event);
 }
 
-void EventDispatcher::touchBegan(int id, const Vec2& location) {
+void EventDispatcher::touchBegan(int id, const Vec2& location, TouchButton button) {
     if (touches_.count(id)) touchCancelled(id, touches_[id]->getLocation());
-    Touch* t = Touch::create(id, location);
+    Touch* t = Touch::create(id, location, button);
     t->retain();
     touches_[id] = t;
     dispatchTouch(EventTouch::Phase::BEGAN, t);
@@ -356,13 +357,13 @@ void EventDispatcher::touchCancelled(int id, const Vec2& location) {
     t->release();
 }
 
-void EventDispatcher::keyPressed(KeyCode code) {
-    EventKeyboard e(code, true);
+void EventDispatcher::keyPressed(KeyCode code, unsigned modifiers) {
+    EventKeyboard e(code, true, modifiers);
     dispatchKeyboard(&e);
 }
 
-void EventDispatcher::keyReleased(KeyCode code) {
-    EventKeyboard e(code, false);
+void EventDispatcher::keyReleased(KeyCode code, unsigned modifiers) {
+    EventKeyboard e(code, false, modifiers);
     dispatchKeyboard(&e);
 }
 

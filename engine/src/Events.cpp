@@ -2,9 +2,10 @@
 
 namespace engine {
 
-Touch* Touch::create(int id, const Vec2& location) {
+Touch* Touch::create(int id, const Vec2& location, TouchButton button) {
     auto* t = new Touch();
     t->id_ = id;
+    t->button_ = button;
     t->location_ = t->start_ = t->previous_ = location;
     t->autorelease();
     return t;
@@ -23,6 +24,7 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() const {
     l->onTouchEnded = onTouchEnded;
     l->onTouchCancelled = onTouchCancelled;
     l->swallow_ = swallow_;
+    l->otherButtons_ = otherButtons_;
     return l;
 }
 

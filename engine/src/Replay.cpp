@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/Events.h"
+
 namespace engine {
 
 namespace {
@@ -120,6 +122,45 @@ bool readFloat(const std::string& w, float& v) {
     return true;
 }
 
+// Touches of the mouse's other buttons carry the button's name; the left one (and a finger) none,
+// so recordings without them read as they always did.
+const char* const kButtonNames[] = {"", "right", "middle"};
+constexpr int kButtonCount = 3;
+
+struct ModifierName {
+    unsigned bit;
+    const char* name;
+};
+constexpr ModifierName kModifiers[] = {
+    {KEYMOD_SHIFT, "shift"}, {KEYMOD_CTRL, "ctrl"}, {KEYMOD_ALT, "alt"}, {KEYMOD_GUI, "gui"}};
+
+std::string modifierText(unsigned mods) {
+    std::string s;
+    for (const ModifierName& m : kModifiers)
+        if (mods & m.bit) s.append(s.empty() ? "" : "+").append(m.name);
+    return s;
+}
+
+bool readModifiers(const std::string& text, unsigned& mods) {
+    mods = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t plus = text.find('+', start);
+        const std::string part =
+            text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        bool known = false;
+        for (const ModifierName& m : kModifiers)
+            if (part == m.name) {
+                mods |= m.bit;
+                known = true;
+            }
+        if (!known) return false;
+        if (plus == std::string::npos) break;
+        start = plus + 1;
+    }
+    return mods != 0;
+}
+
 std::vector<std::string> words(const std::string& line) {
     std::vector<std::string> out;
     std::istringstream in(line);
@@ -145,14 +186,24 @@ std::string parseEvent(const std::vector<std::string>& w, InputEvent& e) {
     case InputEvent::Kind::TouchBegan:
     case InputEvent::Kind::TouchMoved:
     case InputEvent::Kind::TouchEnded:
-        if (!want(3) || !readInt(w[2], 0, 1000, i) || !readFloat(w[3], e.x) || !readFloat(w[4], e.y))
-            return name + " wants a touch number and a point";
+        if (!(want(3) || want(4)) || !readInt(w[2], 0, 1000, i) || !readFloat(w[3], e.x) ||
+            !readFloat(w[4], e.y))
+            return name + " wants a touch number and a point (and a mouse button: right or middle)";
         e.id = int(i);
+        if (want(4)) {
+            e.button = 0;
+            for (int b = 1; b < kButtonCount; ++b)
+                if (w[5] == kButtonNames[b]) e.button = b;
+            if (e.button == 0) return name + ": \"" + w[5] + "\" is not a mouse button (right or middle)";
+        }
         return "";
     case InputEvent::Kind::KeyDown:
     case InputEvent::Kind::KeyUp:
-        if (!want(1) || !readInt(w[2], 0, 100000, i)) return name + " wants a key code";
+        if (!(want(1) || want(2)) || !readInt(w[2], 0, 100000, i)) return name + " wants a key code";
         e.key = int(i);
+        if (want(2) && !readModifiers(w[3], e.modifiers))
+            return name + ": \"" + w[3] +
+                   "\" is not a set of modifier keys (shift, ctrl, alt, gui joined by +)";
         return "";
     case InputEvent::Kind::Wheel:
         if (!want(3) || !readFloat(w[2], e.notches) || !readFloat(w[3], e.x) || !readFloat(w[4], e.y))
@@ -182,8 +233,9 @@ std::string parseEvent(const std::vector<std::string>& w, InputEvent& e) {
 } // namespace
 
 bool InputEvent::operator==(const InputEvent& o) const {
-    return kind == o.kind && id == o.id && x == o.x && y == o.y && key == o.key && notches == o.notches &&
-           width == o.width && height == o.height && seconds == o.seconds;
+    return kind == o.kind && id == o.id && x == o.x && y == o.y && button == o.button && key == o.key &&
+           modifiers == o.modifiers && notches == o.notches && width == o.width && height == o.height &&
+           seconds == o.seconds;
 }
 
 uint32_t replayHash(const std::string& text) {
@@ -207,10 +259,12 @@ std::string formatReplayEvent(uint64_t frame, const InputEvent& e) {
             .append(number(e.x))
             .append(" ")
             .append(number(e.y));
+        if (e.button > 0 && e.button < kButtonCount) s.append(" ").append(kButtonNames[e.button]);
         break;
     case InputEvent::Kind::KeyDown:
     case InputEvent::Kind::KeyUp:
         s.append(" ").append(std::to_string(e.key));
+        if (e.modifiers) s.append(" ").append(modifierText(e.modifiers));
         break;
     case InputEvent::Kind::Wheel:
         s.append(" ")

@@ -165,6 +165,9 @@ TEST_F(PlatformTest, KeysBecomeTheGamesCodes) {
         {sdl::PhysicalKey::P, int(K::KEY_P)},
         {sdl::PhysicalKey::NUM1, int(K::KEY_1)},
         {sdl::PhysicalKey::NUM4, int(K::KEY_4)},
+        // The other letters are themselves.
+        {sdl::PhysicalKey::Y, int(K::KEY_Y)},
+        {sdl::PhysicalKey::Z, int(K::KEY_Z)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.key));
@@ -174,6 +177,78 @@ TEST_F(PlatformTest, KeysBecomeTheGamesCodes) {
         platform->processEvents();
         EXPECT_EQ(rec.released, c.code ? std::vector<int>{c.code} : std::vector<int>{});
     }
+}
+
+// The right mouse button makes touches of its own, which reach only a listener that takes them;
+// letters and the modifier keys held with them reach the game (the editor's Ctrl+Z).
+TEST_F(PlatformTest, TheRightButtonAndModifierKeysReachTheListenersThatAskForThem) {
+    struct Seen {
+        std::vector<std::pair<char, TouchButton>> touches;
+        std::vector<std::pair<int, unsigned>> keys;
+    };
+    Seen any, leftOnly;
+    start(
+        320, 568,
+        [&] {
+            Scene* s = Scene::create();
+            auto* front = EventListenerTouchOneByOne::create();
+            front->setTakesOtherButtons(true);
+            front->onTouchBegan = [&](Touch* t, Event*) {
+                any.touches.push_back({'b', t->getButton()});
+                return false; // passes it on, so the one behind sees what it is given
+            };
+            s->getEventDispatcher()->addEventListenerWithFixedPriority(front, -1);
+            auto* back = EventListenerTouchOneByOne::create();
+            back->onTouchBegan = [&](Touch* t, Event*) {
+                leftOnly.touches.push_back({'b', t->getButton()});
+                return true;
+            };
+            back->onTouchEnded = [&](Touch* t, Event*) { leftOnly.touches.push_back({'e', t->getButton()}); };
+            s->getEventDispatcher()->addEventListenerWithSceneGraphPriority(back, s);
+            auto* keys = EventListenerKeyboard::create();
+            keys->onKeyReleased = [&](KeyCode k, Event* e) {
+                any.keys.push_back({int(k), static_cast<EventKeyboard*>(e)->getModifiers()});
+            };
+            s->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, s);
+            return s;
+        },
+        Size(640, 1136));
+    std::istringstream script("tap 100 200 right\n"
+                              "drag 100 200 300 200 0.05 right\n"
+                              "tap 100 200\n"
+                              "tap 100 200 middle\n"
+                              "key ctrl+z\n"
+                              "key ctrl+shift+z\n"
+                              "key ctrl+y\n"
+                              "key z\n"
+                              "key gui+z\n");
+    sdl::ScriptPlayer player(*platform);
+    ASSERT_EQ(player.run(script, "test"), 0);
+    using B = TouchButton;
+    EXPECT_EQ(any.touches,
+              (std::vector<std::pair<char, B>>{
+                  {'b', B::SECONDARY}, {'b', B::SECONDARY}, {'b', B::PRIMARY}, {'b', B::MIDDLE}}));
+    EXPECT_EQ(leftOnly.touches, (std::vector<std::pair<char, B>>{{'b', B::PRIMARY}, {'e', B::PRIMARY}}));
+    const int z = int(KeyCode::KEY_Z), y = int(KeyCode::KEY_Y);
+    EXPECT_EQ(any.keys, (std::vector<std::pair<int, unsigned>>{{z, KEYMOD_CTRL},
+                                                               {z, KEYMOD_CTRL | KEYMOD_SHIFT},
+                                                               {y, KEYMOD_CTRL},
+                                                               {z, KEYMOD_NONE},
+                                                               {z, KEYMOD_GUI}}));
+
+    // One mouse touch at a time: the right button pressed while the left is down does nothing,
+    // and only the left one's release ends the touch.
+    leftOnly.touches.clear();
+    any.touches.clear();
+    platform->pushMouseButton(Vec2(50, 50), true);
+    platform->pushMouseButton(Vec2(50, 50), true, B::SECONDARY);
+    platform->pushMouseButton(Vec2(50, 50), false, B::SECONDARY);
+    platform->processEvents();
+    EXPECT_EQ(Director::getInstance()->getEventDispatcher()->activeTouchCount(), 1u);
+    platform->pushMouseButton(Vec2(50, 50), false);
+    platform->processEvents();
+    EXPECT_EQ(Director::getInstance()->getEventDispatcher()->activeTouchCount(), 0u);
+    EXPECT_EQ(any.touches.size(), 1u);
 }
 
 // A game controller's buttons, triggers and stick reach the game as the keys they stand for,

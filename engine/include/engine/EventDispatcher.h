@@ -35,13 +35,15 @@ class EventDispatcher {
     void dispatchEvent(Event* event);
     void dispatchCustomEvent(const std::string& name, void* userData = nullptr);
 
-    /// Entry points for the platform (and tests): touches in design points.
-    void touchBegan(int id, const Vec2& location);
+    /// Entry points for the platform (and tests): touches in design points; a touch of the
+    /// mouse's other buttons goes only to listeners that take them.
+    void touchBegan(int id, const Vec2& location, TouchButton button = TouchButton::PRIMARY);
     void touchMoved(int id, const Vec2& location);
     void touchEnded(int id, const Vec2& location);
     void touchCancelled(int id, const Vec2& location);
-    void keyPressed(KeyCode code);
-    void keyReleased(KeyCode code);
+    /// `modifiers`: the KeyModifier bits held with the key.
+    void keyPressed(KeyCode code, unsigned modifiers = KEYMOD_NONE);
+    void keyReleased(KeyCode code, unsigned modifiers = KEYMOD_NONE);
 
     size_t listenerCount() const;
     /// Touches currently down.

@@ -33,9 +33,46 @@ enum class KeyCode : int {
     KEY_2 = 78,
     KEY_3 = 79,
     KEY_4 = 80,
+    // The letters, in a row from A (W A S D arrive as the arrows: they steer on the board).
+    KEY_A = 124,
+    KEY_B = 125,
+    KEY_C = 126,
+    KEY_D = 127,
+    KEY_E = 128,
+    KEY_F = 129,
+    KEY_G = 130,
     KEY_H = 131,
+    KEY_I = 132,
+    KEY_J = 133,
+    KEY_K = 134,
+    KEY_L = 135,
+    KEY_M = 136,
+    KEY_N = 137,
+    KEY_O = 138,
     KEY_P = 139,
+    KEY_Q = 140,
+    KEY_R = 141,
+    KEY_S = 142,
+    KEY_T = 143,
+    KEY_U = 144,
+    KEY_V = 145,
+    KEY_W = 146,
+    KEY_X = 147,
+    KEY_Y = 148,
+    KEY_Z = 149,
 };
+
+/// Modifier keys held with a key, as bits of EventKeyboard::getModifiers.
+enum KeyModifier : unsigned {
+    KEYMOD_NONE = 0,
+    KEYMOD_SHIFT = 1,
+    KEYMOD_CTRL = 2,
+    KEYMOD_ALT = 4,
+    KEYMOD_GUI = 8, ///< the Command key on a Mac, the Windows key elsewhere
+};
+
+/// Which button of the mouse made a touch; fingers and the left button are the primary one.
+enum class TouchButton : int { PRIMARY = 0, SECONDARY = 1, MIDDLE = 2 };
 
 /// The custom event a platform sends when the mouse wheel turns; its user data is a MouseWheel.
 inline constexpr const char* kMouseWheelEvent = "engine.mouseWheel";
@@ -46,8 +83,10 @@ struct MouseWheel {
 
 class Touch : public Ref {
   public:
-    static Touch* create(int id, const Vec2& location);
+    static Touch* create(int id, const Vec2& location, TouchButton button = TouchButton::PRIMARY);
     int getId() const { return id_; }
+    /// The mouse button held for this touch (the right one: SECONDARY).
+    TouchButton getButton() const { return button_; }
     /// Design points, y up.
     Vec2 getLocation() const { return location_; }
     Vec2 getStartLocation() const { return start_; }
@@ -60,6 +99,7 @@ class Touch : public Ref {
 
   private:
     int id_ = 0;
+    TouchButton button_ = TouchButton::PRIMARY;
     Vec2 location_, start_, previous_;
 };
 
@@ -93,13 +133,17 @@ class EventTouch : public Event {
 
 class EventKeyboard : public Event {
   public:
-    EventKeyboard(KeyCode code, bool pressed) : Event(Type::KEYBOARD), code_(code), pressed_(pressed) {}
+    EventKeyboard(KeyCode code, bool pressed, unsigned modifiers = KEYMOD_NONE)
+        : Event(Type::KEYBOARD), code_(code), pressed_(pressed), modifiers_(modifiers) {}
     KeyCode getKeyCode() const { return code_; }
     bool isPressed() const { return pressed_; }
+    /// KeyModifier bits held with the key.
+    unsigned getModifiers() const { return modifiers_; }
 
   private:
     KeyCode code_;
     bool pressed_;
+    unsigned modifiers_;
 };
 
 class EventCustom : public Event {
@@ -145,6 +189,10 @@ class EventListenerTouchOneByOne : public EventListener {
     EventListenerTouchOneByOne* clone() const override;
     void setSwallowTouches(bool swallow) { swallow_ = swallow; }
     bool isSwallowTouches() const { return swallow_; }
+    /// Touches of the mouse's other buttons (right, middle) reach only listeners that take them;
+    /// the left button and fingers reach every listener.
+    void setTakesOtherButtons(bool take) { otherButtons_ = take; }
+    bool takesOtherButtons() const { return otherButtons_; }
 
     std::function<bool(Touch*, Event*)> onTouchBegan;
     std::function<void(Touch*, Event*)> onTouchMoved;
@@ -155,6 +203,7 @@ class EventListenerTouchOneByOne : public EventListener {
     EventListenerTouchOneByOne() : EventListener(Type::TOUCH_ONE_BY_ONE) {}
     friend class EventDispatcher;
     bool swallow_ = false;
+    bool otherButtons_ = false;
     std::vector<int> claimed_; // touch ids this listener took
 };
 

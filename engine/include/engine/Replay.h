@@ -19,10 +19,10 @@ namespace engine {
 /// One input as the game receives it.
 struct InputEvent {
     enum class Kind {
-        TouchBegan, ///< id, x, y (design points)
+        TouchBegan, ///< id, x, y (design points), button (a TouchButton)
         TouchMoved,
         TouchEnded,
-        KeyDown, ///< key (an engine KeyCode)
+        KeyDown, ///< key (an engine KeyCode), modifiers (KeyModifier bits)
         KeyUp,
         Wheel,      ///< notches, x, y
         Shape,      ///< width, height: the frame in pixels
@@ -34,7 +34,9 @@ struct InputEvent {
     Kind kind = Kind::Quit;
     int id = 0;
     float x = 0, y = 0;
+    int button = 0; ///< TouchButton: 0 the left button or a finger, 1 the right, 2 the middle
     int key = 0;
+    unsigned modifiers = 0;
     float notches = 0;
     int width = 0, height = 0;
     int64_t seconds = 0;

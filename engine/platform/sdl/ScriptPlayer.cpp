@@ -60,23 +60,23 @@ Vec2 ScriptPlayer::worldCentre(Node* node) {
     return Vec2((minX + maxX) / 2, (minY + maxY) / 2);
 }
 
-bool ScriptPlayer::tap(const Vec2& p) {
-    platform_.pushMouseButton(p, true);
-    platform_.pushMouseButton(p, false);
+bool ScriptPlayer::tap(const Vec2& p, TouchButton button) {
+    platform_.pushMouseButton(p, true, button);
+    platform_.pushMouseButton(p, false, button);
     platform_.processEvents();
     return !platform_.isQuitRequested();
 }
 
-bool ScriptPlayer::drag(const Vec2& from, const Vec2& to, double seconds) {
+bool ScriptPlayer::drag(const Vec2& from, const Vec2& to, double seconds, TouchButton button) {
     const long frames = std::max(1L, std::lround(seconds / Platform::VIRTUAL_FRAME));
-    platform_.pushMouseButton(from, true);
+    platform_.pushMouseButton(from, true, button);
     platform_.processEvents();
     for (long i = 1; i <= frames; ++i) {
         const float f = float(i) / float(frames);
         platform_.pushMouseMotion(from + (to - from) * f);
         if (!platform_.stepFrame()) return false;
     }
-    platform_.pushMouseButton(to, false);
+    platform_.pushMouseButton(to, false, button);
     platform_.processEvents();
     return !platform_.isQuitRequested();
 }
@@ -108,8 +108,14 @@ int ScriptPlayer::run(std::istream& in, const std::string& name) {
     };
     while (std::getline(in, line)) {
         ++lineNo;
-        const std::vector<std::string> w = words(line);
+        std::vector<std::string> w = words(line);
         if (w.empty()) continue;
+        // A tap or drag may end with the mouse button it uses (the left one by default).
+        TouchButton button = TouchButton::PRIMARY;
+        if ((w[0] == "tap" || w[0] == "drag") && (w.back() == "right" || w.back() == "middle")) {
+            button = w.back() == "right" ? TouchButton::SECONDARY : TouchButton::MIDDLE;
+            w.pop_back();
+        }
         const std::string& cmd = w[0];
         std::vector<double> n;
         auto numbers = [&](size_t least, size_t most) {
@@ -125,13 +131,14 @@ int ScriptPlayer::run(std::istream& in, const std::string& name) {
                 return bad("wait takes one number of seconds, 0 to 86400");
             goOn = platform_.advance(n[0]);
         } else if (cmd == "tap") {
-            if (!numbers(2, 2)) return bad("tap takes two numbers: X Y");
-            goOn = tap(Vec2(float(n[0]), float(n[1])));
+            if (!numbers(2, 2)) return bad("tap takes two numbers: X Y, and optionally right or middle");
+            goOn = tap(Vec2(float(n[0]), float(n[1])), button);
         } else if (cmd == "drag") {
             if (!numbers(4, 5) || (n.size() == 5 && (n[4] < 0 || n[4] > maxSeconds_)))
-                return bad("drag takes X1 Y1 X2 Y2 and optionally the seconds it lasts, 0 to 86400");
+                return bad("drag takes X1 Y1 X2 Y2 and optionally the seconds it lasts, 0 to 86400, and "
+                           "right or middle");
             goOn = drag(Vec2(float(n[0]), float(n[1])), Vec2(float(n[2]), float(n[3])),
-                        n.size() == 5 ? n[4] : DRAG_SECONDS);
+                        n.size() == 5 ? n[4] : DRAG_SECONDS, button);
         } else if (cmd == "tapw") {
             if (w.size() != 2) return bad("tapw takes one widget name");
             ui::Widget* widget = findVisibleWidget(Director::getInstance()->getRunningScene(), w[1]);
@@ -160,15 +167,34 @@ int ScriptPlayer::run(std::istream& in, const std::string& name) {
                 {"h", PhysicalKey::H},          {"p", PhysicalKey::P},
                 {"1", PhysicalKey::NUM1},       {"2", PhysicalKey::NUM2},
                 {"3", PhysicalKey::NUM3},       {"4", PhysicalKey::NUM4},
+                {"y", PhysicalKey::Y},          {"z", PhysicalKey::Z},
             };
+            static const std::pair<const char*, unsigned> modifiers[] = {
+                {"shift", KEYMOD_SHIFT}, {"ctrl", KEYMOD_CTRL}, {"alt", KEYMOD_ALT}, {"gui", KEYMOD_GUI}};
+            // "ctrl+shift+z": the modifiers held, then the key.
+            std::string keyName = w.size() == 2 ? w[1] : "";
+            unsigned held = KEYMOD_NONE;
+            for (size_t plus; (plus = keyName.find('+')) != std::string::npos && plus + 1 < keyName.size();) {
+                const std::string part = keyName.substr(0, plus);
+                unsigned bit = KEYMOD_NONE;
+                for (const auto& [name, m] : modifiers)
+                    if (part == name) bit = m;
+                if (!bit) {
+                    keyName.clear();
+                    break;
+                }
+                held |= bit;
+                keyName = keyName.substr(plus + 1);
+            }
             const PhysicalKey* key = nullptr;
             for (const auto& [name, k] : keys)
-                if (w.size() == 2 && w[1] == name) key = &k;
+                if (keyName == name) key = &k;
             if (!key)
                 return bad(
-                    "key takes back, escape, menu, left, right, up, down, space, enter, tab, h, p or 1-4");
-            platform_.pushKey(*key, true);
-            platform_.pushKey(*key, false);
+                    "key takes back, escape, menu, left, right, up, down, space, enter, tab, h, p, y, z "
+                    "or 1-4, after any of ctrl+ shift+ alt+ gui+");
+            platform_.pushKey(*key, true, held);
+            platform_.pushKey(*key, false, held);
             platform_.processEvents();
             goOn = !platform_.isQuitRequested();
         } else if (cmd == "pad") {

@@ -1,10 +1,11 @@
 // Plays an input script against the platform, one command per line (design points, seconds):
 //   wait S                 advance virtual time by S seconds
-//   tap X Y                press and release at (X, Y)
-//   drag X1 Y1 X2 Y2 [S]   press at the first point, move to the second over S seconds (0.1), release
+//   tap X Y [right]        press and release at (X, Y) (with the right or middle mouse button)
+//   drag X1 Y1 X2 Y2 [S] [right]  press at the first point, move to the second over S seconds
+//                          (0.1), release
 //   tapw NAME              tap the centre of the visible widget of that name in the running scene
 //   waitfor NAME [S]       run frames until a widget of that name is visible (at most S seconds)
-//   key back | key menu    press and release the back or menu key
+//   key [ctrl+][shift+]NAME  press and release a key (back, menu, ..., y, z), with modifiers held
 //   shot FILE.png          write the current frame to a PNG
 //   quit                   stop here and end the program
 // '#' starts a comment. Input goes through SDL's event queue, as a user's would. Any other command
@@ -14,6 +15,7 @@
 #include <istream>
 #include <string>
 
+#include "engine/Events.h"
 #include "engine/ScriptCommands.h"
 #include "engine/Types.h"
 
@@ -55,8 +57,12 @@ class ScriptPlayer : private ScriptDriver {
     static Vec2 worldCentre(Node* node);
 
   private:
-    bool tap(const Vec2& p) override;
-    bool drag(const Vec2& from, const Vec2& to, double seconds) override;
+    bool tap(const Vec2& p) override { return tap(p, TouchButton::PRIMARY); }
+    bool drag(const Vec2& from, const Vec2& to, double seconds) override {
+        return drag(from, to, seconds, TouchButton::PRIMARY);
+    }
+    bool tap(const Vec2& p, TouchButton button);
+    bool drag(const Vec2& from, const Vec2& to, double seconds, TouchButton button);
     bool advance(double seconds) override;
     /// Frames until the widget shows; false in `found` when `seconds` passed first.
     bool waitForWidget(const std::string& name, double seconds, bool& found);

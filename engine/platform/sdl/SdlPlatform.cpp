@@ -76,11 +76,53 @@ KeyCode engineKey(SDL_Keycode sym) {
         return KeyCode::KEY_4;
     case SDLK_h:
         return KeyCode::KEY_H;
-    case SDLK_p:
-        return KeyCode::KEY_P;
     default:
+        // The other letters as themselves (the editor's shortcuts: Ctrl+Z, Ctrl+Y).
+        if (sym >= SDLK_a && sym <= SDLK_z) return KeyCode(int(KeyCode::KEY_A) + int(sym - SDLK_a));
         return KeyCode::KEY_NONE;
     }
+}
+
+// The modifier keys held, as engine KeyModifier bits.
+unsigned engineModifiers(Uint16 mod) {
+    unsigned m = KEYMOD_NONE;
+    if (mod & KMOD_SHIFT) m |= KEYMOD_SHIFT;
+    if (mod & KMOD_CTRL) m |= KEYMOD_CTRL;
+    if (mod & KMOD_ALT) m |= KEYMOD_ALT;
+    if (mod & KMOD_GUI) m |= KEYMOD_GUI;
+    return m;
+}
+
+Uint16 sdlModifiers(unsigned mods) {
+    Uint16 m = KMOD_NONE;
+    if (mods & KEYMOD_SHIFT) m |= KMOD_LSHIFT;
+    if (mods & KEYMOD_CTRL) m |= KMOD_LCTRL;
+    if (mods & KEYMOD_ALT) m |= KMOD_LALT;
+    if (mods & KEYMOD_GUI) m |= KMOD_LGUI;
+    return m;
+}
+
+// The mouse buttons that make touches: the left one, the right one, the middle one.
+bool touchButton(Uint8 sdlButton, TouchButton& out) {
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+        out = TouchButton::PRIMARY;
+        return true;
+    case SDL_BUTTON_RIGHT:
+        out = TouchButton::SECONDARY;
+        return true;
+    case SDL_BUTTON_MIDDLE:
+        out = TouchButton::MIDDLE;
+        return true;
+    default:
+        return false;
+    }
+}
+
+Uint8 sdlButton(TouchButton b) {
+    return b == TouchButton::SECONDARY ? SDL_BUTTON_RIGHT
+           : b == TouchButton::MIDDLE  ? SDL_BUTTON_MIDDLE
+                                       : SDL_BUTTON_LEFT;
 }
 
 SDL_Keycode sdlKey(PhysicalKey key) {
@@ -131,6 +173,10 @@ SDL_Keycode sdlKey(PhysicalKey key) {
         return SDLK_3;
     case PhysicalKey::NUM4:
         return SDLK_4;
+    case PhysicalKey::Y:
+        return SDLK_y;
+    case PhysicalKey::Z:
+        return SDLK_z;
     }
     return SDLK_UNKNOWN;
 }
@@ -588,24 +634,40 @@ void Platform::handleEvent(const SDL_Event& e) {
             break;
         }
         break;
-    case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
+    case SDL_MOUSEBUTTONDOWN: {
+        // One mouse touch at a time: the button that began it ends it; others pressed meanwhile
+        // do nothing.
+        TouchButton button = TouchButton::PRIMARY;
+        if (e.button.which == SDL_TOUCH_MOUSEID || !touchButton(e.button.button, button) || mouseDown_) break;
         if (!inGameArea(float(e.button.x), float(e.button.y))) break; // a press in a band goes nowhere
         mouseDown_ = true;
-        deliverUser(touch(InputEvent::Kind::TouchBegan, kMouseTouchId,
-                          eventToDesign(float(e.button.x), float(e.button.y))));
+        mouseButton_ = button;
+        InputEvent in = touch(InputEvent::Kind::TouchBegan, kMouseTouchId,
+                              eventToDesign(float(e.button.x), float(e.button.y)));
+        in.button = int(button);
+        deliverUser(in);
         break;
-    case SDL_MOUSEMOTION:
+    }
+    case SDL_MOUSEMOTION: {
         if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-        deliverUser(touch(InputEvent::Kind::TouchMoved, kMouseTouchId,
-                          eventToDesign(float(e.motion.x), float(e.motion.y))));
+        InputEvent in = touch(InputEvent::Kind::TouchMoved, kMouseTouchId,
+                              eventToDesign(float(e.motion.x), float(e.motion.y)));
+        in.button = int(mouseButton_);
+        deliverUser(in);
         break;
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+    }
+    case SDL_MOUSEBUTTONUP: {
+        TouchButton button = TouchButton::PRIMARY;
+        if (e.button.which == SDL_TOUCH_MOUSEID || !touchButton(e.button.button, button) || !mouseDown_ ||
+            button != mouseButton_)
+            break;
         mouseDown_ = false;
-        deliverUser(touch(InputEvent::Kind::TouchEnded, kMouseTouchId,
-                          eventToDesign(float(e.button.x), float(e.button.y))));
+        InputEvent in = touch(InputEvent::Kind::TouchEnded, kMouseTouchId,
+                              eventToDesign(float(e.button.x), float(e.button.y)));
+        in.button = int(button);
+        deliverUser(in);
         break;
+    }
     case SDL_MOUSEWHEEL: {
         if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
         InputEvent in;
@@ -654,6 +716,7 @@ void Platform::handleEvent(const SDL_Event& e) {
             InputEvent in;
             in.kind = InputEvent::Kind::KeyDown;
             in.key = int(k);
+            in.modifiers = engineModifiers(e.key.keysym.mod);
             deliverUser(in);
         }
         break;
@@ -662,6 +725,7 @@ void Platform::handleEvent(const SDL_Event& e) {
             InputEvent in;
             in.kind = InputEvent::Kind::KeyUp;
             in.key = int(k);
+            in.modifiers = engineModifiers(e.key.keysym.mod);
             deliverUser(in);
         }
         break;
@@ -782,7 +846,7 @@ void Platform::dispatchInput(const InputEvent& e) {
     EventDispatcher* input = Director::getInstance()->getEventDispatcher();
     switch (e.kind) {
     case InputEvent::Kind::TouchBegan:
-        input->touchBegan(e.id, Vec2(e.x, e.y));
+        input->touchBegan(e.id, Vec2(e.x, e.y), TouchButton(e.button));
         break;
     case InputEvent::Kind::TouchMoved:
         input->touchMoved(e.id, Vec2(e.x, e.y));
@@ -791,10 +855,10 @@ void Platform::dispatchInput(const InputEvent& e) {
         input->touchEnded(e.id, Vec2(e.x, e.y));
         break;
     case InputEvent::Kind::KeyDown:
-        input->keyPressed(KeyCode(e.key));
+        input->keyPressed(KeyCode(e.key), e.modifiers);
         break;
     case InputEvent::Kind::KeyUp:
-        input->keyReleased(KeyCode(e.key));
+        input->keyReleased(KeyCode(e.key), e.modifiers);
         break;
     case InputEvent::Kind::Wheel: {
         MouseWheel wheel;
@@ -933,14 +997,14 @@ bool Platform::saveScreenshot(const std::string& path) {
 
 // --- input through SDL's queue ------------------------------------------------------------------
 
-void Platform::pushMouseButton(const Vec2& designPoint, bool down) {
+void Platform::pushMouseButton(const Vec2& designPoint, bool down, TouchButton button) {
     const Vec2 w = designToWindow(designPoint);
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.timestamp = SDL_GetTicks();
     e.button.windowID = window_ ? SDL_GetWindowID(window_) : 0;
     e.button.which = 0;
-    e.button.button = SDL_BUTTON_LEFT;
+    e.button.button = sdlButton(button);
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.button.clicks = 1;
     e.button.x = int(std::lround(w.x));
@@ -980,7 +1044,7 @@ void Platform::pushFinger(int finger, const Vec2& designPoint, int phase) {
     SDL_PushEvent(&e);
 }
 
-void Platform::pushKey(PhysicalKey key, bool down) {
+void Platform::pushKey(PhysicalKey key, bool down, unsigned modifiers) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.timestamp = SDL_GetTicks();
@@ -988,6 +1052,7 @@ void Platform::pushKey(PhysicalKey key, bool down) {
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = sdlKey(key);
     e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+    e.key.keysym.mod = sdlModifiers(modifiers);
     SDL_PushEvent(&e);
 }
 

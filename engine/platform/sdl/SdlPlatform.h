@@ -86,6 +86,8 @@ enum class PhysicalKey {
     NUM2,
     NUM3,
     NUM4,
+    Y,
+    Z,
 };
 
 /// Game controller buttons a test can press through SDL's event queue (the triggers as axes).
@@ -164,10 +166,12 @@ class Platform {
     // Input through SDL's own event queue, as a user's mouse, fingers and keys arrive. Points are
     // design points; they are taken to window coordinates and back by the real translation.
     // Pushed events take effect at the next processEvents (every frame starts with one).
-    void pushMouseButton(const Vec2& designPoint, bool down);
+    /// `button`: which mouse button (the right one makes a SECONDARY touch).
+    void pushMouseButton(const Vec2& designPoint, bool down, TouchButton button = TouchButton::PRIMARY);
     void pushMouseMotion(const Vec2& designPoint);
     void pushFinger(int finger, const Vec2& designPoint, int phase /* 0 down, 1 move, 2 up */);
-    void pushKey(PhysicalKey key, bool down);
+    /// `modifiers`: KeyModifier bits held with it (Ctrl+Z: KEYMOD_CTRL).
+    void pushKey(PhysicalKey key, bool down, unsigned modifiers = KEYMOD_NONE);
     void pushPadButton(PadButton button, bool down);
     /// The left stick moved to (x, y), each -1..1 (y > 0 down, as SDL counts).
     void pushPadStick(float x, float y);
@@ -266,7 +270,8 @@ class Platform {
     bool quit_ = false;
     bool background_ = false;
     bool mouseDown_ = false;
-    std::map<int64_t, int> fingers_; // SDL finger id -> engine touch id
+    TouchButton mouseButton_ = TouchButton::PRIMARY; // the button of the mouse touch while down
+    std::map<int64_t, int> fingers_;                 // SDL finger id -> engine touch id
     Clock clock_;
     Sleep sleep_;
     double lastFrame_ = 0;   // clock_() at the start of the last real-time frame
