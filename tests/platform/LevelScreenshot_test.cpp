@@ -8,6 +8,7 @@
 #include "level/BoardView.h"
 #include "player/UserData.h"
 #include "sdl/Png.h"
+#include "windows/Notice.h"
 
 using namespace platform_test;
 
@@ -109,4 +110,26 @@ TEST_F(LevelScreenshotTest, ComboBannerBonusTimeAndGuide) {
     SetUp();
     showLevel(1, 640, 1136, 2.5); // the target window, then the guide
     save("1-guide");
+}
+
+// A props-bar press without the gold for five, by the mouse: the notice over the bar says what is
+// needed and what the player has.
+TEST_F(LevelScreenshotTest, APropsBarRefusalShowsItsNotice) {
+    showLevel(8, 640, 1136, 4.0);
+    ASSERT_NE(view, nullptr);
+    UserData* user = UserData::getInstance();
+    user->subGold(user->getGold());
+    user->addGold(30);
+    ui::Widget* button = view->getWidgetByName("btDaoju1");
+    ASSERT_NE(button, nullptr);
+    const Size size = button->getContentSize();
+    const Vec2 at = button->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+    platform->pushMouseButton(at, true);
+    platform->pushMouseButton(at, false);
+    platform->advance(0.3);
+    save("8-refused");
+    const Notice* notice = Notice::find(view);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->getText().rfind("Not enough gold: ", 0), 0u) << notice->getText();
+    EXPECT_EQ(user->getGold(), 30);
 }

@@ -30,7 +30,8 @@ struct Shot {
     int level;
     bool overBoard; // the level scene's background, else the map's
     std::function<BaseUI*(int level)> make;
-    float settle = 1.0f; // seconds before the capture
+    float settle = 1.0f;         // seconds before the capture
+    const char* press = nullptr; // a button the mouse presses after the settle, then the capture
 };
 
 // The board's score as a won level's result.
@@ -55,15 +56,19 @@ const Shot kShots[] = {
     {"PopTarget-walkers", 27, true, [](int) { return TargetPopWin::create(MapLimitMove); }, 0.9f},
     {"PopVictory", 12, true, [](int) { return VictoryPopWin::create(wonResult()); }},
     {"PopFail", 12, true, [](int) { return FailedPopWin::create(FailedLimit); }},
+    {"PopFail-score", 1, true, [](int) { return FailedPopWin::create(FailedLimit); }},
     {"PopSetting-map", 12, false, [](int) { return SettingPopWin::create(WOT_MAIN); }},
     {"PopSetting-level", 12, true, [](int) { return SettingPopWin::create(WOT_BOARD); }},
     {"PopHelp", 12, false, [](int) { return HelpPopWin::create(); }},
     {"PopAbout", 12, false, [](int) { return AboutPopWin::create(); }},
     {"PopConfirm1", 12, true, [](int) { return ConfirmPopWin_1::create(1); }},
+    {"PopConfirm1-quit", 12, false, [](int) { return ConfirmPopWin_1::create(ConfirmPopWin_1::kQuitGame); }},
     {"PopConfirm2", 12, true, [](int) { return ConfirmPopWin_2::create(TipShuffle); }, 0.5f},
     {"PopConfirm2-heart", 12, false, [](int) { return ConfirmPopWin_2::create(TipNoHeart); }, 0.9f},
     {"PopFreePackage", 11, false, [](int) { return PopFreePackage::create(); }},
     {"PopStore", 12, false, [](int) { return PopStoreWin::create(); }},
+    // The 32,000 shuffle bundle with 25,000 gold: the refusal's notice.
+    {"PopStore-refused", 12, false, [](int) { return PopStoreWin::create(); }, 1.0f, "btProp_6"},
 };
 
 class WindowScreenshotTest : public PlatformTest, public ::testing::WithParamInterface<Shot> {
@@ -101,6 +106,15 @@ class WindowScreenshotTest : public PlatformTest, public ::testing::WithParamInt
             return s;
         });
         platform->advance(shot.settle);
+        if (shot.press && window) {
+            if (ui::Widget* button = window->getWidgetByName(shot.press)) {
+                const Size size = button->getContentSize();
+                const Vec2 at = button->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+                platform->pushMouseButton(at, true);
+                platform->pushMouseButton(at, false);
+                platform->advance(0.3);
+            }
+        }
         capture();
         sdl::writePng(std::string(MERRYDEN_BINARY_DIR) + "/window-" + shot.file + ".png", frameW, frameH,
                       frame);
