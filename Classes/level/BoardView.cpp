@@ -1001,7 +1001,7 @@ void BoardView::showShuffleTip(const Callback& callback) {
 
 void BoardView::onLevelEnd(const LevelResult& result, bool goalReached) {
     if (!result.won) {
-        PublicPopWin::showFailedWin(goalReached ? FailedNoStar : FailedLimit);
+        PublicPopWin::showFailedWin(goalReached ? FailedNoStar : FailedLimit, result);
         return;
     }
     // The win is in the save before its window shows.

@@ -279,6 +279,11 @@ void BaseUI::closePopWin() {
     unscheduleAllCallbacks();
     removeFromParentAndCleanup(true);
     PublicPopWin::setOpenWinEmpty(this);
+    if (doneCallback_) {
+        const std::function<void()> done = std::move(doneCallback_);
+        doneCallback_ = nullptr;
+        done();
+    }
     autorelease();
 }
 

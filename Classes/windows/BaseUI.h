@@ -85,8 +85,12 @@ class BaseUI : public engine::Layer {
     /// Both default to closing the window.
     virtual void btConfirmCallBack();
     virtual void btBackCallBack();
-    /// Removes this window and tells the window manager that no window is open.
+    /// Removes this window and tells the window manager that no window is open; then the
+    /// window's onDone runs, once.
     void closePopWin();
+    /// What runs once when the window closes itself (closePopWin), whichever way out it took,
+    /// before what that way leads to (another window, the map); none: nothing.
+    void setOnDone(const std::function<void()>& onDone) { doneCallback_ = onDone; }
 
     /// A node showing `value` as digit sprites cut from a strip of ten equal cells (0-9), each
     /// cut `extraWidth` points wider. Auto-released; the caller positions and parents it.
@@ -154,6 +158,7 @@ class BaseUI : public engine::Layer {
     std::string layoutName_;
     std::string defaultButton_;
     bool closing_ = false; // the panel is sliding out: further releases are ignored
+    std::function<void()> doneCallback_;
     std::map<std::string, TouchHandler> handlers_;
     std::string focus_;                      // "" until a key moves it: the default button
     engine::DrawNode* focusFrame_ = nullptr; // a child, shown once a key moved the focus

@@ -8,15 +8,19 @@ const std::vector<std::string>& ConfirmPopWin_1::widgetNames() {
     return list;
 }
 
-ConfirmPopWin_1* ConfirmPopWin_1::create(int kind, const Answer& answer) {
+ConfirmPopWin_1* ConfirmPopWin_1::create(ConfirmKind kind, const Answer& answer) {
     return engine::createAutoreleased<ConfirmPopWin_1>(kind, answer);
+}
+
+ConfirmPopWin_1* ConfirmPopWin_1::create(int kind, const Answer& answer) {
+    return create(static_cast<ConfirmKind>(kind), answer);
 }
 
 ConfirmPopWin_1::~ConfirmPopWin_1() {
     giveAnswer(false); // replaced with its screen before an answer: the question is over
 }
 
-bool ConfirmPopWin_1::init(int kind, const Answer& answer) {
+bool ConfirmPopWin_1::init(ConfirmKind kind, const Answer& answer) {
     if (!BaseUI::init()) return false;
     kind_ = kind;
     answer_ = answer;

@@ -104,18 +104,26 @@ const std::vector<std::string>& FailedPopWin::widgetNames() {
     return list;
 }
 
-FailedPopWin* FailedPopWin::create(FailedType type, const std::function<void()>& callback) {
-    return engine::createAutoreleased<FailedPopWin>(type, callback);
+FailedPopWin* FailedPopWin::create(FailedType type, const LevelResult& result,
+                                   const std::function<void()>& onDone) {
+    return engine::createAutoreleased<FailedPopWin>(type, result, onDone);
 }
 
-bool FailedPopWin::init(FailedType type, const std::function<void()>& callback) {
+FailedPopWin* FailedPopWin::create(FailedType type, const std::function<void()>& onDone) {
+    LevelResult result;
+    result.level = Global::currMapId;
+    return create(type, result, onDone);
+}
+
+bool FailedPopWin::init(FailedType type, const LevelResult& result, const std::function<void()>& onDone) {
     if (!BaseUI::init()) return false;
     type_ = type;
-    callback_ = callback;
+    result_ = result;
+    setOnDone(onDone);
     initWidget(kLayout, 2);
     openPop(true);
-    JniUtil::stat(StatLevelLeft, 0, Global::currMapId, 1);
-    setValue(names::levelLabel, std::to_string(Global::currMapId));
+    JniUtil::stat(StatLevelLeft, 0, result_.level, 1);
+    setValue(names::levelLabel, std::to_string(result_.level));
     if (Widget* label = getWidgetByName(names::levelLabel)) {
         label->setAnchorPoint(Vec2(0.5f, 0.5f));
         if (engine::Node* icon = label->getChildByName(names::levelLabelIcon))
@@ -131,7 +139,7 @@ bool FailedPopWin::init(FailedType type, const std::function<void()>& callback) 
 
 void FailedPopWin::showOutcome() {
     const MapBoard* board = MapBoard::getInstance();
-    SysMap* record = Global::getSysMap();
+    SysMap* record = Global::getSysMap(result_.level);
     if (!board || !record) { // no level to tell about: only the words
         setTextValue(names::word, kWord);
         return;
@@ -144,7 +152,7 @@ void FailedPopWin::showOutcome() {
 
 void FailedPopWin::btConfirmCallBack() {
     closePopWin();
-    PublicPopWin::showStartGameWin();
+    PublicPopWin::showStartGameWin(result_.level);
 }
 
 void FailedPopWin::btBackCallBack() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/LevelResult.h"
 #include "windows/BaseUI.h"
 #include "windows/FailedType.h"
 
@@ -30,18 +31,23 @@ class FailedPopWin : public BaseUI {
     static constexpr const char* kLayout = "PopFail";
     static const std::vector<std::string>& widgetNames();
 
-    /// The callback is kept and never called.
-    static FailedPopWin* create(FailedType type, const std::function<void()>& callback = nullptr);
+    /// The window for a lost level's result; `onDone` runs once when the window goes (again or
+    /// back).
+    static FailedPopWin* create(FailedType type, const LevelResult& result,
+                                const std::function<void()>& onDone = nullptr);
+    /// The same for the level last chosen (Global::currMapId).
+    static FailedPopWin* create(FailedType type, const std::function<void()>& onDone = nullptr);
     using BaseUI::init;
-    bool init(FailedType type, const std::function<void()>& callback);
+    bool init(FailedType type, const LevelResult& result, const std::function<void()>& onDone);
 
     void btConfirmCallBack() override; ///< again
     void btBackCallBack() override;    ///< back to the map
     FailedType getType() const { return type_; }
+    const LevelResult& getResult() const { return result_; }
 
   private:
     void showOutcome();
 
     FailedType type_ = FailedLimit;
-    std::function<void()> callback_;
+    LevelResult result_;
 };

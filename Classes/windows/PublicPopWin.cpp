@@ -113,18 +113,18 @@ void PublicPopWin::showStartGameWin() {
     showStartGameWin(Global::currMapId);
 }
 
-void PublicPopWin::showSettingWin(WinOriginType origin, const Callback&) {
+void PublicPopWin::showSettingWin(WinOriginType origin, const Callback& onDone) {
     record("setting:" + std::to_string(int(origin)));
-    openWindow(SettingPopWin::create(origin));
+    openWindow(SettingPopWin::create(origin, onDone));
 }
 
-void PublicPopWin::showVictoryWin(const LevelResult& result, const Callback&) {
+void PublicPopWin::showVictoryWin(const LevelResult& result, const Callback& onDone) {
     record("victory");
     if (!getHost()) return; // no window is built for nobody (the simulator, board tests)
-    openWindow(VictoryPopWin::create(result));
+    openWindow(VictoryPopWin::create(result, onDone));
 }
 
-void PublicPopWin::showVictoryWin(const Callback& callback) {
+void PublicPopWin::showVictoryWin(const Callback& onDone) {
     LevelResult result;
     result.level = Global::currMapId;
     if (const MapBoard* board = MapBoard::getInstance()) {
@@ -139,13 +139,19 @@ void PublicPopWin::showVictoryWin(const Callback& callback) {
         return; // nothing is paid for a window nobody sees
     }
     UserData::getInstance()->applyLevelResult(result);
-    showVictoryWin(result, callback);
+    showVictoryWin(result, onDone);
 }
 
-void PublicPopWin::showFailedWin(FailedType type, const Callback&) {
+void PublicPopWin::showFailedWin(FailedType type, const LevelResult& result, const Callback& onDone) {
     record("failed:" + std::to_string(int(type)));
     if (!getHost()) return;
-    openWindow(FailedPopWin::create(type, nullptr));
+    openWindow(FailedPopWin::create(type, result, onDone));
+}
+
+void PublicPopWin::showFailedWin(FailedType type, const Callback& onDone) {
+    LevelResult result;
+    result.level = Global::currMapId;
+    showFailedWin(type, result, onDone);
 }
 
 void PublicPopWin::showStoreWin() {
@@ -158,9 +164,13 @@ void PublicPopWin::showHelpWin() {
     openWindow(HelpPopWin::create());
 }
 
-void PublicPopWin::showConfirmWin(int kind) {
-    record("confirm:" + std::to_string(kind));
+void PublicPopWin::showConfirmWin(ConfirmKind kind) {
+    record("confirm:" + std::to_string(int(kind)));
     openWindow(ConfirmPopWin_1::create(kind));
+}
+
+void PublicPopWin::showConfirmWin(int kind) {
+    showConfirmWin(static_cast<ConfirmKind>(kind));
 }
 
 bool PublicPopWin::showQuitWin(const std::function<void(bool yes)>& answer) {
@@ -169,7 +179,7 @@ bool PublicPopWin::showQuitWin(const std::function<void(bool yes)>& answer) {
     engine::Node* host = getHost();
     if (!host) host = engine::Director::getInstance()->getRunningScene();
     if (!host) return false;
-    return placeWindow(ConfirmPopWin_1::create(ConfirmPopWin_1::kQuitGame, answer), host, true, true);
+    return placeWindow(ConfirmPopWin_1::create(ConfirmQuitGame, answer), host, true, true);
 }
 
 void PublicPopWin::showAbout() {

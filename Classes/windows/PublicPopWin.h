@@ -12,6 +12,7 @@
 
 #include "app/WinOriginType.h"
 #include "board/LevelResult.h"
+#include "windows/ConfirmKind.h"
 #include "windows/FailedType.h"
 #include "windows/TipType.h"
 
@@ -31,24 +32,31 @@ class PublicPopWin {
     static void showStartGameWin(int mapId);
     /// The same for the level last chosen (Global::currMapId).
     static void showStartGameWin();
+    // The settings, victory and failed windows run `onDone` once when they go, whichever way.
+
     /// The settings window; from a level it is the pause menu. Recorded as "setting:<origin>".
-    static void showSettingWin(WinOriginType origin, const Callback& callback = nullptr);
+    static void showSettingWin(WinOriginType origin, const Callback& onDone = nullptr);
     /// The victory window for a won level whose result the level scene has already applied to
     /// the player record. Recorded as "victory".
-    static void showVictoryWin(const LevelResult& result, const Callback& callback = nullptr);
+    static void showVictoryWin(const LevelResult& result, const Callback& onDone = nullptr);
     /// The victory window for the live board's level (MapBoard::getInstance()): its result is
     /// applied to the player record (gold, stars, one save) when the window opens. Recorded as
     /// "victory"; with no screen nothing is applied.
-    static void showVictoryWin(const Callback& callback = nullptr);
-    /// Recorded as "failed:<type>".
-    static void showFailedWin(FailedType type, const Callback& callback = nullptr);
+    static void showVictoryWin(const Callback& onDone = nullptr);
+    /// The failed window for a lost level's result. Recorded as "failed:<type>".
+    static void showFailedWin(FailedType type, const LevelResult& result, const Callback& onDone = nullptr);
+    /// The same for the level last chosen (Global::currMapId).
+    static void showFailedWin(FailedType type, const Callback& onDone = nullptr);
     /// Recorded as "store".
     static void showStoreWin();
     /// Recorded as "help".
     static void showHelpWin();
-    /// Kind 1 play again, 2 quit the level. Recorded as "confirm:<kind>".
+    /// Play again or quit the level (asked from the pause menu). Recorded as "confirm:<kind>"
+    /// with the kind's number.
+    static void showConfirmWin(ConfirmKind kind);
+    /// The same for a kind given by its number (1 play again, 2 quit the level).
     static void showConfirmWin(int kind);
-    /// The game's quit question (a confirm window of kind 3) on the running screen, the loading
+    /// The game's quit question (a confirm window, ConfirmQuitGame) on the running screen, the loading
     /// scene included; `answer` runs once with the player's choice. False, with no answer, when
     /// there is no scene to show it on. Recorded as "quit".
     static bool showQuitWin(const std::function<void(bool yes)>& answer);

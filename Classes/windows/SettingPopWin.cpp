@@ -53,13 +53,14 @@ const std::vector<std::string>& SettingPopWin::widgetNames() {
     return list;
 }
 
-SettingPopWin* SettingPopWin::create(WinOriginType origin) {
-    return engine::createAutoreleased<SettingPopWin>(origin);
+SettingPopWin* SettingPopWin::create(WinOriginType origin, const std::function<void()>& onDone) {
+    return engine::createAutoreleased<SettingPopWin>(origin, onDone);
 }
 
-bool SettingPopWin::init(WinOriginType origin) {
+bool SettingPopWin::init(WinOriginType origin, const std::function<void()>& onDone) {
     if (!BaseUI::init()) return false;
     origin_ = origin;
+    setOnDone(onDone);
     initWidget(kLayout, 2);
     openPop(true);
     if (auto* knob = dynamic_cast<ImageView*>(getWidgetByName(names::musicKnob)))
@@ -96,8 +97,10 @@ bool SettingPopWin::init(WinOriginType origin) {
     } else {
         visible(names::btAgain, true);
         visible(names::btQuit, true);
-        bindButton(names::btAgain, [this](engine::Ref* s, TouchEventType t) { onLevelButton(s, t, 1); });
-        bindButton(names::btQuit, [this](engine::Ref* s, TouchEventType t) { onLevelButton(s, t, 2); });
+        bindButton(names::btAgain,
+                   [this](engine::Ref* s, TouchEventType t) { onLevelButton(s, t, ConfirmPlayAgain); });
+        bindButton(names::btQuit,
+                   [this](engine::Ref* s, TouchEventType t) { onLevelButton(s, t, ConfirmQuitLevel); });
     }
     return true;
 }
@@ -154,7 +157,7 @@ void SettingPopWin::leaveFor(float rise, void (*next)()) {
              });
 }
 
-void SettingPopWin::onLevelButton(engine::Ref* sender, TouchEventType type, int kind) {
+void SettingPopWin::onLevelButton(engine::Ref* sender, TouchEventType type, ConfirmKind kind) {
     if (!pressFeedback(sender, type)) return;
     SoundMgr::getInstance()->playSound(SoundClickBtn);
     moveThen(getWidgetByName(names::popSetting),

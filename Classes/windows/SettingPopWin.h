@@ -4,11 +4,13 @@
 // the comfort flags; each toggle is kept in the sound settings file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/WinOriginType.h"
 #include "windows/BaseUI.h"
+#include "windows/ConfirmKind.h"
 
 class SettingPopWin : public BaseUI {
   public:
@@ -19,9 +21,10 @@ class SettingPopWin : public BaseUI {
     static constexpr float kHelpRise = 1300, kAboutRise = 300;
     static const std::vector<std::string>& widgetNames();
 
-    static SettingPopWin* create(WinOriginType origin);
+    /// `onDone` runs once when the window goes (back, help, about, again or quit).
+    static SettingPopWin* create(WinOriginType origin, const std::function<void()>& onDone = nullptr);
     using BaseUI::init;
-    bool init(WinOriginType origin);
+    bool init(WinOriginType origin, const std::function<void()>& onDone);
 
     void btBackCallBack() override;
     WinOriginType getOrigin() const { return origin_; }
@@ -34,8 +37,8 @@ class SettingPopWin : public BaseUI {
     void onComfort(TouchEventType type, bool& flag);
     /// Help and about (map form): the panel rises, then the window closes and `next` opens.
     void leaveFor(float rise, void (*next)());
-    /// Again (1) and quit (2) (level form): confirm feedback, then the confirm window.
-    void onLevelButton(engine::Ref* sender, TouchEventType type, int kind);
+    /// Again and quit (level form): confirm feedback, then the confirm window.
+    void onLevelButton(engine::Ref* sender, TouchEventType type, ConfirmKind kind);
 
     WinOriginType origin_ = WOT_MAIN;
 };

@@ -38,13 +38,14 @@ const std::vector<std::string>& VictoryPopWin::widgetNames() {
     return list;
 }
 
-VictoryPopWin* VictoryPopWin::create(const LevelResult& result) {
-    return engine::createAutoreleased<VictoryPopWin>(result);
+VictoryPopWin* VictoryPopWin::create(const LevelResult& result, const std::function<void()>& onDone) {
+    return engine::createAutoreleased<VictoryPopWin>(result, onDone);
 }
 
-bool VictoryPopWin::init(const LevelResult& result) {
+bool VictoryPopWin::init(const LevelResult& result, const std::function<void()>& onDone) {
     if (!BaseUI::init()) return false;
     result_ = result;
+    setOnDone(onDone);
     JniUtil::stat(StatVictory, 0, result_.level, 1);
     initWidget(kLayout, 2);
     fitPanel();

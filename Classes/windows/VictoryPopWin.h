@@ -4,6 +4,7 @@
 // opens the next level's start window there); again opens this level's start window.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,10 @@ class VictoryPopWin : public BaseUI {
     static constexpr float kDrop = 100;
     static const std::vector<std::string>& widgetNames();
 
-    static VictoryPopWin* create(const LevelResult& result);
+    /// `onDone` runs once when the window goes (next, back or again).
+    static VictoryPopWin* create(const LevelResult& result, const std::function<void()>& onDone = nullptr);
     using BaseUI::init;
-    bool init(const LevelResult& result);
+    bool init(const LevelResult& result, const std::function<void()>& onDone);
     const LevelResult& getResult() const { return result_; }
 
     void btConfirmCallBack() override; ///< next level

@@ -10,6 +10,8 @@
 #include "data/SysMapGrid.h"
 #include "engine/ui/Widgets.h"
 #include "windows/FailedPopWin.h"
+#include "windows/PublicPopWin.h"
+#include "windows/StartGamePopWin.h"
 #include "windows/TargetPopWin.h"
 #include "windows/VictoryPopWin.h"
 
@@ -173,6 +175,95 @@ TEST_F(LevelEndTest, FailedLooksTheSameForBothKindsAndLeadsToAgainOrTheMap) {
     EXPECT_TRUE(sceneChanges.empty());
     h.advance(0.1);
     EXPECT_EQ(sceneChanges, std::vector<int>{WOT_MAIN}) << "0.2 s after the release";
+}
+
+// The failed window is told its level by the level's result: the record of the last choice on
+// the map may name another level (a replay started from the victory window of the level before).
+TEST_F(LevelEndTest, FailedShowsAndReplaysTheLevelOfItsResult) {
+    Global::setCurrMapId(10);
+    finishWith(0);
+    Global::setCurrMapId(12);
+    LevelResult lost;
+    lost.level = 10;
+    openAndSettle([&] { PublicPopWin::showFailedWin(FailedLimit, lost); });
+    BaseUI* win = window(FailedPopWin::kLayout);
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->getValue("aLabelCheckCnt_0"), "10");
+    EXPECT_EQ(stats().at(0), "4 0 10 1");
+    EXPECT_NE(
+        dynamic_cast<engine::ui::Text*>(win->getWidgetByName("labelFailGoal"))->getString().find("of 10,000"),
+        std::string::npos)
+        << "level 10's own goal";
+    press(win, "btAgain");
+    auto* start = dynamic_cast<StartGamePopWin*>(window("PopStartGame"));
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->getMapId(), 10);
+}
+
+// The victory, failed and settings windows run the onDone their opener gives once, whichever way
+// the player leaves them, after the window has gone and before what the way leads to.
+TEST_F(LevelEndTest, EveryWayOutOfAWindowRunsItsOnDoneOnce) {
+    struct Case {
+        const char* why;
+        std::function<void(const PublicPopWin::Callback&)> open;
+        const char* layout;
+        const char* button; // "" for the back key
+    };
+    LevelResult won;
+    won.level = 12;
+    won.stars = 1;
+    won.won = true;
+    LevelResult lost;
+    lost.level = 12;
+    const Case cases[] = {
+        {"victory, next", [&](auto cb) { PublicPopWin::showVictoryWin(won, cb); }, "PopVictory",
+         "btNextPoint"},
+        {"victory, back", [&](auto cb) { PublicPopWin::showVictoryWin(won, cb); }, "PopVictory", "btBack"},
+        {"victory, again", [&](auto cb) { PublicPopWin::showVictoryWin(won, cb); }, "PopVictory", "btAgain"},
+        {"victory, back key", [&](auto cb) { PublicPopWin::showVictoryWin(won, cb); }, "PopVictory", ""},
+        {"failed, again", [&](auto cb) { PublicPopWin::showFailedWin(FailedLimit, lost, cb); }, "PopFail",
+         "btAgain"},
+        {"failed, back", [&](auto cb) { PublicPopWin::showFailedWin(FailedNoStar, cb); }, "PopFail",
+         "backInFail"},
+        {"pause, back", [](auto cb) { PublicPopWin::showSettingWin(WOT_BOARD, cb); }, "PopSetting",
+         "btBackInSetting"},
+        {"pause, quit", [](auto cb) { PublicPopWin::showSettingWin(WOT_BOARD, cb); }, "PopSetting", "btQuit"},
+        {"settings, help", [](auto cb) { PublicPopWin::showSettingWin(WOT_MAIN, cb); }, "PopSetting",
+         "btHelp"},
+        {"settings, back key", [](auto cb) { PublicPopWin::showSettingWin(WOT_MAIN, cb); }, "PopSetting", ""},
+    };
+    finishWith(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (BaseUI* w : windows())
+            w->removeFromParent();
+        PublicPopWin::setOpenWinEmpty();
+        sceneChanges.clear();
+        scene->setTag(WOT_BOARD);
+        int done = 0;
+        bool goneFirst = false, nothingYet = false;
+        openAndSettle([&] {
+            c.open([&] {
+                ++done;
+                goneFirst = window(c.layout) == nullptr;
+                nothingYet = sceneChanges.empty() && windows().empty();
+            });
+        });
+        BaseUI* win = window(c.layout);
+        ASSERT_NE(win, nullptr);
+        if (*c.button) {
+            press(win, c.button, 1.5);
+        } else {
+            PublicPopWin::closePopWin();
+            h.advance(0.5);
+            keepHosting();
+        }
+        EXPECT_EQ(done, 1);
+        EXPECT_TRUE(goneFirst) << "the window has gone when onDone runs";
+        EXPECT_TRUE(nothingYet) << "and what it leads to comes after";
+        h.advance(2.0);
+        EXPECT_EQ(done, 1) << "once";
+    }
 }
 
 // The failed window tells how far the player got on the level's own goal, against its target,
