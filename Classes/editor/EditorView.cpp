@@ -210,7 +210,8 @@ bool EditorView::init() {
         setStatus("a new level: " + paths_.sourcePath);
     }
 
-    addChild(engine::LayerColor::create(engine::Color4B(24, 30, 46, 255)), -1);
+    background_ = engine::LayerColor::create(engine::Color4B(24, 30, 46, 255));
+    addChild(background_, -1);
     boardLayer_ = engine::Node::create();
     paletteLayer_ = engine::Node::create();
     settingsLayer_ = engine::Node::create();
@@ -232,6 +233,9 @@ bool EditorView::init() {
         botLabel_->setTextColor(engine::Color4B(170, 200, 255, 255));
         addChild(botLabel_, 5);
     }
+    // The screen may change shape at any time (a window resized, a tab turned): fitted each frame.
+    fitToScreen();
+    schedule([this](float) { fitToScreen(); }, 0, "fit");
     schedule(
         [this](float) {
             if (botFigures() && botLabel_)
@@ -251,6 +255,25 @@ bool EditorView::init() {
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
     redraw();
     return true;
+}
+
+void EditorView::fitToScreen() {
+    engine::Director* d = engine::Director::getInstance();
+    const engine::Rect visible(d->getVisibleOrigin(), d->getVisibleSize());
+    if (visible.size.width <= 0 || visible.size.height <= 0 || visible == fittedTo_) return;
+    fittedTo_ = visible;
+    const float s = std::min({1.0f, visible.size.width / kDesignWidth, visible.size.height / kDesignHeight});
+    setAnchorPoint(Vec2(0, 0));
+    setIgnoreAnchorPointForPosition(false);
+    setScale(s);
+    const Vec2 at(visible.origin.x + (visible.size.width - kDesignWidth * s) / 2,
+                  visible.origin.y + (visible.size.height - kDesignHeight * s) / 2);
+    setPosition(at);
+    // The backdrop covers the whole visible part, beside the fitted screen too.
+    if (background_) {
+        background_->setPosition((visible.origin - at) / s);
+        background_->setContentSize(engine::Size(visible.size.width / s, visible.size.height / s));
+    }
 }
 
 int EditorView::cellAt(const Vec2& p) {
@@ -569,7 +592,7 @@ void EditorView::drawProblems() {
 }
 
 bool EditorView::onTouchBegan(engine::Touch* t) {
-    const Vec2 p = t->getLocation();
+    const Vec2 p = convertToNodeSpace(t->getLocation());
     const int cell = cellAt(p);
     if (cell >= 0) {
         painting_ = tool_ != kPortalTool;
@@ -667,7 +690,7 @@ bool EditorView::onTouchBegan(engine::Touch* t) {
 
 void EditorView::onTouchMoved(engine::Touch* t) {
     if (!painting_) return;
-    const int cell = cellAt(t->getLocation());
+    const int cell = cellAt(convertToNodeSpace(t->getLocation()));
     if (cell < 0 || cell == lastPainted_) return;
     lastPainted_ = cell;
     tapCell(cell);

@@ -75,6 +75,10 @@ class EditorView : public engine::Layer {
     /// The findings as the editor shows them: "row 4, column 3: portal to a hole".
     static std::string describe(const LevelIssue& issue);
 
+    /// Fits the editor's design screen whole into the visible part of the screen (a landscape
+    /// window shows less height, a tall phone less width), centred; nothing when it is as fitted.
+    void fitToScreen();
+
   private:
     void redraw();
     void drawBoard();
@@ -101,5 +105,7 @@ class EditorView : public engine::Layer {
     engine::Label* statusLabel_ = nullptr;
     engine::Label* problemsLabel_ = nullptr;
     engine::Label* botLabel_ = nullptr;
+    engine::Node* background_ = nullptr;
+    engine::Rect fittedTo_;
     bool searchBot_ = false;
 };

@@ -1,0 +1,67 @@
+// The editor's screen on screens of other shapes: its whole design screen is fitted into what
+// the screen shows, and a tap where a cell is drawn paints that cell.
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "data/DesignSize.h"
+#include "data/SysMapGrid.h"
+#include "editor/EditorView.h"
+#include "engine/Director.h"
+#include "engine/testing/Harness.h"
+
+namespace fs = std::filesystem;
+
+TEST(EditorFit, TheWholeEditorShowsAndTapsLandOnTheCellDrawn) {
+    struct Case {
+        const char* why;
+        engine::Size frame;
+    } const cases[] = {
+        {"the design's own shape: drawn as designed", {640, 1136}},
+        {"a landscape window shows less height: the editor is scaled down, centred across", {1280, 720}},
+        {"a tall phone shows less width: scaled down, centred up and down", {390, 844}},
+    };
+    const fs::path dir = fs::temp_directory_path() / "merryden-editor-fit-test";
+    fs::create_directories(dir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        engine::testing::HarnessOptions options;
+        options.frameSize = c.frame;
+        engine::testing::Harness engine(options);
+        EditorPaths paths;
+        paths.mapId = 91;
+        paths.sourcePath = (dir / "level_91.txt").string();
+        paths.levelPath = (dir / "map_91.dat").string();
+        EditorView* view = EditorView::create(paths);
+        ASSERT_NE(view, nullptr);
+        engine::Scene* scene = engine::Scene::create();
+        scene->addChild(view);
+        engine::Director::getInstance()->runWithScene(scene);
+        engine::Director::getInstance()->applyPendingScene();
+        engine.step();
+        engine::Director* d = engine::Director::getInstance();
+        const engine::Vec2 o = d->getVisibleOrigin();
+        const engine::Size vs = d->getVisibleSize();
+        const engine::Vec2 lo = view->convertToWorldSpace(engine::Vec2(0, 0)),
+                           hi = view->convertToWorldSpace(engine::Vec2(kDesignWidth, kDesignHeight));
+        EXPECT_GE(lo.x, o.x - 0.5f);
+        EXPECT_GE(lo.y, o.y - 0.5f);
+        EXPECT_LE(hi.x, o.x + vs.width + 0.5f);
+        EXPECT_LE(hi.y, o.y + vs.height + 0.5f);
+        EXPECT_NEAR((lo.x + hi.x) / 2, o.x + vs.width / 2, 0.5f);
+        EXPECT_NEAR((lo.y + hi.y) / 2, o.y + vs.height / 2, 0.5f);
+        // The hole tool, then a tap on the screen where cell 40 (row 4, column 4) is drawn.
+        view->chooseTool(1);
+        const int cell = 40;
+        const engine::Vec2 centre(EditorView::kBoardLeft + (cell % 9 + 0.5f) * EditorView::kCell,
+                                  EditorView::kBoardTop - (cell / 9 + 0.5f) * EditorView::kCell);
+        engine.tap(view->convertToWorldSpace(centre));
+        SysMapGrid g;
+        g.decode(static_cast<unsigned>(view->doc().words()[static_cast<size_t>(19 + cell)]));
+        EXPECT_FALSE(g.isExist) << "the tapped cell became a hole";
+        for (int other : {cell - 1, cell + 1, cell - 9, cell + 9}) {
+            g.decode(static_cast<unsigned>(view->doc().words()[static_cast<size_t>(19 + other)]));
+            EXPECT_TRUE(g.isExist) << "cell " << other << " is untouched";
+        }
+    }
+    fs::remove_all(dir);
+}
