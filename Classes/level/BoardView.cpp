@@ -659,6 +659,25 @@ engine::Vec2 BoardView::getPropsUIPos(int n) const {
 
 // --- countdown, combo, bonus time ---------------------------------------------------------------
 
+// The ready-go countdown, seconds and degrees: each number fades in (3 is there at once), wobbles
+// to 30 and back to -10 degrees, holds, then leaves turning straight, fading and growing to twice
+// its size; "go" holds longer and leaves without turning. 0.7 + 2 x 0.8 + 0.8 = 3.1 s in all.
+constexpr float kCountFadeInTime = 0.1f, kCountWobbleTime = 0.1f, kCountHoldTime = 0.3f,
+                kCountGoHoldTime = 0.5f, kCountLeaveTime = 0.2f;
+constexpr float kCountWobbleAngle = 30, kCountWobbleBackAngle = -10, kCountLeaveScale = 2.0f;
+// Combo and bonus-time banners, seconds: a banner pops in (fading in while it shrinks from twice
+// its size), settles to its size, holds, then leaves fading while it grows.
+constexpr float kBannerPopTime = 0.05f, kBannerSettleTime = 0.1f, kBannerLeaveTime = 0.2f;
+constexpr float kBannerStartScale = 2.0f, kBannerPopScale = 0.87f, kBannerLeaveScale = 1.24f;
+constexpr float kComboHoldTime = 0.8f, kBonusHoldTime = 1.6f;
+// Reduced motion: the bonus banner only fades in, as long as the pop and the settle take.
+constexpr float kStillBannerFadeTime = 0.15f;
+// The bonus banner's sparkles fade in, then down to a glimmer; its glow turns 90 degrees a second.
+constexpr float kSparkleFadeTime = 0.5f, kGlowTurnTime = 1.0f, kGlowTurnAngle = 90;
+constexpr uint8_t kSparkleGlimmer = 34;
+// A bonus shot flies from the limit counter to its cell.
+constexpr float kShotTime = 0.07f;
+
 Vec2 BoardView::bannerPoint() const {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     return Vec2(win.width * 0.5f, win.height * 5.0f / 9.0f + 70);
@@ -681,26 +700,32 @@ void BoardView::countDownCall(engine::Node* node, int n) {
     engine::RefPtr<BoardView> self(this);
     auto next = [self, n](engine::Node* s) { self->countDownCall(s, n - 1); };
     auto outTogether = [] {
-        return engine::Spawn::create({engine::RotateTo::create(0.2f, 0), engine::FadeOut::create(0.2f),
-                                      engine::ScaleTo::create(0.2f, 2.0f)});
+        return engine::Spawn::create({engine::RotateTo::create(kCountLeaveTime, 0),
+                                      engine::FadeOut::create(kCountLeaveTime),
+                                      engine::ScaleTo::create(kCountLeaveTime, kCountLeaveScale)});
+    };
+    auto wobble = [] {
+        return engine::Sequence::create({engine::RotateTo::create(kCountWobbleTime, kCountWobbleAngle),
+                                         engine::RotateTo::create(kCountWobbleTime, kCountWobbleBackAngle)});
     };
     if (n == 3) {
-        sprite->runAction(engine::Sequence::create(
-            {engine::RotateTo::create(0.1f, 30), engine::RotateTo::create(0.1f, -10),
-             engine::DelayTime::create(0.3f), outTogether(), engine::CallFuncN::create(next)}));
+        sprite->runAction(engine::Sequence::create({wobble(), engine::DelayTime::create(kCountHoldTime),
+                                                    outTogether(), engine::CallFuncN::create(next)}));
         return;
     }
     sprite->setSpriteFrame("CountTime" + std::to_string(n) + ".png");
     SoundMgr::getInstance()->playSound(SoundCountDown);
-    auto fadeIn = engine::Spawn::create({engine::FadeIn::create(0.1f), engine::ScaleTo::create(0.1f, 1.0f)});
+    auto fadeIn = engine::Spawn::create(
+        {engine::FadeIn::create(kCountFadeInTime), engine::ScaleTo::create(kCountFadeInTime, 1.0f)});
     if (n > 0) {
-        sprite->runAction(engine::Sequence::create(
-            {fadeIn, engine::RotateTo::create(0.1f, 30), engine::RotateTo::create(0.1f, -10),
-             engine::DelayTime::create(0.3f), outTogether(), engine::CallFuncN::create(next)}));
+        sprite->runAction(
+            engine::Sequence::create({fadeIn, wobble(), engine::DelayTime::create(kCountHoldTime),
+                                      outTogether(), engine::CallFuncN::create(next)}));
     } else {
         sprite->runAction(engine::Sequence::create(
-            {fadeIn, engine::DelayTime::create(0.5f),
-             engine::Spawn::create({engine::FadeOut::create(0.2f), engine::ScaleTo::create(0.2f, 2.0f)}),
+            {fadeIn, engine::DelayTime::create(kCountGoHoldTime),
+             engine::Spawn::create({engine::FadeOut::create(kCountLeaveTime),
+                                    engine::ScaleTo::create(kCountLeaveTime, kCountLeaveScale)}),
              engine::CallFunc::create([self] { self->countDone(); })}));
     }
 }
@@ -721,13 +746,15 @@ void BoardView::playComboAction(int combo) {
         engine::Sprite::createWithSpriteFrameName("label_combo_" + std::to_string(banner) + ".png");
     if (!sprite) return;
     sprite->setPosition(bannerPoint());
-    sprite->setScale(2.0f);
+    sprite->setScale(kBannerStartScale);
     sprite->setOpacity(0);
     addChild(sprite, kZCombo);
     sprite->runAction(engine::Sequence::create(
-        {engine::Spawn::create({engine::FadeIn::create(0.05f), engine::ScaleTo::create(0.05f, 0.87f)}),
-         engine::ScaleTo::create(0.1f, 1.0f), engine::DelayTime::create(0.8f),
-         engine::Spawn::create({engine::FadeOut::create(0.2f), engine::ScaleTo::create(0.2f, 1.24f)}),
+        {engine::Spawn::create({engine::FadeIn::create(kBannerPopTime),
+                                engine::ScaleTo::create(kBannerPopTime, kBannerPopScale)}),
+         engine::ScaleTo::create(kBannerSettleTime, 1.0f), engine::DelayTime::create(kComboHoldTime),
+         engine::Spawn::create({engine::FadeOut::create(kBannerLeaveTime),
+                                engine::ScaleTo::create(kBannerLeaveTime, kBannerLeaveScale)}),
          engine::RemoveSelf::create()}));
 }
 
@@ -756,14 +783,15 @@ void BoardView::playBonusTimeAction(const Callback& callback) {
         star->setScale(s.scale);
         star->setOpacity(0);
         banner->addChild(star, 4);
-        star->runAction(
-            engine::Sequence::create({engine::DelayTime::create(s.delay), engine::FadeIn::create(0.5f),
-                                      engine::FadeTo::create(0.5f, 34)}));
+        star->runAction(engine::Sequence::create(
+            {engine::DelayTime::create(s.delay), engine::FadeIn::create(kSparkleFadeTime),
+             engine::FadeTo::create(kSparkleFadeTime, kSparkleGlimmer)}));
     }
     if (engine::Sprite* glow = still ? nullptr : engine::Sprite::create(kGlowImage)) {
         glow->setOpacity(152);
         glow->setScale(1.6f);
-        glow->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, 90)));
+        glow->runAction(
+            engine::RepeatForever::create(engine::RotateBy::create(kGlowTurnTime, kGlowTurnAngle)));
         const float gw = glow->getContentSize().width * 1.6f, gh = glow->getContentSize().height * 1.6f;
         const Vec2 at(cx - 18, cy - 15);
         glow->setPosition(at);
@@ -776,20 +804,23 @@ void BoardView::playBonusTimeAction(const Callback& callback) {
         banner->addChild(clip, -1);
     }
     banner->setPosition(win.width * 0.5f + 20, win.height * 5.0f / 9.0f + 70);
-    banner->setScale(still ? 1.0f : 2.0f);
+    banner->setScale(still ? 1.0f : kBannerStartScale);
     banner->setOpacity(0);
     addChild(banner, kZBonusBanner);
     engine::RefPtr<BoardView> self(this);
     engine::FiniteTimeAction* arrive =
-        still ? static_cast<engine::FiniteTimeAction*>(engine::Sequence::create(
-                    {engine::FadeIn::create(0.15f), engine::DelayTime::create(1.6f)}))
-              : engine::Sequence::create({engine::Spawn::create({engine::FadeIn::create(0.05f),
-                                                                 engine::ScaleTo::create(0.05f, 0.87f)}),
-                                          engine::ScaleTo::create(0.1f, 1.0f),
-                                          engine::DelayTime::create(1.6f)});
+        still
+            ? static_cast<engine::FiniteTimeAction*>(engine::Sequence::create(
+                  {engine::FadeIn::create(kStillBannerFadeTime), engine::DelayTime::create(kBonusHoldTime)}))
+            : engine::Sequence::create(
+                  {engine::Spawn::create({engine::FadeIn::create(kBannerPopTime),
+                                          engine::ScaleTo::create(kBannerPopTime, kBannerPopScale)}),
+                   engine::ScaleTo::create(kBannerSettleTime, 1.0f),
+                   engine::DelayTime::create(kBonusHoldTime)});
     engine::FiniteTimeAction* leave =
-        still ? static_cast<engine::FiniteTimeAction*>(engine::FadeOut::create(0.2f))
-              : engine::Spawn::create({engine::FadeOut::create(0.2f), engine::ScaleTo::create(0.2f, 1.24f)});
+        still ? static_cast<engine::FiniteTimeAction*>(engine::FadeOut::create(kBannerLeaveTime))
+              : engine::Spawn::create({engine::FadeOut::create(kBannerLeaveTime),
+                                       engine::ScaleTo::create(kBannerLeaveTime, kBannerLeaveScale)});
     banner->runAction(engine::Sequence::create({arrive, leave,
                                                 // One step: a removed node runs no further actions, so the
                                                 // callback cannot follow a RemoveSelf in the sequence.
@@ -832,7 +863,7 @@ void BoardView::bonusAction(const Callback& callback, const Vec2& point) {
         sprite->runAction(engine::Sequence::create(
             {play, engine::CallFunc::create([keep, finish] { finish(keep.get()); })}));
     });
-    streak->runAction(engine::Sequence::create({engine::MoveTo::create(0.07f, target), hit}));
+    streak->runAction(engine::Sequence::create({engine::MoveTo::create(kShotTime, target), hit}));
 }
 
 // --- props bar -----------------------------------------------------------------------------------
