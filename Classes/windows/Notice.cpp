@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/Actions.h"
 #include "engine/DrawNode.h"
@@ -29,7 +30,7 @@ std::vector<engine::Vec2> pill(float w, float h, float r) {
     const float cy[4] = {h / 2 - r, h / 2 - r, -h / 2 + r, -h / 2 + r};
     for (int c = 0; c < 4; ++c)
         for (int i = 0; i <= kSteps; ++i) {
-            const float a = float(M_PI) / 2 * (float(c) + float(i) / kSteps);
+            const float a = std::numbers::pi_v<float> / 2 * (float(c) + float(i) / kSteps);
             pts.emplace_back(cx[c] + r * std::cos(a), cy[c] + r * std::sin(a));
         }
     return pts;
