@@ -10,6 +10,7 @@
 #include "app/SoundSettings.h"
 #include "board/BoardState.h"
 #include "board/MapBoard.h"
+#include "editor/EditorView.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/ScriptCommands.h"
@@ -138,7 +139,11 @@ nlohmann::ordered_json stateJson() {
     // The running scene, not the one a change has built for the next frame: a tapw right after
     // must find what state reports.
     const int tag = running ? running->getTag() : -1;
-    j["scene"] = !running ? "" : tag == WOT_BOARD ? "level" : tag == WOT_MAIN ? "map" : "loading";
+    j["scene"] = !running                       ? ""
+                 : tag == WOT_BOARD             ? "level"
+                 : tag == WOT_MAIN              ? "map"
+                 : tag == EditorView::kSceneTag ? "editor"
+                                                : "loading";
     std::vector<BaseUI*> windows;
     if (running) collectWindows(running, windows);
     nlohmann::ordered_json names = nlohmann::ordered_json::array();

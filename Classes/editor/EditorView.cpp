@@ -46,8 +46,17 @@ const Color4F kChosen(1, 0.85f, 0.2f, 1);
 const Color4F kButton(0.22f, 0.32f, 0.5f, 1);
 const Color4F kCellBack(0.16f, 0.2f, 0.3f, 1);
 
-const char* const kButtons[] = {"Undo", "Redo", "Save", "Play"};
-constexpr int kButtonCount = 4;
+const char* const kButtons[] = {"Undo", "Redo", "Save", "Play", ""};
+constexpr int kButtonCount = 5;
+const char* const kPageNames[] = {"level", "targets", "colours", "powers"};
+// What a collect goal can ask for (colour slots and traps), and a drop-out goal.
+const int kCollectItems[] = {0, 1, 2, 3, 4, 5, 6, 9};
+const int kDropOutItems[] = {0, 7, 8};
+// Random powers in the order the stepper offers them: those a level draws at random first.
+const int kRandomPowers[] = {0, 7, 8, 9, 10, 11, 12, 15, 1, 2, 3, 4, 5, 6};
+/// Colour weights and chances at most (the level format's powers take thousandths below 1000).
+constexpr int kMaxWeight = 999;
+constexpr int kChanceStep = 5;
 
 const char* const kDifficulties[] = {"tutorial", "easy", "medium", "hard", "pinch", "breather"};
 const char* const kGoals[] = {"", "score", "shells", "collect", "drop-out", "walkers"};
@@ -60,9 +69,25 @@ std::string powerLabel(int p) {
     return p == 15 ? "turns into a trap" : std::to_string(p);
 }
 
-Vec2 cellCentre(int cell) {
-    return Vec2(EditorView::kBoardLeft + (cell % 9 + 0.5f) * EditorView::kCell,
-                EditorView::kBoardTop - (cell / 9 + 0.5f) * EditorView::kCell);
+std::string itemLabel(int item) {
+    if (item == 0) return "none";
+    if (item >= 1 && item <= 6) return "colour " + std::to_string(item);
+    return LevelSource::itemName(item);
+}
+
+// The next value of `list` after `now`, one step `step` along (wrapping round).
+template <size_t N> int cycle(const int (&list)[N], int now, int step) {
+    size_t i = 0;
+    while (i < N && list[i] != now)
+        ++i;
+    if (i == N) return list[0];
+    return list[(i + N + size_t(step > 0 ? 1 : N - 1)) % N];
+}
+
+// A count steps by one up to ten, then by five.
+int countStep(int now, int step) {
+    const int by = (step > 0 ? now >= 10 : now > 10) ? 5 : 1;
+    return std::clamp(now + step * by, 0, 9999);
 }
 
 engine::Label* text(engine::Node* parent, const std::string& s, float size, const Vec2& at,
@@ -175,8 +200,13 @@ engine::Scene* EditorView::scene(const EditorPaths& paths) {
     engine::Scene* scene = engine::Scene::create();
     EditorView* view = create(paths);
     if (!scene || !view) return nullptr;
+    scene->setTag(kSceneTag);
     scene->addChild(view);
     return scene;
+}
+
+Vec2 EditorView::cellCentre(int cell) {
+    return Vec2(kBoardLeft + (cell % 9 + 0.5f) * kCell, kBoardTop - (cell / 9 + 0.5f) * kCell);
 }
 
 EditorView* EditorView::create(const EditorPaths& paths) {
@@ -248,11 +278,17 @@ bool EditorView::init() {
 
     auto* touch = engine::EventListenerTouchOneByOne::create();
     touch->setSwallowTouches(true);
+    touch->setTakesOtherButtons(true); // the right button clears
     touch->onTouchBegan = [this](engine::Touch* t, engine::Event*) { return onTouchBegan(t); };
     touch->onTouchMoved = [this](engine::Touch* t, engine::Event*) { onTouchMoved(t); };
     touch->onTouchEnded = [this](engine::Touch* t, engine::Event*) { onTouchEnded(t); };
     touch->onTouchCancelled = [this](engine::Touch* t, engine::Event*) { onTouchEnded(t); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
+    auto* keys = engine::EventListenerKeyboard::create();
+    keys->onKeyPressed = [this](engine::KeyCode key, engine::Event* e) {
+        if (onKey(key, static_cast<engine::EventKeyboard*>(e)->getModifiers())) e->stopPropagation();
+    };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
     redraw();
     return true;
 }
@@ -274,6 +310,33 @@ void EditorView::fitToScreen() {
         background_->setPosition((visible.origin - at) / s);
         background_->setContentSize(engine::Size(visible.size.width / s, visible.size.height / s));
     }
+}
+
+bool EditorView::onKey(engine::KeyCode key, unsigned modifiers) {
+    // Ctrl (Command on a Mac) with Z undoes; with Y, or with Shift and Z, redoes.
+    const bool command = modifiers & (engine::KEYMOD_CTRL | engine::KEYMOD_GUI);
+    if (!command || painting_) return false;
+    const bool shift = modifiers & engine::KEYMOD_SHIFT;
+    if (key == engine::KeyCode::KEY_Z && !shift) {
+        undo();
+    } else if (key == engine::KeyCode::KEY_Y || (key == engine::KeyCode::KEY_Z && shift)) {
+        redo();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void EditorView::undo() {
+    portalFrom_ = -1;
+    setStatus(doc_.undo() ? "undone" : "nothing to undo");
+    redraw();
+}
+
+void EditorView::redo() {
+    portalFrom_ = -1;
+    setStatus(doc_.redo() ? "redone" : "nothing to redo");
+    redraw();
 }
 
 int EditorView::cellAt(const Vec2& p) {
@@ -532,6 +595,116 @@ void EditorView::drawPalette() {
     }
 }
 
+void EditorView::showSettings(SettingsPage page) {
+    settingsPage_ = page;
+    setStatus(std::string("settings: ") + kPageNames[int(page)]);
+    redraw();
+}
+
+std::vector<EditorView::Stepper> EditorView::steppers() {
+    const LevelWords& w = doc_.words();
+    auto header = [this](int index, int value) { doc_.setHeaderWord(index, value); };
+    std::vector<Stepper> out;
+    switch (settingsPage_) {
+    case SettingsPage::Level: {
+        int colours = 0;
+        for (int i = 7; i < 13; ++i)
+            colours += w[static_cast<size_t>(i)] > 0;
+        const std::string goal = w[0] >= 1 && w[0] <= 5 ? kGoals[w[0]] : std::to_string(w[0]);
+        out.push_back(
+            {"goal " + goal, [this, &w](int step) { doc_.setGoal((w[0] - 1 + step + 5) % 5 + 1); }});
+        out.push_back(
+            {(w[0] == 1   ? "score "
+              : w[0] == 4 ? "release "
+                          : "count ") +
+                 std::to_string(w[1]),
+             [&w, header](int step) { header(1, std::max(0, w[1] + step * (w[0] == 1 ? 500 : 1))); }});
+        out.push_back({std::string(w[4] == 2 ? "seconds " : "moves ") + std::to_string(w[5]),
+                       [&w, header](int step) { header(5, std::max(1, w[5] + step)); }});
+        out.push_back({std::to_string(colours) + " colours", [this, &w, colours](int step) {
+                           // Colours come in and go out from the sixth slot down, at the weight of
+                           // the others.
+                           const int target = std::clamp(colours + step, 1, 6);
+                           doc_.beginStroke();
+                           for (int i = 0; i < 6; ++i) {
+                               const int now = w[static_cast<size_t>(7 + i)];
+                               doc_.setHeaderWord(7 + i, i < target ? (now > 0 ? now : 10) : 0);
+                           }
+                           doc_.endStroke();
+                       }});
+        for (int star = 0; star < 3; ++star)
+            out.push_back(
+                {std::to_string(star + 1) + (star ? " stars " : " star ") + std::to_string(w[13 + star]),
+                 [&w, header, star](int step) {
+                     header(13 + star, std::max(0, w[static_cast<size_t>(13 + star)] + step * 500));
+                 }});
+        out.push_back({doc_.difficulty().empty() ? "no band" : doc_.difficulty(), [this](int step) {
+                           int i = 0;
+                           while (i < 6 && doc_.difficulty() != kDifficulties[i])
+                               ++i;
+                           doc_.setDifficulty(kDifficulties[(i + (step > 0 ? 1 : 5)) % 6]);
+                       }});
+        out.push_back({w[4] == 2 ? "limit: seconds" : "limit: moves",
+                       [&w, header](int) { header(4, w[4] == 2 ? 1 : 2); }});
+        break;
+    }
+    case SettingsPage::Targets: {
+        const int slots = doc_.targetSlots();
+        if (slots == 0) {
+            out.push_back(
+                {"goal " + std::string(w[0] >= 1 && w[0] <= 5 ? kGoals[w[0]] : "?") + ":", nullptr});
+            out.push_back({"no targets to set", nullptr});
+            break;
+        }
+        const bool collect = w[0] == 3;
+        for (int slot = 0; slot < slots; ++slot) {
+            int item = 0, count = 0;
+            doc_.target(slot, item, count);
+            out.push_back({"target " + std::to_string(slot + 1) + ": " + itemLabel(item),
+                           [this, slot, collect, item, count](int step) {
+                               const int next = collect ? cycle(kCollectItems, item, step)
+                                                        : cycle(kDropOutItems, item, step);
+                               // A target given an item starts at ten pieces (or one drop-out).
+                               doc_.setTarget(slot, next, count > 0 ? count : collect ? 10 : 1);
+                           }});
+            out.push_back({"count " + std::to_string(count), [this, slot, item, count](int step) {
+                               if (item) doc_.setTarget(slot, item, std::max(1, countStep(count, step)));
+                           }});
+            out.push_back({"", nullptr});
+        }
+        break;
+    }
+    case SettingsPage::Colours:
+        for (int slot = 1; slot <= 6; ++slot) {
+            const int weight = w[static_cast<size_t>(6 + slot)];
+            out.push_back(
+                {"colour " + std::to_string(slot) + ": " + (weight ? std::to_string(weight) : "out"),
+                 [this, slot, weight](int step) {
+                     doc_.setColourWeight(slot, std::clamp(weight + step, 0, kMaxWeight));
+                 }});
+        }
+        break;
+    case SettingsPage::Powers:
+        for (int slot = 0; slot < 3; ++slot) {
+            int power = 0, chance = 0;
+            doc_.randomPower(slot, power, chance);
+            out.push_back({"random " + std::to_string(slot + 1) + ": " + powerLabel(power).substr(0, 12),
+                           [this, slot, power, chance](int step) {
+                               const int next = cycle(kRandomPowers, power, step);
+                               doc_.setRandomPower(slot, next, chance > 0 ? chance : 20);
+                           }});
+            out.push_back({std::to_string(chance) + " in 1000", [this, slot, power, chance](int step) {
+                               if (power)
+                                   doc_.setRandomPower(
+                                       slot, power, std::clamp(chance + step * kChanceStep, 0, kMaxWeight));
+                           }});
+            out.push_back({"", nullptr});
+        }
+        break;
+    }
+    return out;
+}
+
 void EditorView::drawSettings() {
     settingsLayer_->removeAllChildren();
     engine::DrawNode* back = engine::DrawNode::create();
@@ -539,34 +712,28 @@ void EditorView::drawSettings() {
     const float bw = kDesignWidth / kButtonCount;
     for (int i = 0; i < kButtonCount; ++i) {
         const bool off = (i == 0 && !doc_.canUndo()) || (i == 1 && !doc_.canRedo());
+        const bool pages = i == kButtonCount - 1;
         back->drawSolidRect(Vec2(i * bw + 4, kButtonY - kButtonHeight / 2),
                             Vec2((i + 1) * bw - 4, kButtonY + kButtonHeight / 2),
-                            off ? Color4F(0.25f, 0.27f, 0.3f, 1) : Color4F(0.25f, 0.55f, 0.35f, 1));
-        text(settingsLayer_, kButtons[i], kTextSize, Vec2((i + 0.5f) * bw, kButtonY));
+                            off     ? Color4F(0.25f, 0.27f, 0.3f, 1)
+                            : pages ? kButton
+                                    : Color4F(0.25f, 0.55f, 0.35f, 1));
+        // The last button turns the settings' pages; it names the page shown.
+        const std::string label = pages ? std::string(kPageNames[int(settingsPage_)]) + " >" : kButtons[i];
+        text(settingsLayer_, label, pages ? kTextSize - 2 : kTextSize, Vec2((i + 0.5f) * bw, kButtonY));
     }
-    const LevelWords& w = doc_.words();
-    int colours = 0;
-    for (int i = 7; i < 13; ++i)
-        colours += w[static_cast<size_t>(i)] > 0;
-    const std::string goal = w[0] >= 1 && w[0] <= 5 ? kGoals[w[0]] : std::to_string(w[0]);
-    const std::string labels[9] = {
-        "goal " + goal,
-        (w[0] == 1 ? "score " : "count ") + std::to_string(w[1]),
-        std::string(w[4] == 2 ? "seconds " : "moves ") + std::to_string(w[5]),
-        std::to_string(colours) + " colours",
-        "1 star " + std::to_string(w[13]),
-        "2 stars " + std::to_string(w[14]),
-        "3 stars " + std::to_string(w[15]),
-        doc_.difficulty().empty() ? "no band" : doc_.difficulty(),
-        w[4] == 2 ? "limit: seconds" : "limit: moves",
-    };
-    for (int i = 0; i < 9; ++i) {
-        const float x = (i % 3) * kStepperWidth, top = kStepperTop - (i / 3) * kStepperHeight;
-        back->drawRect(Vec2(x + 3, top - kStepperHeight + 3), Vec2(x + kStepperWidth - 3, top - 3),
-                       Color4F(0.5f, 0.55f, 0.7f, 1));
-        text(settingsLayer_, "<", kTextSize, Vec2(x + 14, top - kStepperHeight / 2));
-        text(settingsLayer_, ">", kTextSize, Vec2(x + kStepperWidth - 14, top - kStepperHeight / 2));
-        text(settingsLayer_, labels[i], kSmallText, Vec2(x + kStepperWidth / 2, top - kStepperHeight / 2));
+    const std::vector<Stepper> list = steppers();
+    for (size_t i = 0; i < list.size() && i < 9; ++i) {
+        if (list[i].label.empty()) continue;
+        const float x = (i % 3) * kStepperWidth, top = kStepperTop - float(i / 3) * kStepperHeight;
+        if (list[i].step) {
+            back->drawRect(Vec2(x + 3, top - kStepperHeight + 3), Vec2(x + kStepperWidth - 3, top - 3),
+                           Color4F(0.5f, 0.55f, 0.7f, 1));
+            text(settingsLayer_, "<", kTextSize, Vec2(x + 14, top - kStepperHeight / 2));
+            text(settingsLayer_, ">", kTextSize, Vec2(x + kStepperWidth - 14, top - kStepperHeight / 2));
+        }
+        text(settingsLayer_, list[i].label, kSmallText,
+             Vec2(x + kStepperWidth / 2, top - kStepperHeight / 2));
     }
 }
 
@@ -594,6 +761,16 @@ void EditorView::drawProblems() {
 bool EditorView::onTouchBegan(engine::Touch* t) {
     const Vec2 p = convertToNodeSpace(t->getLocation());
     const int cell = cellAt(p);
+    // The right button clears cells, whatever the tool; it does nothing elsewhere.
+    if (t->getButton() != engine::TouchButton::PRIMARY) {
+        if (t->getButton() != engine::TouchButton::SECONDARY || cell < 0) return false;
+        painting_ = erasing_ = true;
+        portalFrom_ = -1;
+        doc_.beginStroke();
+        lastPainted_ = cell;
+        if (doc_.paint(cell, EditorTool::Rubber)) redraw();
+        return true;
+    }
     if (cell >= 0) {
         painting_ = tool_ != kPortalTool;
         if (painting_) doc_.beginStroke();
@@ -601,22 +778,22 @@ bool EditorView::onTouchBegan(engine::Touch* t) {
         tapCell(cell);
         return true;
     }
-    if (p.y < kBotLineTop && botFigures() && searchOffered) {
+    if (p.y < kBotLineTop && p.y >= 0 && botFigures() && searchOffered) {
         searchBot_ = !searchBot_;
         return true;
     }
-    if (p.y < kPaletteTop && p.y >= kPaletteTop - 2 * kPaletteRow) {
+    if (p.y < kPaletteTop && p.y >= kPaletteTop - 2 * kPaletteRow && p.x >= 0 && p.x < kDesignWidth) {
         const int col = int(p.x / kPaletteCell), row = int((kPaletteTop - p.y) / kPaletteRow);
         chooseTool(row * kPaletteColumns + col);
         return true;
     }
-    if (std::abs(p.y - kButtonY) <= kButtonHeight / 2) {
+    if (std::abs(p.y - kButtonY) <= kButtonHeight / 2 && p.x >= 0 && p.x < kDesignWidth) {
         switch (int(p.x / (kDesignWidth / kButtonCount))) {
         case 0:
-            setStatus(doc_.undo() ? "undone" : "nothing to undo");
+            undo();
             break;
         case 1:
-            setStatus(doc_.redo() ? "redone" : "nothing to redo");
+            redo();
             break;
         case 2:
             save();
@@ -625,63 +802,19 @@ bool EditorView::onTouchBegan(engine::Touch* t) {
             playNow();
             return true;
         default:
+            showSettings(SettingsPage((int(settingsPage_) + 1) % kSettingsPages));
             break;
         }
         redraw();
         return true;
     }
-    if (p.y <= kStepperTop && p.y > kStepperTop - 3 * kStepperHeight) {
+    if (p.y <= kStepperTop && p.y > kStepperTop - 3 * kStepperHeight && p.x >= 0 && p.x < kDesignWidth) {
         const int col = std::clamp(int(p.x / kStepperWidth), 0, 2),
                   row = int((kStepperTop - p.y) / kStepperHeight);
         const int step = p.x - col * kStepperWidth < kStepperWidth / 2 ? -1 : 1;
-        const LevelWords& w = doc_.words();
-        switch (row * 3 + col) {
-        case 0:
-            doc_.setHeaderWord(0, (w[0] - 1 + step + 5) % 5 + 1);
-            break;
-        case 1:
-            doc_.setHeaderWord(1, std::max(0, w[1] + step * (w[0] == 1 ? 500 : 1)));
-            break;
-        case 2:
-            doc_.setHeaderWord(5, std::max(1, w[5] + step));
-            break;
-        case 3: {
-            // Colours come in and go out from the sixth slot down, at the weight of the others.
-            int n = 0;
-            for (int i = 7; i < 13; ++i)
-                n += w[static_cast<size_t>(i)] > 0;
-            const int target = std::clamp(n + step, 1, 6);
-            doc_.beginStroke();
-            for (int i = 0; i < 6; ++i)
-                doc_.setHeaderWord(
-                    7 + i, i < target
-                               ? (w[static_cast<size_t>(7 + i)] > 0 ? w[static_cast<size_t>(7 + i)] : 10)
-                               : 0);
-            doc_.endStroke();
-            break;
-        }
-        case 4:
-            doc_.setHeaderWord(13, std::max(0, w[13] + step * 500));
-            break;
-        case 5:
-            doc_.setHeaderWord(14, std::max(0, w[14] + step * 500));
-            break;
-        case 6:
-            doc_.setHeaderWord(15, std::max(0, w[15] + step * 500));
-            break;
-        case 7: {
-            int i = 0;
-            while (i < 6 && doc_.difficulty() != kDifficulties[i])
-                ++i;
-            doc_.setDifficulty(kDifficulties[(i + (step > 0 ? 1 : 5)) % 6]);
-            break;
-        }
-        case 8:
-            doc_.setHeaderWord(4, w[4] == 2 ? 1 : 2);
-            break;
-        default:
-            break;
-        }
+        std::vector<Stepper> list = steppers();
+        const size_t i = size_t(row * 3 + col);
+        if (i < list.size() && list[i].step) list[i].step(step);
         redraw();
         return true;
     }
@@ -693,12 +826,16 @@ void EditorView::onTouchMoved(engine::Touch* t) {
     const int cell = cellAt(convertToNodeSpace(t->getLocation()));
     if (cell < 0 || cell == lastPainted_) return;
     lastPainted_ = cell;
+    if (erasing_) {
+        if (doc_.paint(cell, EditorTool::Rubber)) redraw();
+        return;
+    }
     tapCell(cell);
 }
 
 void EditorView::onTouchEnded(engine::Touch*) {
     if (painting_) doc_.endStroke();
-    painting_ = false;
+    painting_ = erasing_ = false;
     lastPainted_ = -1;
     redraw();
 }

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "data/DesignSize.h"
 #include "editor/LevelDoc.h"
+#include "engine/Events.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -31,10 +33,13 @@ struct EditorPaths {
 
 class EditorView : public engine::Layer {
   public:
-    /// Board cell, design points, and the board's top-left corner.
+    /// Board cell and the board's top-left corner, in the editor's own points (its design screen,
+    /// fitted whole into the visible area: smaller on a 3:4 screen).
     static constexpr float kCell = 70;
     static constexpr float kBoardLeft = 5;
     static constexpr float kBoardTop = 920;
+    /// The tag of the editor's scene (`state` reports it as "editor").
+    static constexpr int kSceneTag = 3;
 
     /// A running scene holding the editor on `paths.sourcePath` (a new level when it does not
     /// exist; a source that does not compile opens as a new level and says why).
@@ -43,8 +48,10 @@ class EditorView : public engine::Layer {
     bool init() override;
 
     LevelDoc& doc() { return doc_; }
-    /// Cell under a design point, or -1.
+    /// Cell under a point of the editor's own, or -1.
     static int cellAt(const engine::Vec2& p);
+    /// The centre of a cell, in the editor's own points.
+    static engine::Vec2 cellCentre(int cell);
     /// One palette entry: what it paints and how it is shown.
     struct Tool {
         std::string label;
@@ -59,6 +66,22 @@ class EditorView : public engine::Layer {
     void tapCell(int cell);
     /// Writes the source and the level file; the status line says what happened.
     void save();
+    /// One step back or forth (the buttons, Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z).
+    void undo();
+    void redo();
+    /// The settings shown above the board: the level's, the goal's targets, the colours' weights
+    /// or the random powers of new pieces.
+    enum class SettingsPage { Level, Targets, Colours, Powers };
+    static constexpr int kSettingsPages = 4;
+    void showSettings(SettingsPage page);
+    SettingsPage settingsPage() const { return settingsPage_; }
+    /// One stepper of the shown page: its text and what a tap does (-1 left half, +1 right).
+    struct Stepper {
+        std::string label;
+        std::function<void(int step)> step; ///< null: a text without arrows
+    };
+    /// The shown page's steppers, row by row, three to a row (an empty label leaves a gap).
+    std::vector<Stepper> steppers();
     /// Plays the level as it stands in the level scene, then comes back here.
     void playNow();
     /// The background bot's figures for the level as it stands; `search` asks for the search bot.
@@ -80,6 +103,7 @@ class EditorView : public engine::Layer {
     void fitToScreen();
 
   private:
+    bool onKey(engine::KeyCode key, unsigned modifiers);
     void redraw();
     void drawBoard();
     void drawPalette();
@@ -92,11 +116,13 @@ class EditorView : public engine::Layer {
 
     EditorPaths paths_;
     LevelDoc doc_;
+    SettingsPage settingsPage_ = SettingsPage::Level;
     int tool_ = 2;
     std::vector<int> toolValueIndex_;
     int portalFrom_ = -1;
     int lastPainted_ = -1;
     bool painting_ = false;
+    bool erasing_ = false;      ///< a right-button stroke: clears whatever the tool
     bool brokenSource_ = false; ///< the file on disk did not compile: kept aside at the first save
     std::string status_;
     engine::Node* boardLayer_ = nullptr;

@@ -344,6 +344,68 @@ bool LevelDoc::setHeaderWord(int index, int value) {
     return true;
 }
 
+int LevelDoc::targetSlots() const {
+    return words_[0] == 3 ? 3 : words_[0] == 4 ? 2 : 0;
+}
+
+namespace {
+// The header word of a goal's target slot: collect targets are words 1-3, drop-out ones 2-3.
+int targetWordIndex(int goal, int slot) {
+    return goal == 3 ? 1 + slot : 2 + slot;
+}
+} // namespace
+
+bool LevelDoc::setGoal(int goal) {
+    if (goal < 1 || goal > 5 || goal == words_[0]) return false;
+    static const int32_t kFresh[6][3] = {
+        {0, 0, 0}, {2500, 0, 0}, {0, 0, 0}, {1 * 10000 + 10, 0, 0}, {6, 7 * 10000 + 1, 0}, {1, 0, 0},
+    };
+    beginStroke();
+    setHeaderWord(0, goal);
+    for (int i = 0; i < 3; ++i)
+        setHeaderWord(1 + i, kFresh[goal][i]);
+    endStroke();
+    return true;
+}
+
+void LevelDoc::target(int slot, int& item, int& count) const {
+    item = count = 0;
+    if (slot < 0 || slot >= targetSlots()) return;
+    const int32_t v = words_[static_cast<size_t>(targetWordIndex(words_[0], slot))];
+    if (v < 10000) return; // no item: an empty slot
+    item = v / 10000;
+    count = v % 10000;
+}
+
+bool LevelDoc::setTarget(int slot, int item, int count) {
+    if (slot < 0 || slot >= targetSlots() || count < 0 || count > 9999) return false;
+    const bool collect = words_[0] == 3;
+    const bool known = collect ? (item >= 0 && item <= 6) || item == 9 : item == 0 || item == 7 || item == 8;
+    if (!known) return false;
+    return setHeaderWord(targetWordIndex(words_[0], slot),
+                         item == 0 || count == 0 ? 0 : item * 10000 + count);
+}
+
+bool LevelDoc::setColourWeight(int slot, int weight) {
+    if (slot < 1 || slot > 6 || weight < 0 || weight > 999) return false;
+    return setHeaderWord(6 + slot, weight);
+}
+
+void LevelDoc::randomPower(int slot, int& power, int& thousandths) const {
+    power = thousandths = 0;
+    if (slot < 0 || slot > 2) return;
+    const int32_t v = words_[static_cast<size_t>(16 + slot)];
+    if (v <= 0) return;
+    power = v / 1000;
+    thousandths = v % 1000;
+}
+
+bool LevelDoc::setRandomPower(int slot, int power, int thousandths) {
+    if (slot < 0 || slot > 2 || thousandths < 0 || thousandths > 999 || !SysMapGrid::isKnownBuff(power))
+        return false;
+    return setHeaderWord(16 + slot, power == 0 ? 0 : power * 1000 + thousandths);
+}
+
 bool LevelDoc::setTitle(const std::string& title) {
     if (title == title_ || title.find_first_of("#\n\r") != std::string::npos) return false;
     willChange();

@@ -62,6 +62,24 @@ class LevelDoc {
     bool setPortal(int from, int to);
     /// One header word 0-18 (goal, its counts, limit, colour weights, stars, random powers).
     bool setHeaderWord(int index, int value);
+    /// Sets the goal kind 1-5 with fresh counts for it (score 2500, ten pieces of colour 1, one
+    /// d1 released every 6 swaps, one walker), so no word of the old goal is read as the new
+    /// one's. One undo step; false for another kind or when it is the goal already.
+    bool setGoal(int goal);
+    /// Target `slot` of the goal: 0-2 on a collect goal (items 1-6 or 9), 0-1 on a drop-out goal
+    /// (items 7 and 8). Item 0 or count 0 empties the slot. False for other goals, slots or items,
+    /// counts outside 0-9999, or when nothing changed.
+    bool setTarget(int slot, int item, int count);
+    /// The target in `slot` (as setTarget numbers it): its item and count, 0 and 0 when empty.
+    void target(int slot, int& item, int& count) const;
+    /// How many target slots the goal has: 3 for collect, 2 for drop-out, else 0.
+    int targetSlots() const;
+    /// The weight (0-999) of colour slot 1-6 among new pieces; 0 keeps the colour out.
+    bool setColourWeight(int slot, int weight);
+    /// Random power `slot` 0-2 of new pieces: a power (0 none, else a known power) and its chance
+    /// in thousandths (0-999). Power 0 empties the slot.
+    bool setRandomPower(int slot, int power, int thousandths);
+    void randomPower(int slot, int& power, int& thousandths) const;
     bool setTitle(const std::string& title);
     /// One of tutorial easy medium hard pinch breather, or "" for none.
     bool setDifficulty(const std::string& difficulty);

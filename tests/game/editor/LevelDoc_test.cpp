@@ -89,6 +89,12 @@ TEST(LevelDoc, EditSaveCompileLoadEqualsTheLevelTool) {
         {"a portal removed among nine", 16, [](LevelDoc& d) { d.setPortal(27, 127); }, -1},
         {"a layer the source did not have", 16, [](LevelDoc& d) { d.paint(60, EditorTool::Shells, 2); }, -1},
         {"a new title", 27, [](LevelDoc& d) { d.setTitle("Long Walk"); }, 1},
+        {"collect targets", 21, [](LevelDoc& d) { d.setTarget(1, 3, 25), d.setTarget(2, 9, 4); }, 1},
+        {"a colour weight", 21, [](LevelDoc& d) { d.setColourWeight(6, 10); }, 1},
+        {"a random power changed and one added", 21,
+         [](LevelDoc& d) { d.setRandomPower(0, 15, 40), d.setRandomPower(1, 9, 20); }, 1},
+        {"random powers where the source had none", 4, [](LevelDoc& d) { d.setRandomPower(0, 7, 10); }, -1},
+        {"the goal changed from walkers to collect", 27, [](LevelDoc& d) { d.setGoal(3); }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -146,6 +152,11 @@ TEST(LevelDoc, UndoAndRedoWalkBackAndForthOverEveryKindOfEdit) {
             return any;
         },
         [](LevelDoc& d) { return d.paint(10, EditorTool::Rubber); },
+        // The settings: a goal with its targets, the colours' weights, the random powers.
+        [](LevelDoc& d) { return d.setGoal(3); },
+        [](LevelDoc& d) { return d.setTarget(1, 9, 12); },
+        [](LevelDoc& d) { return d.setColourWeight(6, 4); },
+        [](LevelDoc& d) { return d.setRandomPower(2, 10, 35); },
     };
     std::vector<LevelWords> states{doc.words()};
     std::vector<std::string> difficulties{doc.difficulty()};
@@ -197,6 +208,52 @@ TEST(LevelDoc, PaintingKeepsTheCellSound) {
     EXPECT_FALSE(doc.paint(81, EditorTool::Cell));
     EXPECT_FALSE(doc.paint(0, EditorTool::Shells, 4));
     EXPECT_FALSE(doc.paint(0, EditorTool::Road, 9));
+}
+
+TEST(LevelDoc, SettingsRefuseWhatNoLevelCanHold) {
+    LevelDoc doc; // a score goal: no targets
+    using Edit = std::function<bool(LevelDoc&)>;
+    const struct {
+        const char* why;
+        Edit edit;
+    } cases[] = {
+        {"a target on a score goal", [](LevelDoc& d) { return d.setTarget(0, 1, 10); }},
+        {"a fourth collect target", [](LevelDoc& d) { return d.setGoal(3), d.setTarget(3, 1, 10); }},
+        {"a walker to collect", [](LevelDoc& d) { return d.setGoal(3), d.setTarget(1, 10, 3); }},
+        {"a colour for a drop-out target", [](LevelDoc& d) { return d.setGoal(4), d.setTarget(0, 2, 3); }},
+        {"a third drop-out target", [](LevelDoc& d) { return d.setGoal(4), d.setTarget(2, 7, 3); }},
+        {"ten thousand pieces", [](LevelDoc& d) { return d.setGoal(3), d.setTarget(0, 1, 10000); }},
+        {"a seventh colour", [](LevelDoc& d) { return d.setColourWeight(7, 10); }},
+        {"a negative weight", [](LevelDoc& d) { return d.setColourWeight(1, -1); }},
+        {"a power that means nothing", [](LevelDoc& d) { return d.setRandomPower(0, 13, 10); }},
+        {"a chance of a thousand in a thousand", [](LevelDoc& d) { return d.setRandomPower(0, 7, 1000); }},
+        {"a fourth random power", [](LevelDoc& d) { return d.setRandomPower(3, 7, 10); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        LevelDoc d = doc;
+        EXPECT_FALSE(c.edit(d));
+    }
+    // A goal's fresh counts are its own, never the old goal's (a score read as a target); on a
+    // plain board the score and collect goals pass the check (the others need shells, exits or a
+    // road first).
+    for (int goal : {3, 1, 5, 3, 4, 3}) {
+        doc.setGoal(goal);
+        int item = 0, count = 0;
+        doc.target(0, item, count);
+        if (goal == 3) {
+            EXPECT_EQ(item, 1);
+            EXPECT_EQ(count, 10);
+        }
+        if ((goal == 1 || goal == 3) && doc.hasErrors())
+            ADD_FAILURE() << goal << ": " << LevelCheck::format(doc.issues().front());
+    }
+    doc.setGoal(3);
+    doc.setTarget(0, 1, 0);
+    int item = -1, count = -1;
+    doc.target(0, item, count);
+    EXPECT_EQ(item, 0);
+    EXPECT_EQ(count, 0);
 }
 
 TEST(LevelDoc, ABrokenEditShowsItsProblemAndWritesNothing) {
