@@ -128,3 +128,50 @@ TEST(EditorBot, GivesTheSimulatorsFiguresAndStartsAgainWhenTheLevelChanges) {
     EXPECT_EQ(bot.games(), 0);
     fs::remove_all(dir);
 }
+
+// While the level is test-played the editor does not ask for figures; the games go on meanwhile
+// (the workers use at most half the cores, so play keeps its frames), and back in the editor the
+// figures take in every game that ended, with no restart for the same level.
+TEST(EditorBot, GamesGoOnWhileTheLevelIsPlayedAndCountOnReturn) {
+    struct Runner : EditorGameRunner {
+        int starts = 0, stops = 0;
+        std::vector<std::string> queued;
+        bool start(int, const std::vector<uint8_t>&, const BotOptions&, std::string&) override {
+            ++starts;
+            queued.clear();
+            return true;
+        }
+        void stop() override { ++stops; }
+        bool readLines(std::vector<std::string>& lines, std::string&) override {
+            lines.insert(lines.end(), queued.begin(), queued.end());
+            queued.clear();
+            return true;
+        }
+        bool canSearch() const override { return false; }
+    };
+    auto owned = std::make_unique<Runner>();
+    Runner& runner = *owned;
+    EditorBot bot(std::move(owned), 10, 2);
+    LevelWords words{};
+    ASSERT_TRUE(LevelSource::fromBytes(engine::FileUtils::getInstance()->getDataFromFile(
+                                           std::string(MERRYDEN_SOURCE_ASSETS) + "/data/map_4.dat"),
+                                       words));
+    auto game = [](int run) {
+        GameOutcome o;
+        o.mapId = 4;
+        o.limitType = 1;
+        o.result.won = run % 2 == 0;
+        o.result.stars = o.result.won ? 1 : 0;
+        o.result.limitLeft = o.result.won ? 3 : -1;
+        return EditorGames::gameLine(run, o);
+    };
+    bot.figures(4, words, false, false);
+    runner.queued = {game(0), game(1)};
+    bot.figures(4, words, false, false);
+    EXPECT_EQ(bot.games(), 2);
+    // Played: no figures asked for while more games end.
+    runner.queued = {game(2), game(3), game(4)};
+    EXPECT_NE(bot.figures(4, words, false, false).find("5 games"), std::string::npos);
+    EXPECT_EQ(runner.starts, 1);
+    EXPECT_EQ(runner.stops, 0);
+}
