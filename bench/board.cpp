@@ -137,7 +137,7 @@ void BM_MatchScan(benchmark::State& state) {
     Bench bench(record.get(), 1);
     for (auto _ : state) {
         bench.board->createClearData();
-        benchmark::DoNotOptimize(bench.board->clearGroupCnt);
+        benchmark::DoNotOptimize(bench.board->getClearGroupCnt());
     }
 }
 BENCHMARK(BM_MatchScan);
@@ -169,7 +169,7 @@ void BM_BoardTickBusy(benchmark::State& state) {
         state.PauseTiming();
         bench.settle();
         for (int i = 0; i < 45; ++i)
-            bench.board->grids[i]->removeItem();
+            bench.board->getGrids()[i]->removeItem();
         state.ResumeTiming();
         bench.board->loop(MapBoard::kLoopInterval);
     }
@@ -178,7 +178,7 @@ BENCHMARK(BM_BoardTickBusy);
 
 // The move that the last findNextMove() found, as a swap of two neighbours.
 bool hintedSwap(const MapBoard* b, int& from, int& to) {
-    const int a = b->nextMove[0], c = b->nextMove[1], mover = b->nextMove[2];
+    const int a = b->getNextMove()[0], c = b->getNextMove()[1], mover = b->getNextMove()[2];
     if (mover < 0) {
         from = a;
         to = c;
@@ -243,7 +243,7 @@ int countMode(const char* what, long n) {
         MapBoard* b = boards[size_t(i % 16)].get();
         if (std::strcmp(what, "scan") == 0) {
             b->createClearData();
-            found += b->clearGroupCnt;
+            found += b->getClearGroupCnt();
         } else {
             found += b->findNextMove() ? 1 : 0;
         }

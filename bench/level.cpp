@@ -97,7 +97,8 @@ void BM_LevelSceneFrame(benchmark::State& state) {
             // A combo banner always up (each lasts 1.15 s) and a few score tokens always flying.
             if (frame % 60 == 0) view->playComboAction(5);
             if (frame % 10 == 0)
-                view->updateScore(Vec2(float(100 + frame % 400), 400), int(view->getBoard()->score) + 10);
+                view->updateScore(Vec2(float(100 + frame % 400), 400),
+                                  int(view->getBoard()->getScore()) + 10);
         });
 }
 

@@ -87,7 +87,7 @@ bool cellNumber(const std::string& word, int& cell) {
 }
 
 engine::Vec2 cellCentre(MapBoard* board, int cell) {
-    return board->gridLayer->convertToWorldSpace(MapGrid::positionOf(cell));
+    return board->getGridLayer()->convertToWorldSpace(MapGrid::positionOf(cell));
 }
 
 std::string tapCell(const std::vector<std::string>& args, engine::ScriptDriver& driver) {
@@ -117,7 +117,7 @@ std::string dragCell(const std::vector<std::string>& args, engine::ScriptDriver&
     MapBoard* board = runningBoard();
     if (!board) return "no level is running";
     const engine::Vec2 from = cellCentre(board, cell);
-    const engine::Vec2 to = board->gridLayer->convertToWorldSpace(MapGrid::positionOf(cell) + step);
+    const engine::Vec2 to = board->getGridLayer()->convertToWorldSpace(MapGrid::positionOf(cell) + step);
     driver.drag(from, to, 0.1);
     return "";
 }

@@ -9,28 +9,31 @@ namespace BoardState {
 
 nlohmann::ordered_json toJson(const MapBoard& b, double time, const std::vector<std::string>& windows) {
     nlohmann::ordered_json j;
-    j["mapId"] = b.mapId;
+    j["mapId"] = b.getMapId();
     j["time"] = std::round(time * 1e6) / 1e6;
-    j["targetType"] = b.targetType;
-    j["targetValue"] = b.targetValue;
-    j["limitType"] = b.limitType;
-    j["limitValue"] = b.limitValue;
-    j["score"] = b.score;
+    j["targetType"] = b.getTargetType();
+    j["targetValue"] = b.getTargetValue();
+    j["limitType"] = b.getLimitType();
+    j["limitValue"] = b.getLimitValue();
+    j["score"] = b.getScore();
     j["stars"] = b.getStar();
     j["gold"] = b.getAwardGold();
     j["status"] = int(b.getGameStatus());
-    j["isGameOver"] = b.isGameOver;
-    j["bonusStep"] = b.bonusStep;
-    j["needClearItem"] = std::vector<int>(b.needClearItem, b.needClearItem + 3);
-    j["needClearCnt"] = std::vector<int>(b.needClearCnt, b.needClearCnt + 3);
-    j["realItemId"] = std::vector<int>(b.realItemId, b.realItemId + 6);
-    j["opLockCnt"] = b.opLockCnt;
-    j["loopLockCnt"] = b.loopLockCnt;
-    j["propsStatus"] = b.propsStatus;
-    j["propsClearCnt"] = b.propsClearCnt;
+    j["isGameOver"] = b.isGameOver();
+    j["bonusStep"] = b.getBonusStep();
+    j["needClearItem"] = std::vector<int>(b.getNeedClearItem(), b.getNeedClearItem() + 3);
+    j["needClearCnt"] = std::vector<int>(b.getNeedClearCnt(), b.getNeedClearCnt() + 3);
+    std::vector<int> kinds;
+    for (int slot = 1; slot <= 6; ++slot)
+        kinds.push_back(b.getRealItemId(slot));
+    j["realItemId"] = kinds;
+    j["opLockCnt"] = b.getOpLockCnt();
+    j["loopLockCnt"] = b.getLoopLockCnt();
+    j["propsStatus"] = b.getPropsStatus();
+    j["propsClearCnt"] = b.getPropsClearCnt();
     j["windows"] = windows;
     nlohmann::ordered_json cells = nlohmann::ordered_json::array();
-    for (const MapGrid* g : b.grids) {
+    for (const MapGrid* g : b.getGrids()) {
         const MapItem* piece = g->item;
         nlohmann::ordered_json c;
         c["exists"] = g->isExist;

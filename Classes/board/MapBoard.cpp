@@ -392,8 +392,7 @@ void MapBoard::unselectGrid() {
 }
 
 bool MapBoard::acceptsTap(const MapGrid* g) const {
-    if (isGameOver || getGameStatus() != GameStatusPlaying || opLockCnt != 0 || !g->enableMove())
-        return false;
+    if (gameOver || getGameStatus() != GameStatusPlaying || opLockCnt != 0 || !g->enableMove()) return false;
     return !isOnlyEnableActive() || g->index == onlyEnableGrid[0] || g->index == onlyEnableGrid[1];
 }
 
@@ -422,7 +421,7 @@ int MapBoard::getSelectedCell() const {
 }
 
 void MapBoard::showHint() {
-    if (isGameOver || getGameStatus() != GameStatusPlaying || opLockCnt != 0 || !findNextMove()) return;
+    if (gameOver || getGameStatus() != GameStatusPlaying || opLockCnt != 0 || !findNextMove()) return;
     removeHint();
     for (int n = 0; n < 3; ++n)
         if (nextMove[n] >= 0 && nextMove[n] < kGridCount) grids[nextMove[n]]->highlight(n);

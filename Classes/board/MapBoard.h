@@ -185,7 +185,9 @@ class MapBoard : public engine::Layer {
     bool usePropsBuffRange();
     bool usePropsBuffColor();
     bool usePropsShuffle();
+    /// Where the props' arrows and beams start (the prop's button), in world points.
     void setUsePropsPos(const engine::Vec2& p) { propsPos = p; }
+    const engine::Vec2& getUsePropsPos() const { return propsPos; }
     void doPropsSwap(MapGrid* grid);
     void doPropsClearEffect(MapGrid* grid);
     void doPropsClear(MapGrid* grid);
@@ -266,56 +268,72 @@ class MapBoard : public engine::Layer {
     /// Ticks run since start().
     unsigned long getTickCnt() const { return tickCnt; }
 
-    // Fields of the running level.
-    int mapId = 0;
-    int targetType = 0;
-    int targetValue = 0;
-    int needClearItem[3] = {};
-    int needClearCnt[3] = {};
-    int limitType = 0;
-    int limitValue = 0;
-    unsigned starScore[3] = {};
-    unsigned score = 0;
-    int alignOffsetX = 0, alignOffsetY = 0;
-    MapGrid* grids[kGridCount] = {};
-    engine::Node* gridLayer = nullptr;
-    engine::Node* itemLayer = nullptr;
-    engine::Node* coverLayer = nullptr;
-    engine::Node* effectLayer = nullptr;
-    /// In effectLayer: the line beams, shown only over the board's cells.
-    engine::Node* beamLayer = nullptr;
-    int randBuff[3] = {};
-    int randBuffWeight[3] = {};
-    int nochangeCnt = 10;
-    int clearCnt = 0;
-    int pitchClearCnt = 0;
-    int roundCnt = 1;
-    bool touchMoved = false;
-    bool isGameOver = false;
-    int dropChance = 0;
-    int dropRemain[2] = {};
-    int dropMoveCnt = 0;
-    int nextMove[3] = {-1, -1, -1};
-    int itemWeight[6] = {};
-    int realItemId[6] = {};
-    int comboCnt = 1;
-    int swapGrid[2] = {kNoCell, kNoCell};
-    int clearGroupCnt = 0;
-    int opLockCnt = 0;
-    int loopLockCnt = 0;
-    bool limitPending = false;
-    MapGrid* selectedGrid = nullptr;
-    int bonusStep = 0;
-    int propsClearCnt = 0;
-    int propsStatus = 0;
-    engine::Vec2 propsPos;
-    int onlyEnableGrid[2] = {kNoCell, kNoCell};
-    int onlyEnableDir[2] = {0, 0};
-    MapItem* walker = nullptr;
-    engine::Node* hintSprite[3] = {};
-    bool massActivate = false;
-    bool lineSoundPending = false;
-    bool rangeSoundPending = false;
+    // --- the running level, read only (the rules above change it) ----------------------------
+    template <class T, int N> using Row = T[N];
+    int getMapId() const { return mapId; }
+    /// The goal: its kind (MapTarget) and value (the points to score, or the walkers still to
+    /// bring home), and for pieces and drop-outs the kind of each slot with the count still to go.
+    int getTargetType() const { return targetType; }
+    int getTargetValue() const { return targetValue; }
+    const Row<int, 3>& getNeedClearItem() const { return needClearItem; }
+    const Row<int, 3>& getNeedClearCnt() const { return needClearCnt; }
+    /// Drop-out pieces of goal 4 still to bring in through the fill entries (slots 0 and 1).
+    const Row<int, 2>& getDropRemain() const { return dropRemain; }
+    /// The limit (MapLimit: moves or seconds) and what is left of it.
+    int getLimitType() const { return limitType; }
+    int getLimitValue() const { return limitValue; }
+    /// Points so far, and the points of one, two and three stars.
+    unsigned getScore() const { return score; }
+    const Row<unsigned, 3>& getStarScore() const { return starScore; }
+    /// Swaps the player made (one that makes no line and goes back counts too).
+    int getDropMoveCnt() const { return dropMoveCnt; }
+    /// The chain of the current move: its round (1 the move's own clear) and combo.
+    int getRoundCnt() const { return roundCnt; }
+    int getComboCnt() const { return comboCnt; }
+    /// Cells that gave way this turn (covers, layers, shells, pieces).
+    int getClearCnt() const { return clearCnt; }
+    /// Where the end-of-level bonus stands (0 not begun).
+    int getBonusStep() const { return bonusStep; }
+    /// The level has ended: won, lost or cut short.
+    bool isGameOver() const { return gameOver; }
+
+    // The two locks: the operation lock keeps touches and props out, the loop lock the tick and
+    // the countdown; each is held as many times as it was set.
+    int getOpLockCnt() const { return opLockCnt; }
+    int getLoopLockCnt() const { return loopLockCnt; }
+    /// Ticks since anything moved or changed on the board.
+    int getNochangeCnt() const { return nochangeCnt; }
+
+    /// Uses of the clear prop in this level (at most three).
+    int getPropsClearCnt() const { return propsClearCnt; }
+    /// The new-player guide's allowed swaps: up to two cells (kNoCell none) and their directions.
+    const Row<int, 2>& getOnlyEnableGrid() const { return onlyEnableGrid; }
+    const Row<int, 2>& getOnlyEnableDir() const { return onlyEnableDir; }
+    /// The move findNextMove() found: the pair of a line and the cell of the piece that completes
+    /// it, or two special pieces and -1; all -1 when none.
+    const Row<int, 3>& getNextMove() const { return nextMove; }
+    /// Lines the last match scan found.
+    int getClearGroupCnt() const { return clearGroupCnt; }
+
+    /// The 81 cells (never null once the board is built).
+    const Row<MapGrid*, kGridCount>& getGrids() const { return grids; }
+    /// The piece that walks the road this level (null when it left or there is none).
+    MapItem* getWalker() const { return walker; }
+    /// The layers, bottom to top: cells (a cached picture), pieces (clipped to the cells),
+    /// covers, effects; the line beams are in the effect layer, clipped to the cells.
+    engine::Node* getGridLayer() const { return gridLayer; }
+    engine::Node* getItemLayer() const { return itemLayer; }
+    engine::Node* getCoverLayer() const { return coverLayer; }
+    engine::Node* getEffectLayer() const { return effectLayer; }
+    engine::Node* getBeamLayer() const { return beamLayer; }
+    /// The hint's marks (n 0-2) on the cells of the next move, null when not shown.
+    engine::Node* getHintMark(int n) const { return n >= 0 && n < 3 ? hintSprite[n] : nullptr; }
+    void setHintMark(int n, engine::Node* mark) {
+        if (n >= 0 && n < 3) hintSprite[n] = mark;
+    }
+    /// The shift that centres the used part of the 9 x 9 grid (points; the level scene adds it
+    /// when it places the board).
+    engine::Vec2 getAlignOffset() const { return engine::Vec2(float(alignOffsetX), float(alignOffsetY)); }
 
   private:
     static MapBoard* _instance;
@@ -339,6 +357,65 @@ class MapBoard : public engine::Layer {
     void callAfterUseProps();
     void markUnplayable();
 
+    /// The board tests' hand on the state, to set up a position (tests/support/BoardAccess.h).
+    friend struct MapBoardTestAccess;
+
+    // The level and its goal.
+    int mapId = 0;
+    int targetType = 0;
+    int targetValue = 0;
+    int needClearItem[3] = {};
+    int needClearCnt[3] = {};
+    int dropChance = 0; ///< percent: a fill entry's next piece is a drop-out piece
+    int dropRemain[2] = {};
+    // The limit, the score and the chain of the current move.
+    int limitType = 0;
+    int limitValue = 0;
+    bool limitPending = false; ///< a move is to be charged at the end of its chain
+    unsigned starScore[3] = {};
+    unsigned score = 0;
+    int dropMoveCnt = 0;
+    int clearCnt = 0;
+    int pitchClearCnt = 0;
+    int roundCnt = 1;
+    int comboCnt = 1;
+    int swapGrid[2] = {kNoCell, kNoCell};
+    int clearGroupCnt = 0;
+    bool massActivate = false;
+    bool lineSoundPending = false;
+    bool rangeSoundPending = false;
+    bool gameOver = false;
+    int bonusStep = 0;
+    // The locks.
+    int opLockCnt = 0;
+    int loopLockCnt = 0;
+    int nochangeCnt = 10;
+    // Props.
+    int propsClearCnt = 0;
+    int propsStatus = 0;
+    engine::Vec2 propsPos;
+    // Touches, the guide and the hint.
+    bool touchMoved = false;
+    MapGrid* selectedGrid = nullptr;
+    int onlyEnableGrid[2] = {kNoCell, kNoCell};
+    int onlyEnableDir[2] = {0, 0};
+    int nextMove[3] = {-1, -1, -1};
+    engine::Node* hintSprite[3] = {};
+    // The random fill.
+    int randBuff[3] = {};
+    int randBuffWeight[3] = {};
+    int itemWeight[6] = {};
+    int realItemId[6] = {};
+    // Cells, pieces and layers.
+    MapGrid* grids[kGridCount] = {};
+    MapItem* walker = nullptr;
+    int alignOffsetX = 0, alignOffsetY = 0;
+    engine::Node* gridLayer = nullptr;
+    engine::Node* itemLayer = nullptr;
+    engine::Node* coverLayer = nullptr;
+    engine::Node* effectLayer = nullptr;
+    engine::Node* beamLayer = nullptr; ///< in effectLayer
+    // The board's own bookkeeping.
     bool unplayable = false;
     bool clockHeld = false;
     bool unplayableReported = false; ///< the host was told

@@ -65,7 +65,7 @@ void MapBoard::subLimitValue() {
 }
 
 void MapBoard::addLimitValueAndUpdate(int n) {
-    if (isGameOver) return;
+    if (gameOver) return;
     long long value = (long long)limitValue + n;
     limitValue = value > INT_MAX / 2 ? INT_MAX / 2 : value < 0 ? 0 : int(value);
     if (BoardHost* v = host()) v->updateMapLimitValue();
@@ -104,7 +104,7 @@ LevelResult MapBoard::getResult() const {
 }
 
 void MapBoard::showGameOver(GameStatus status) {
-    isGameOver = true;
+    gameOver = true;
     if (status == GameStatusFailed) {
         showGameFailed();
         return;
@@ -127,7 +127,7 @@ void MapBoard::showGameOver(GameStatus status) {
 }
 
 void MapBoard::showGameFailed() {
-    isGameOver = true;
+    gameOver = true;
     if (endShown) return;
     endShown = true;
     endLevel(false);
@@ -164,7 +164,7 @@ void MapBoard::showDoneBanner() {
 // comes back here, even when only covers went (they do not move anything).
 static bool clearBombs(MapBoard* board) {
     bool any = false;
-    for (MapGrid* g : board->grids) {
+    for (MapGrid* g : board->getGrids()) {
         if (g->isExist && g->item && MapBoard::checkBuffIsBomb(g->item->buff) && g->clear(0)) any = true;
     }
     if (any) board->resetNochangeCnt();

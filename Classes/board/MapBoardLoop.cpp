@@ -135,7 +135,7 @@ void MapBoard::cutOffEndlessChain() {
     pauseLoop(); // the board stops here for good
     const GameStatus status = getGameStatus();
     engine::log("[MapBoard] level %d: the board keeps clearing without an end; the chain is cut off", mapId);
-    isGameOver = true;
+    gameOver = true;
     if (status == GameStatusDone) {
         showGameDone(); // the goal was reached: the level ends with what was won
     } else if (status == GameStatusFailed) {

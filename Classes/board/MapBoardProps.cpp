@@ -19,7 +19,7 @@ constexpr float kArrowTime = 0.2f;
 } // namespace
 
 bool MapBoard::initUseProps() {
-    if (opLockCnt != 0 || propsStatus != PropsStatusNone || isGameOver) return false;
+    if (opLockCnt != 0 || propsStatus != PropsStatusNone || gameOver) return false;
     unselectGrid();
     return true;
 }
@@ -68,7 +68,7 @@ MapGrid* MapBoard::drawCandidate(int budget, const MapGrid* other) {
 // An arrow from the props button gives `power` to the piece of `g` when it lands.
 static void arrowToPiece(MapBoard* board, MapGrid* g, MapItemBuff power) {
     engine::RefPtr<MapItem> piece(g->item);
-    board->showEffectArrow(board->propsPos, g->getCellPosition(), [piece, power] {
+    board->showEffectArrow(board->getUsePropsPos(), g->getCellPosition(), [piece, power] {
         if (piece->grid) piece->setBuff(power);
     });
 }

@@ -23,28 +23,28 @@ MapGrid* MapGrid::create(MapBoard* board, int index) {
 // --- neighbours ------------------------------------------------------------------------------------
 
 MapGrid* MapGrid::up() const {
-    return index >= 9 ? board->grids[index - 9] : nullptr;
+    return index >= 9 ? board->getGrids()[index - 9] : nullptr;
 }
 MapGrid* MapGrid::down() const {
-    return index < 72 ? board->grids[index + 9] : nullptr;
+    return index < 72 ? board->getGrids()[index + 9] : nullptr;
 }
 MapGrid* MapGrid::left() const {
-    return index % 9 != 0 ? board->grids[index - 1] : nullptr;
+    return index % 9 != 0 ? board->getGrids()[index - 1] : nullptr;
 }
 MapGrid* MapGrid::right() const {
-    return index % 9 != 8 ? board->grids[index + 1] : nullptr;
+    return index % 9 != 8 ? board->getGrids()[index + 1] : nullptr;
 }
 MapGrid* MapGrid::upleft() const {
-    return index >= 9 && index % 9 != 0 ? board->grids[index - 10] : nullptr;
+    return index >= 9 && index % 9 != 0 ? board->getGrids()[index - 10] : nullptr;
 }
 MapGrid* MapGrid::upright() const {
-    return index >= 9 && index % 9 != 8 ? board->grids[index - 8] : nullptr;
+    return index >= 9 && index % 9 != 8 ? board->getGrids()[index - 8] : nullptr;
 }
 MapGrid* MapGrid::downleft() const {
-    return index < 72 && index % 9 != 0 ? board->grids[index + 8] : nullptr;
+    return index < 72 && index % 9 != 0 ? board->getGrids()[index + 8] : nullptr;
 }
 MapGrid* MapGrid::downright() const {
-    return index < 72 && index % 9 != 8 ? board->grids[index + 10] : nullptr;
+    return index < 72 && index % 9 != 8 ? board->getGrids()[index + 10] : nullptr;
 }
 
 MapGrid* MapGrid::getGridByDir(int d) const {
@@ -148,7 +148,7 @@ void MapGrid::addScore(unsigned points) {
     scoreSum += points;
     if (BoardHost* view = board->host()) {
         engine::Vec2 corner = getCellPosition() - engine::Vec2(kHalf, kHalf);
-        view->updateScore(board->gridLayer->convertToWorldSpace(corner), int(board->score));
+        view->updateScore(board->getGridLayer()->convertToWorldSpace(corner), int(board->getScore()));
     }
 }
 
@@ -268,7 +268,7 @@ void MapGrid::moveSpider() {
 
 void MapGrid::fill(MoveDirection dir) {
     int kind = board->getItemIdByWeight();
-    if (board->score >= board->starScore[2]) {
+    if (board->getScore() >= board->getStarScore()[2]) {
         for (int i = 0; i < MapBoard::kMaxRedraws && kind == lastFillItemId; ++i)
             kind = board->getItemIdByWeight();
     }
@@ -279,7 +279,7 @@ void MapGrid::fill(MoveDirection dir) {
     MapItem* piece = MapItem::create(kind, buff);
     if (!piece) return;
     piece->setPosition(getCellPosition());
-    board->itemLayer->addChild(piece, piece->getLocalZOrder());
+    board->getItemLayer()->addChild(piece, piece->getLocalZOrder());
     piece->grid = this;
     occupied = true;
     if (dir == DirUp || dir == DirRight || dir == DirDown || dir == DirLeft)
@@ -294,7 +294,7 @@ bool MapGrid::addItem(int itemId, MapItemBuff buff) {
     MapItem* piece = MapItem::create(itemId, buff);
     if (!piece) return false;
     piece->setPosition(getCellPosition());
-    board->itemLayer->addChild(piece, piece->getLocalZOrder());
+    board->getItemLayer()->addChild(piece, piece->getLocalZOrder());
     piece->grid = this;
     item = piece;
     occupied = true;
@@ -307,7 +307,7 @@ void MapGrid::removeItem() {
     MapItem* piece = item;
     item = nullptr;
     occupied = false;
-    if (board->walker == piece) board->setWalker(nullptr);
+    if (board->getWalker() == piece) board->setWalker(nullptr);
     piece->grid = nullptr;
     piece->removeFromParent();
 }

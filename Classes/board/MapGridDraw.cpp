@@ -38,15 +38,15 @@ void MapGrid::renderGrid() {
     if (!MapBoard::isDrawingEnabled()) return;
     using BoardArt::sprite;
     replaceCover(shellSprite, shellCnt >= 1 ? sprite(BoardArt::shellImage(shellCnt)) : nullptr, this);
-    replaceCover(cobwebSprite, cobweb ? sprite(BoardArt::kCobwebImage) : nullptr, board->coverLayer);
+    replaceCover(cobwebSprite, cobweb ? sprite(BoardArt::kCobwebImage) : nullptr, board->getCoverLayer());
     replaceCover(spiderSprite,
                  spider ? BoardArt::looping(BoardArt::frames(BoardArt::kSpiderSeries), 0.05f) : nullptr,
-                 board->coverLayer);
+                 board->getCoverLayer());
     replaceCover(blockSprite, blockCnt >= 1 ? sprite(BoardArt::blockImage(blockCnt)) : nullptr,
-                 board->coverLayer);
-    replaceCover(pitchSprite, pitch ? sprite(BoardArt::kPitchImage) : nullptr, board->coverLayer);
+                 board->getCoverLayer());
+    replaceCover(pitchSprite, pitch ? sprite(BoardArt::kPitchImage) : nullptr, board->getCoverLayer());
     replaceCover(volcanoSprite, gridType == kVolcano && isExist ? sprite(BoardArt::kVolcanoImage) : nullptr,
-                 board->coverLayer);
+                 board->getCoverLayer());
 }
 
 void MapGrid::renderRoad() {
@@ -79,7 +79,7 @@ void MapGrid::showExitSign() {
     if (engine::Sprite* sign = BoardArt::sprite(BoardArt::kExitSignImage)) {
         sign->setAnchorPoint(Vec2(0.5f, 1.0f));
         sign->setPosition(getCellPosition() - Vec2(0, kHalf));
-        board->gridLayer->addChild(sign);
+        board->getGridLayer()->addChild(sign);
     }
 }
 
@@ -121,7 +121,7 @@ void MapGrid::renderBorderLine(MoveDirection d) {
     engine::Sprite* line = BoardArt::turnedSprite(BoardArt::kBorderLineLong, int(rotation / 90), anchor);
     if (!line) return;
     line->setPosition(getCellPosition() + offset);
-    board->gridLayer->addChild(line);
+    board->getGridLayer()->addChild(line);
 }
 
 void MapGrid::renderBorderCorner(MoveDirection d) {
@@ -170,7 +170,7 @@ void MapGrid::renderBorderCorner(MoveDirection d) {
         engine::Sprite* s = BoardArt::turnedSprite(image, int(degrees / 90), anchorPoint);
         if (!s) return;
         s->setPosition(at);
-        board->gridLayer->addChild(s);
+        board->getGridLayer()->addChild(s);
     };
     if (isExist) {
         if (side1 || side2) {
@@ -190,13 +190,13 @@ void MapGrid::renderBorderCorner(MoveDirection d) {
 // --- effects -------------------------------------------------------------------------------------
 
 void MapGrid::playClearEffect(const std::function<void()>& callback) {
-    BoardArt::playOnce(board->effectLayer, BoardArt::frames(BoardArt::kClearSeries), 0.05f,
+    BoardArt::playOnce(board->getEffectLayer(), BoardArt::frames(BoardArt::kClearSeries), 0.05f,
                        getCellPosition());
     if (callback) board->runAfter(0.2f, callback);
 }
 
 void MapGrid::playEffectOnce(const std::string& name) {
-    BoardArt::playOnce(board->effectLayer, BoardArt::frames(BoardArt::oneShot(name)), 0.05f,
+    BoardArt::playOnce(board->getEffectLayer(), BoardArt::frames(BoardArt::oneShot(name)), 0.05f,
                        getCellPosition());
 }
 
@@ -209,7 +209,7 @@ void MapGrid::setSelected(bool selected) {
     SoundMgr::getInstance()->playSound(SoundSelectItem);
     if (engine::Sprite* frame = BoardArt::looping(BoardArt::frames(BoardArt::kSelectSeries), 0.05f)) {
         frame->setPosition(getCellPosition());
-        board->effectLayer->addChild(frame);
+        board->getEffectLayer()->addChild(frame);
         selectSprite = frame;
     }
 }
@@ -221,12 +221,12 @@ void MapGrid::highlight(int n) {
     engine::ActionInterval* play = BoardArt::animate(series, 0.1f);
     if (!mark || !play) return;
     mark->setPosition(getCellPosition());
-    board->effectLayer->addChild(mark);
-    board->hintSprite[n] = mark;
+    board->getEffectLayer()->addChild(mark);
+    board->setHintMark(n, mark);
     MapBoard* b = board;
     mark->runAction(engine::Sequence::create({engine::Repeat::create(play, 3), engine::CallFunc::create([b] {
-                                                  for (engine::Node*& m : b->hintSprite)
-                                                      m = nullptr;
+                                                  for (int i = 0; i < 3; ++i)
+                                                      b->setHintMark(i, nullptr);
                                               }),
                                               engine::RemoveSelf::create()}));
 }
@@ -258,7 +258,7 @@ void MapGrid::showScore(int points) {
     number->setPosition(p.x - kHalf, p.y + 15);
     // The digit strip's 12 x 15 cells drawn larger, so the points read on a phone-sized window.
     number->setScale(kScorePopupScale);
-    board->effectLayer->addChild(number);
+    board->getEffectLayer()->addChild(number);
     number->runAction(
         engine::Sequence::create({engine::MoveBy::create(0.5f, Vec2(0, 20)), engine::DelayTime::create(0.5f),
                                   engine::RemoveSelf::create()}));

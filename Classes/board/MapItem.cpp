@@ -213,7 +213,7 @@ void MapItem::fireBuff(int power, bool wasArmed) {
             for (int dc = -1; dc <= 1; ++dc) {
                 int r = r0 + dr, c = c0 + dc;
                 if ((dr == 0 && dc == 0) || r < 0 || r > 8 || c < 0 || c > 8) continue;
-                MapGrid* n = board->grids[r * 9 + c];
+                MapGrid* n = board->getGrids()[r * 9 + c];
                 if (power == BuffBigRange && n->item && n->item->buff == BuffBigRange) continue;
                 n->clear(0);
             }
@@ -224,7 +224,7 @@ void MapItem::fireBuff(int power, bool wasArmed) {
                     int r = r0 + dr, c = c0 + dc;
                     if ((dr > -2 && dr < 2 && dc > -2 && dc < 2) || r < 0 || r > 8 || c < 0 || c > 8)
                         continue;
-                    board->grids[r * 9 + c]->clear(0);
+                    board->getGrids()[r * 9 + c]->clear(0);
                 }
             }
         }
@@ -235,7 +235,7 @@ void MapItem::fireBuff(int power, bool wasArmed) {
         break;
     }
     case BuffColorBomb:
-        for (MapGrid* target : board->grids) {
+        for (MapGrid* target : board->getGrids()) {
             if (!target->item || target->item->itemId != itemId || target->item->buff == BuffColorBomb)
                 continue;
             board->showPairEffectSingle(pos, target, [target] { target->clear(0); });
@@ -315,8 +315,8 @@ bool MapItem::fall() {
         }
         return false;
     }
-    if (c->itemExit && type == int(MapItemType::DropOut) && board->clearCnt > 0 &&
-        board->targetType == MapTargetDropOut) {
+    if (c->itemExit && type == int(MapItemType::DropOut) && board->getClearCnt() > 0 &&
+        board->getTargetType() == MapTargetDropOut) {
         if (board->onDropOutLeft(itemId)) c->addScore(10000);
         moveOut(DirDown);
         return false;
@@ -380,7 +380,7 @@ void MapItem::transTo(MapGrid* target) {
     const Vec2 pos = target->getCellPosition();
     copy->setPosition(pos + Vec2(0, MapGrid::kHalf));
     copy->setScale(0.0f);
-    board->itemLayer->addChild(copy, copy->getLocalZOrder());
+    board->getItemLayer()->addChild(copy, copy->getLocalZOrder());
     copy->grid = target;
     target->occupied = true;
     if (old->item == this) old->item = nullptr;

@@ -145,7 +145,7 @@ void MapItem::showEffectLine(const Vec2& p, MoveDirection d) {
     }
     line->setPosition(p);
     line->setRotation(rotation);
-    board->beamLayer->addChild(line);
+    board->getBeamLayer()->addChild(line);
     line->runAction(
         engine::Sequence::create({engine::MoveBy::create(0.5f, path), engine::RemoveSelf::create()}));
 }
@@ -155,7 +155,7 @@ void MapItem::showEffectRange(const Vec2& p) {
     if (!board) return;
     if (engine::Sprite* ring = BoardArt::sprite(BoardArt::kEffectRangeImage1)) {
         ring->setPosition(p);
-        board->effectLayer->addChild(ring);
+        board->getEffectLayer()->addChild(ring);
         ring->runAction(engine::RotateBy::create(1.0f, 180));
         ring->runAction(
             engine::Sequence::create({engine::ScaleTo::create(0.2f, 0.5f), engine::DelayTime::create(0.5f),
@@ -164,7 +164,7 @@ void MapItem::showEffectRange(const Vec2& p) {
     if (engine::Sprite* flash = BoardArt::sprite(BoardArt::kEffectRangeImage2)) {
         flash->setPosition(p);
         flash->setScale(0.0f);
-        board->effectLayer->addChild(flash);
+        board->getEffectLayer()->addChild(flash);
         flash->runAction(engine::RotateBy::create(1.0f, 180));
         flash->runAction(
             engine::Sequence::create({engine::DelayTime::create(0.1f), engine::ScaleTo::create(0.2f, 1.0f),

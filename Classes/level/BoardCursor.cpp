@@ -48,7 +48,7 @@ void BoardCursor::show() {
     shown_ = true;
     // Where the guide wants the swap, else where the cursor was last.
     if (MapBoard* b = board())
-        for (int c : b->onlyEnableGrid)
+        for (int c : b->getOnlyEnableGrid())
             if (c >= 0 && c < MapBoard::kGridCount) {
                 cell_ = c;
                 break;
@@ -64,11 +64,11 @@ void BoardCursor::hide() {
 
 void BoardCursor::place() {
     MapBoard* b = board();
-    if (!b || !b->gridLayer || !getParent()) return;
-    const engine::Vec2 world = b->gridLayer->convertToWorldSpace(MapGrid::positionOf(cell_));
+    if (!b || !b->getGridLayer() || !getParent()) return;
+    const engine::Vec2 world = b->getGridLayer()->convertToWorldSpace(MapGrid::positionOf(cell_));
     setPosition(getParent()->convertToNodeSpace(world));
     const engine::Vec2 next =
-        b->gridLayer->convertToWorldSpace(MapGrid::positionOf(cell_) + engine::Vec2(1, 0));
+        b->getGridLayer()->convertToWorldSpace(MapGrid::positionOf(cell_) + engine::Vec2(1, 0));
     setScale((next - world).length()); // the board is drawn smaller on some screens
 }
 

@@ -174,7 +174,7 @@ bool BoardView::init() {
         addChild(background, kZBackground);
         // The board's cells are cached together with the part of the background under them.
         if (mapBoard)
-            if (auto* cells = dynamic_cast<engine::CachedNode*>(mapBoard->gridLayer))
+            if (auto* cells = dynamic_cast<engine::CachedNode*>(mapBoard->getGridLayer()))
                 cells->setUnderlay(background);
     }
 
@@ -268,7 +268,7 @@ void BoardView::buildBoard() {
             propsId[i] = record->propsId[i];
     mapBoard = MapBoard::create(record);
     if (!mapBoard) return;
-    UserData::getInstance()->setOpenMapId(mapBoard->mapId);
+    UserData::getInstance()->setOpenMapId(mapBoard->getMapId());
     addChild(mapBoard, kZBoard);
     mapBoard->setHost(this); // tells us at once when the board is already unplayable
 }
@@ -316,8 +316,8 @@ void BoardView::fitBoard() {
     mapBoard->setScale(scale);
     // The middle of the 9 × 9 area, moved by the board's own centring offset, goes to the middle
     // of the room (the layer scales about its anchor, so the position is corrected afterwards).
-    const Vec2 areaCentre(boardSide / 2 - float(mapBoard->alignOffsetX),
-                          kDesignHeight - boardSide / 2 - float(mapBoard->alignOffsetY));
+    const Vec2 align = mapBoard->getAlignOffset();
+    const Vec2 areaCentre(boardSide / 2 - align.x, kDesignHeight - boardSide / 2 - align.y);
     const Vec2 want(visibleOrigin.x + visible.width / 2, (top + bottom) / 2);
     const Vec2 got = convertToNodeSpace(mapBoard->convertToWorldSpace(areaCentre));
     mapBoard->setPosition(mapBoard->getPosition() + (want - got));
@@ -373,7 +373,7 @@ void BoardView::showTargetWin() {
     if (!mapBoard) return;
     isShowingTarget = true;
     // The window is our child: we outlive it.
-    if (auto* target = TargetPopWin::create(static_cast<MapLimit>(mapBoard->limitType), mapId,
+    if (auto* target = TargetPopWin::create(static_cast<MapLimit>(mapBoard->getLimitType()), mapId,
                                             [this] { onTargetGone(); })) {
         addChild(target, kZTarget);
         return;
@@ -385,7 +385,7 @@ void BoardView::showTargetWin() {
 void BoardView::onTargetGone() {
     isShowingTarget = false;
     if (!mapBoard) return;
-    if (mapBoard->limitType == MapLimitTime)
+    if (mapBoard->getLimitType() == MapLimitTime)
         playCountdown();
     else
         start();
@@ -395,7 +395,7 @@ void BoardView::onTargetGone() {
 
 void BoardView::start() {
     if (!mapBoard) return;
-    if (mapBoard->limitType == MapLimitMove || mapBoard->limitType == MapLimitTime) beginGame();
+    if (mapBoard->getLimitType() == MapLimitMove || mapBoard->getLimitType() == MapLimitTime) beginGame();
 }
 
 void BoardView::beginGame() {
@@ -421,7 +421,7 @@ void BoardView::closeWinEvent() {
         countdownSprite->resume();
         return;
     }
-    if (mapBoard && mapBoard->loopLockCnt > 0) mapBoard->resumeLoop();
+    if (mapBoard && mapBoard->getLoopLockCnt() > 0) mapBoard->resumeLoop();
 }
 
 // --- targets and limit -------------------------------------------------------------------------
@@ -431,9 +431,9 @@ void BoardView::setTarget() {
     visible("labelTargetType", true);
     visible("aLabelTime", true);
     if (auto* kind = dynamic_cast<engine::ui::ImageView*>(getWidgetByName("labelTargetType")))
-        kind->loadTexture(mapBoard->limitType == MapLimitMove ? "move.png" : "time.png",
+        kind->loadTexture(mapBoard->getLimitType() == MapLimitMove ? "move.png" : "time.png",
                           Widget::TextureResType::PLIST);
-    setValue("aLabelTime", std::to_string(mapBoard->limitValue));
+    setValue("aLabelTime", std::to_string(mapBoard->getLimitValue()));
 
     auto addCount = [](Widget* slot, int value, bool centred) {
         if (!slot) return;
@@ -455,13 +455,13 @@ void BoardView::setTarget() {
             img->loadTexture(file);
     };
 
-    if (mapBoard->targetType == MapTargetScore) {
+    if (mapBoard->getTargetType() == MapTargetScore) {
         visible("Panel_22", true);
-        addCount(getWidgetByName("Panel_22"), mapBoard->targetValue, true);
+        addCount(getWidgetByName("Panel_22"), mapBoard->getTargetValue(), true);
     }
-    const int shells = mapBoard->targetType == MapTargetShell ? mapBoard->getShellCnt() : 0;
-    for (const GoalSlot& goal :
-         GoalSlots::of(mapBoard->targetType, mapBoard->needClearItem, mapBoard->needClearCnt, shells)) {
+    const int shells = mapBoard->getTargetType() == MapTargetShell ? mapBoard->getShellCnt() : 0;
+    for (const GoalSlot& goal : GoalSlots::of(mapBoard->getTargetType(), mapBoard->getNeedClearItem(),
+                                              mapBoard->getNeedClearCnt(), shells)) {
         const std::string slot = "ImgTarget" + std::to_string(goal.slot);
         loadItem(goal.slot, goal.image);
         visible(slot, true);
@@ -495,11 +495,11 @@ void BoardView::updateTargetValue() {
             addDoneMark(slot);
         }
     };
-    if (mapBoard->targetType == MapTargetShell) {
+    if (mapBoard->getTargetType() == MapTargetShell) {
         refresh(1, mapBoard->getShellCnt());
-    } else if (mapBoard->targetType == MapTargetClear || mapBoard->targetType == MapTargetDropOut) {
+    } else if (mapBoard->getTargetType() == MapTargetClear || mapBoard->getTargetType() == MapTargetDropOut) {
         for (int i = 1; i <= 3; ++i)
-            refresh(i, mapBoard->needClearCnt[i - 1]);
+            refresh(i, mapBoard->getNeedClearCnt()[i - 1]);
     }
 }
 
@@ -507,7 +507,7 @@ void BoardView::updateMapLimitValue() {
     if (!mapBoard) return;
     Widget* label = getWidgetByName("aLabelTime");
     if (!label) return;
-    const int left = mapBoard->limitValue;
+    const int left = mapBoard->getLimitValue();
     setValue("aLabelTime", std::to_string(left));
     label->removeAllChildren();
     // The label turns transparent while its pulsing copy shows, so the copy must not inherit it.
@@ -528,12 +528,12 @@ void BoardView::updateMapLimitValue() {
     copy->setOpacity(0);
     label->addChild(copy, 0, kWarningCopyTag);
     engine::RefPtr<BoardView> self(this);
-    if (mapBoard->limitType == MapLimitMove) {
+    if (mapBoard->getLimitType() == MapLimitMove) {
         auto* reset = engine::CallFuncN::create([self, label](engine::Node* node) {
             node->setScale(2.0f);
             node->setOpacity(0);
             label->setOpacity(255);
-            if (self->mapBoard && self->mapBoard->limitValue == 0) {
+            if (self->mapBoard && self->mapBoard->getLimitValue() == 0) {
                 node->stopAllActions();
                 node->removeFromParent();
             }
@@ -545,7 +545,7 @@ void BoardView::updateMapLimitValue() {
     } else {
         auto* done = engine::CallFuncN::create([self, label](engine::Node* node) {
             node->removeFromParent();
-            if (self->mapBoard) self->setValue("aLabelTime", std::to_string(self->mapBoard->limitValue));
+            if (self->mapBoard) self->setValue("aLabelTime", std::to_string(self->mapBoard->getLimitValue()));
             label->setOpacity(255);
         });
         copy->runAction(engine::Sequence::create({engine::Spawn::create({engine::ScaleTo::create(0.15f, 1.0f),
@@ -560,8 +560,8 @@ void BoardView::initBar() {
     auto* bar = getWidgetByName("barScore");
     if (!bar || !mapBoard) return;
     const float w = bar->getContentSize().width;
-    const float s0 = float(mapBoard->starScore[0]), s1 = float(mapBoard->starScore[1]),
-                s2 = float(mapBoard->starScore[2]);
+    const float s0 = float(mapBoard->getStarScore()[0]), s1 = float(mapBoard->getStarScore()[1]),
+                s2 = float(mapBoard->getStarScore()[2]);
     const float x0 = s2 > 0 ? w * s0 / s2 : 0, x1 = s2 > 0 ? w * s1 / s2 : 0;
     Star** stars[3] = {&star1, &star2, &star3};
     const float xs[3] = {x0, x1, w};
@@ -577,9 +577,9 @@ void BoardView::initBar() {
 int BoardView::getStartByScore(int score) const {
     if (!mapBoard) return 0;
     const long long s = score;
-    if (s >= (long long)mapBoard->starScore[2]) return 3;
-    if (s >= (long long)mapBoard->starScore[1]) return 2;
-    if (s >= (long long)mapBoard->starScore[0]) return 1;
+    if (s >= (long long)mapBoard->getStarScore()[2]) return 3;
+    if (s >= (long long)mapBoard->getStarScore()[1]) return 2;
+    if (s >= (long long)mapBoard->getStarScore()[0]) return 1;
     return 0;
 }
 
@@ -629,7 +629,7 @@ void BoardView::updateLabel(float step, float current) {
     const int shown = int(std::floor(current + step));
     setValue("aLabelScore", std::to_string(shown));
     if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(getWidgetByName("barScore"))) {
-        const float s2 = mapBoard ? float(mapBoard->starScore[2]) : 0;
+        const float s2 = mapBoard ? float(mapBoard->getStarScore()[2]) : 0;
         const float ratio = s2 > 0 ? float(shown) / s2 : 1;
         bar->setPercent(ratio >= 1 ? 100 : std::max(0.0f, ratio * 100));
     }

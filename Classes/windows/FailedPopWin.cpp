@@ -44,13 +44,13 @@ const Vec2 kAgainPosition(250, 74);
 
 FailedPopWin::Outcome FailedPopWin::outcomeOf(const MapBoard& board, const SysMap& record) {
     Outcome out;
-    const long long score = board.score;
+    const long long score = board.getScore();
     long long reached = 0, needed = 0;
     std::string what;
-    switch (board.targetType) {
+    switch (board.getTargetType()) {
     case MapTargetScore:
         reached = score;
-        needed = std::max(0, board.targetValue);
+        needed = std::max(0, board.getTargetValue());
         break;
     case MapTargetShell:
         what = "Shells broken: ";
@@ -62,32 +62,32 @@ FailedPopWin::Outcome FailedPopWin::outcomeOf(const MapBoard& board, const SysMa
         break;
     case MapTargetClear:
     case MapTargetDropOut: {
-        what = board.targetType == MapTargetClear ? "Pieces cleared: " : "Brought out: ";
-        const int slots = board.targetType == MapTargetClear ? 3 : 2;
+        what = board.getTargetType() == MapTargetClear ? "Pieces cleared: " : "Brought out: ";
+        const int slots = board.getTargetType() == MapTargetClear ? 3 : 2;
         for (int i = 0; i < slots; ++i) {
             const long long start = std::max(0, record.needClearCnt[i]);
             needed += start;
-            reached += std::clamp<long long>(start - board.needClearCnt[i], 0, start);
+            reached += std::clamp<long long>(start - board.getNeedClearCnt()[i], 0, start);
         }
         break;
     }
     case MapTargetWalker:
         what = "Walkers home: ";
         needed = std::max(0, record.targetValue);
-        reached = std::clamp<long long>(needed - board.targetValue, 0, needed);
+        reached = std::clamp<long long>(needed - board.getTargetValue(), 0, needed);
         break;
     default:
         break;
     }
     if (board.isTargetDone()) {
         // The goal was met but the score earned no star: the score is what fell short.
-        const long long star = board.starScore[0];
+        const long long star = board.getStarScore()[0];
         out.goal = "Goal reached!";
         out.score = "Score " + ofTarget(score, star) + " for a star";
         out.isClose = isClose(score, star);
         return out;
     }
-    if (board.targetType == MapTargetScore) {
+    if (board.getTargetType() == MapTargetScore) {
         out.goal = "Score " + ofTarget(reached, needed);
     } else if (!what.empty()) {
         out.goal = what + ofTarget(reached, needed);

@@ -128,8 +128,8 @@ void PublicPopWin::showVictoryWin(const Callback& onDone) {
     LevelResult result;
     result.level = Global::currMapId;
     if (const MapBoard* board = MapBoard::getInstance()) {
-        result.level = board->mapId;
-        result.score = int(board->score);
+        result.level = board->getMapId();
+        result.score = int(board->getScore());
         result.stars = board->getStar();
         result.gold = board->getAwardGold();
     }

@@ -35,8 +35,8 @@ class BoardCacheTest : public PlatformTest {
     /// Drags cell a onto its neighbour b as a finger does, then lets the board settle.
     void swap(int a, int b) {
         MapBoard* board = view->getBoard();
-        const Vec2 from = board->gridLayer->convertToWorldSpace(MapGrid::positionOf(a));
-        const Vec2 to = board->gridLayer->convertToWorldSpace(MapGrid::positionOf(b));
+        const Vec2 from = board->getGridLayer()->convertToWorldSpace(MapGrid::positionOf(a));
+        const Vec2 to = board->getGridLayer()->convertToWorldSpace(MapGrid::positionOf(b));
         EventDispatcher* input = Director::getInstance()->getEventDispatcher();
         input->touchBegan(0, from);
         for (int i = 1; i <= 6; ++i) {
@@ -53,18 +53,18 @@ class BoardCacheTest : public PlatformTest {
         for (int a = first; a < 81 && scored < scoring; ++a)
             for (int b : {a + 1, a + 9}) {
                 if (scored >= scoring || b > 80 || (b == a + 1 && b % 9 == 0)) continue;
-                if (!board->grids[a]->isExist || !board->grids[b]->isExist) continue;
-                const unsigned before = board->score;
+                if (!board->getGrids()[a]->isExist || !board->getGrids()[b]->isExist) continue;
+                const unsigned before = board->getScore();
                 swap(a, b);
                 for (int f = 0; f < 80; ++f) { // the clear, the falls and the refill
                     platform->stepFrame();
                     eachFrame();
                 }
-                scored += board->score > before;
+                scored += board->getScore() > before;
             }
         return scored >= scoring;
     }
-    CachedNode* cells() const { return dynamic_cast<CachedNode*>(view->getBoard()->gridLayer); }
+    CachedNode* cells() const { return dynamic_cast<CachedNode*>(view->getBoard()->getGridLayer()); }
     /// The number of pixels whose channels differ by more than `tolerance`.
     static int differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tolerance) {
         if (a.size() != b.size()) return -1;
@@ -147,7 +147,7 @@ TEST_F(BoardCacheTest, PlayUploadsNothingAndRedrawsTheCellsOnlyWhenAShellChanges
         MapBoard* board = view->getBoard();
         auto shells = [board] {
             std::vector<int> n;
-            for (MapGrid* g : board->grids)
+            for (MapGrid* g : board->getGrids())
                 n.push_back(g->shellCnt);
             return n;
         };

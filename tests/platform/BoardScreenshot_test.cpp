@@ -65,7 +65,7 @@ TEST_F(BoardScreenshotTest, ShippedLevelDrawsItsCellsAndPieces) {
             const Color4B a = withBoard[size_t(i)][k], b = without[k];
             most = std::max(most, std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b));
         }
-        if (board->grids[i]->isExist) {
+        if (board->getGrids()[i]->isExist) {
             ++cells;
             // Every cell shows its picture, cover or piece over the background (a piece's colour
             // may match the sky at one point, not at all five).

@@ -73,9 +73,9 @@ TEST_F(LevelScreenshotTest, InPlayOnThreeScreenShapes) {
         const Rect props = worldBox(ui::seekWidgetByName(view, "btDaoju1"));
         const Rect pause = worldBox(ui::seekWidgetByName(view, "btPause"));
         for (int i = 0; i < 81; ++i) {
-            if (!board->grids[i]->isExist) continue;
-            const Vec2 lo = board->gridLayer->convertToWorldSpace(MapGrid::positionOf(i) - Vec2(35, 35));
-            const Vec2 hi = board->gridLayer->convertToWorldSpace(MapGrid::positionOf(i) + Vec2(35, 35));
+            if (!board->getGrids()[i]->isExist) continue;
+            const Vec2 lo = board->getGridLayer()->convertToWorldSpace(MapGrid::positionOf(i) - Vec2(35, 35));
+            const Vec2 hi = board->getGridLayer()->convertToWorldSpace(MapGrid::positionOf(i) + Vec2(35, 35));
             EXPECT_LE(hi.y, score.getMinY()) << "cell " << i << " under the score panel";
             EXPECT_LE(hi.y, bar.getMinY()) << "cell " << i;
             EXPECT_GE(lo.y, props.getMaxY()) << "cell " << i << " above the props bar";
@@ -102,7 +102,7 @@ TEST_F(LevelScreenshotTest, ComboBannerBonusTimeAndGuide) {
     view->playBonusTimeAction(nullptr);
     platform->advance(0.25);
     save("8-bonus");
-    view->bonusAction(nullptr, view->getBoard()->gridLayer->convertToWorldSpace(Vec2(280, 700)));
+    view->bonusAction(nullptr, view->getBoard()->getGridLayer()->convertToWorldSpace(Vec2(280, 700)));
     platform->advance(0.05);
     save("8-bonus-shot");
 

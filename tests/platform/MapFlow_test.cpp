@@ -126,7 +126,7 @@ namespace {
 // The swap that plays the board's hint: the mover goes to the cell that completes the pair or
 // fills the gap; two special pieces side by side swap with each other.
 std::pair<int, int> hintedSwap(const MapBoard* b) {
-    const int a = b->nextMove[0], c = b->nextMove[1], mover = b->nextMove[2];
+    const int a = b->getNextMove()[0], c = b->getNextMove()[1], mover = b->getNextMove()[2];
     if (mover < 0) return {a, c};
     const int step = c - a;
     const std::vector<int> completions =
@@ -188,7 +188,7 @@ TEST_F(MapFlowTest, ALevelWonByPlayingItThroughTheBannerAndTheBonus) {
     int swaps = 0;
     while (!PublicPopWin::openWin && swaps < 6) {
         ASSERT_EQ(run("wait 0.5\n"), 0);
-        if (!board->isAtRest() || board->isGameOver) continue;
+        if (!board->isAtRest() || board->isGameOver()) continue;
         ASSERT_TRUE(board->findNextMove()) << "the board shuffles before it runs out of moves";
         const auto [from, to] = hintedSwap(board);
         ASSERT_GE(from, 0);
@@ -197,7 +197,7 @@ TEST_F(MapFlowTest, ALevelWonByPlayingItThroughTheBannerAndTheBonus) {
     }
     EXPECT_LT(swaps, 6) << "the goal was reached with moves left for the bonus";
     ASSERT_EQ(run("waitfor btNextPoint 40\n"), 0) << "the banner and the bonus lead to the victory window";
-    EXPECT_EQ(board->limitValue, 0) << "the bonus spent the moves left";
+    EXPECT_EQ(board->getLimitValue(), 0) << "the bonus spent the moves left";
     EXPECT_GE(user->getMapStar(7), 1);
     ASSERT_EQ(run("wait 1\ntapw btNextPoint\nwaitfor btCheckPoint_8 5\n"), 0);
     EXPECT_NE(Global::mainView, nullptr);

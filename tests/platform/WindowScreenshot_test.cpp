@@ -3,6 +3,7 @@
 // folder (tools/art/windows_sheet.py lays them out as docs/windows.png).
 #include <functional>
 
+#include "../support/BoardAccess.h"
 #include "PlatformFixture.h"
 #include "app/Global.h"
 #include "board/MapBoard.h"
@@ -37,7 +38,7 @@ struct Shot {
 // The board's score as a won level's result.
 LevelResult wonResult() {
     const MapBoard* board = MapBoard::getInstance();
-    return {board->mapId, int(board->score), board->getStar(), board->getAwardGold(), true};
+    return {board->getMapId(), int(board->getScore()), board->getStar(), board->getAwardGold(), true};
 }
 
 void PrintTo(const Shot& shot, std::ostream* os) {
@@ -97,7 +98,7 @@ class WindowScreenshotTest : public PlatformTest, public ::testing::WithParamInt
                 RefPtr<SysMap> record = SysMap::create(shot.level);
                 board = record ? MapBoard::create(record.get()) : nullptr;
                 if (board) {
-                    board->score = 23456;
+                    BoardAccess::score(board) = 23456;
                     s->addChild(board);
                 }
             }

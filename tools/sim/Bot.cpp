@@ -76,10 +76,10 @@ bool isColourPiece(const MapItem* it) {
 // What clearing `piece` in cell g does for the goal besides the cell itself: a shell layer of a
 // shell goal, or a piece of a kind the goal still needs.
 int goalValue(const MapBoard* b, const MapGrid* g, const MapItem* piece) {
-    if (b->targetType == 2) return g->shellCnt > 0 ? 1 : 0;
-    if (b->targetType == 3 && piece)
+    if (b->getTargetType() == 2) return g->shellCnt > 0 ? 1 : 0;
+    if (b->getTargetType() == 3 && piece)
         for (int i = 0; i < 3; ++i)
-            if (b->needClearCnt[i] > 0 && b->needClearItem[i] == piece->itemId) return 1;
+            if (b->getNeedClearCnt()[i] > 0 && b->getNeedClearItem()[i] == piece->itemId) return 1;
     return 0;
 }
 
@@ -121,21 +121,21 @@ std::vector<Candidate> listSwaps(const MapBoard* b) {
     std::vector<Candidate> out;
     int kinds[81];
     for (int i = 0; i < 81; ++i)
-        kinds[i] = b->grids[i]->enableMatchClear() ? b->grids[i]->item->itemId : 0;
+        kinds[i] = b->getGrids()[i]->enableMatchClear() ? b->getGrids()[i]->item->itemId : 0;
     const bool guided =
-        b->onlyEnableGrid[0] != MapBoard::kNoCell || b->onlyEnableGrid[1] != MapBoard::kNoCell;
+        b->getOnlyEnableGrid()[0] != MapBoard::kNoCell || b->getOnlyEnableGrid()[1] != MapBoard::kNoCell;
     auto allowed = [&](int from, int to) {
         if (!guided) return true;
         const int dir = MapBoard::getMoveDirection(from, to);
         for (int i = 0; i < 2; ++i)
-            if (b->onlyEnableGrid[i] == from && b->onlyEnableDir[i] == dir) return true;
+            if (b->getOnlyEnableGrid()[i] == from && b->getOnlyEnableDir()[i] == dir) return true;
         return false;
     };
     for (int a = 0; a < 81; ++a) {
         for (int c : {a + 1, a + 9}) {
             if (c >= 81 || !MapBoard::isNearBy(a, c)) continue;
-            const MapGrid* ga = b->grids[a];
-            const MapGrid* gc = b->grids[c];
+            const MapGrid* ga = b->getGrids()[a];
+            const MapGrid* gc = b->getGrids()[c];
             if (!ga->enableMove() || !gc->enableMove()) continue;
             Candidate cand;
             if (allowed(a, c)) {
@@ -161,8 +161,8 @@ std::vector<Candidate> listSwaps(const MapBoard* b) {
                 const MapBoard::ClearMarks marks = b->previewSwap(cand.from, cand.to);
                 for (int i = 0; i < 81; ++i) {
                     // The goal is judged on the pieces as they would lie after the swap.
-                    const MapItem* piece = i == a ? gc->item : i == c ? ga->item : b->grids[i]->item;
-                    if (marks.group[i] != 0) cand.cleared += 1 + goalValue(b, b->grids[i], piece);
+                    const MapItem* piece = i == a ? gc->item : i == c ? ga->item : b->getGrids()[i]->item;
+                    if (marks.group[i] != 0) cand.cleared += 1 + goalValue(b, b->getGrids()[i], piece);
                     if (marks.createBuff[i] == BuffColorBomb)
                         cand.specials += 3;
                     else if (marks.createBuff[i] == BuffRange)
@@ -221,9 +221,9 @@ class Game {
                 const size_t pick = choose(swaps, result.swaps);
                 const Candidate c = swaps[pick];
                 swaps.erase(swaps.begin() + long(pick));
-                const int before = board->dropMoveCnt;
+                const int before = board->getDropMoveCnt();
                 if (int s = drag(c.from, c.to)) return s;
-                moved = board->dropMoveCnt != before;
+                moved = board->getDropMoveCnt() != before;
                 if (!moved) board->unselectGrid(); // refused: let the next touch start afresh
             }
             if (moved) {
@@ -244,7 +244,7 @@ class Game {
         if (!ended()) result.stuck = true;
         const auto& windows = PublicPopWin::getRequests();
         result.won = std::find(windows.begin(), windows.end(), "victory") != windows.end();
-        result.score = board->score;
+        result.score = board->getScore();
         result.stars = result.won ? board->getStar() : 0;
         result.limitLeft = goalLeft;
         result.seconds = time() - startTime;
@@ -294,15 +294,15 @@ class Game {
                 lookingAhead = true;
                 seedGameRandom(look);
                 const BoardProgress before = measureProgress(board);
-                const int moves = board->dropMoveCnt;
+                const int moves = board->getDropMoveCnt();
                 drag(c.from, c.to);
-                if (board->dropMoveCnt == moves) return "refused";
+                if (board->getDropMoveCnt() == moves) return "refused";
                 // The cascade is over once nothing has changed for a few ticks and no lock is
                 // held; the second of calm a player's move waits for is not needed to judge it.
                 for (double t = 0; t < kLookaheadLimit && !ended() && !host.unplayable; t += kFrame) {
                     step();
-                    if (board->opLockCnt == 0 && board->loopLockCnt == 0 &&
-                        board->nochangeCnt >= kLookaheadCalmTicks)
+                    if (board->getOpLockCnt() == 0 && board->getLoopLockCnt() == 0 &&
+                        board->getNochangeCnt() >= kLookaheadCalmTicks)
                         break;
                 }
                 char text[64];
@@ -318,12 +318,12 @@ class Game {
 
     int step() {
         engine.step();
-        if (goalLeft < 0 && board->isTargetDone()) goalLeft = board->limitValue;
+        if (goalLeft < 0 && board->isTargetDone()) goalLeft = board->getLimitValue();
         if (!options.check || lookingAhead) return 0;
         const std::string problem = board->checkInvariants();
         if (problem.empty()) return 0;
-        std::fprintf(stderr, "merryden-sim: level %d, invariant broken at %.4f s: %s\n", board->mapId, time(),
-                     problem.c_str());
+        std::fprintf(stderr, "merryden-sim: level %d, invariant broken at %.4f s: %s\n", board->getMapId(),
+                     time(), problem.c_str());
         return 3;
     }
 
@@ -338,7 +338,7 @@ class Game {
     }
 
     engine::Vec2 centre(int cell) const {
-        return board->gridLayer->convertToWorldSpace(MapGrid::positionOf(cell));
+        return board->getGridLayer()->convertToWorldSpace(MapGrid::positionOf(cell));
     }
 
     // A player's drag from the centre of `from` one cell towards `to`, as the drag command.
@@ -521,10 +521,10 @@ GameOutcome playGame(const BotOptions& options, const engine::testing::HarnessOp
         SimHost host;
         board->setHost(&host);
         scene->addChild(board.get());
-        outcome.mapId = board->mapId;
-        outcome.limitType = board->limitType;
+        outcome.mapId = board->getMapId();
+        outcome.limitType = board->getLimitType();
         if (board->isUnplayable()) {
-            outcome.message = "merryden-sim: level " + std::to_string(board->mapId) + " (seed " +
+            outcome.message = "merryden-sim: level " + std::to_string(board->getMapId()) + " (seed " +
                               std::to_string(seed) + "): the level is unplayable: no first board with a move";
             outcome.status = 1;
         } else {

@@ -46,10 +46,10 @@ BoardProgress measureProgress(const MapBoard* b) {
     BoardProgress p;
     p.done = b->isTargetDone();
     p.failed = b->getGameStatus() == GameStatusFailed;
-    p.score = b->score;
-    p.limitLeft = b->limitValue;
+    p.score = b->getScore();
+    p.limitLeft = b->getLimitValue();
     double dropOutRows = 0;
-    for (const MapGrid* g : b->grids) {
+    for (const MapGrid* g : b->getGrids()) {
         if (!g->isExist) continue;
         p.obstacles += g->blockCnt + (g->cobweb ? 1 : 0) + (g->pitch ? 1 : 0) + (g->spider ? 1 : 0);
         const MapItem* it = g->item;
@@ -58,24 +58,24 @@ BoardProgress measureProgress(const MapBoard* b) {
         if (it->type == int(MapItemType::Color)) p.specials += specialWorth(it->buff);
         if (it->type == int(MapItemType::DropOut)) dropOutRows += 8 - g->index / 9;
     }
-    switch (b->targetType) {
+    switch (b->getTargetType()) {
     case 1:
-        p.goalLeft = std::max(0.0, double(b->targetValue) - double(b->score)) / kPointsPerUnit;
+        p.goalLeft = std::max(0.0, double(b->getTargetValue()) - double(b->getScore())) / kPointsPerUnit;
         break;
     case 2:
         p.goalLeft = b->getShellCnt();
         break;
     case 3:
         for (int i = 0; i < 3; ++i)
-            p.goalLeft += std::max(0, b->needClearCnt[i]);
+            p.goalLeft += std::max(0, b->getNeedClearCnt()[i]);
         break;
     case 4:
         for (int i = 0; i < 2; ++i)
-            p.goalLeft += kDropOutUnits * std::max(0, b->needClearCnt[i]);
+            p.goalLeft += kDropOutUnits * std::max(0, b->getNeedClearCnt()[i]);
         p.goalLeft += kDropOutRowUnits * dropOutRows;
         break;
     case 5:
-        p.goalLeft = kWalkerUnits * b->targetValue;
+        p.goalLeft = kWalkerUnits * b->getTargetValue();
         break;
     default:
         break;

@@ -174,7 +174,7 @@ class Simulator {
     }
 
     engine::Vec2 centre(int cell) const {
-        return board->gridLayer->convertToWorldSpace(MapGrid::positionOf(cell));
+        return board->getGridLayer()->convertToWorldSpace(MapGrid::positionOf(cell));
     }
 
     int execute(int lineNo, const std::string& command, const std::vector<std::string>& args) {

@@ -194,7 +194,7 @@ inline SysMap* makeLevel(const Level& level, int mapId = 1) {
 /// The swap that plays the move found by the last findNextMove(): for a line move, the mover
 /// goes to the cell that completes the pair or fills the gap; for two special pieces, they swap.
 inline std::pair<int, int> hintedSwap(const MapBoard* b) {
-    const int a = b->nextMove[0], c = b->nextMove[1], mover = b->nextMove[2];
+    const int a = b->getNextMove()[0], c = b->getNextMove()[1], mover = b->getNextMove()[2];
     if (mover < 0) return {a, c};
     const int step = c - a;
     std::vector<int> completions;
@@ -211,7 +211,7 @@ inline std::pair<int, int> hintedSwap(const MapBoard* b) {
 inline std::string kinds(const MapBoard* board) {
     std::string out;
     for (int i = 0; i < 81; ++i) {
-        const MapGrid* g = board->grids[i];
+        const MapGrid* g = board->getGrids()[i];
         char c = !g->isExist ? '.' : !g->item ? '_' : char('0' + (g->item->itemId % 10));
         out += c;
         out += i % 9 == 8 ? '\n' : ' ';
@@ -327,7 +327,7 @@ class BoardHarness {
         return "";
     }
     engine::Vec2 centre(int index) const {
-        return board->gridLayer->convertToWorldSpace(MapGrid::positionOf(index));
+        return board->getGridLayer()->convertToWorldSpace(MapGrid::positionOf(index));
     }
     /// A drag from the centre of a cell one cell's width towards d.
     void drag(int index, MoveDirection d) {
@@ -350,11 +350,11 @@ class BoardHarness {
     }
     void tap(int index) { engine.tap(centre(index)); }
     int kindAt(int index) const {
-        const MapGrid* g = board->grids[index];
+        const MapGrid* g = board->getGrids()[index];
         return g->item ? g->item->itemId : 0;
     }
     int buffAt(int index) const {
-        const MapGrid* g = board->grids[index];
+        const MapGrid* g = board->getGrids()[index];
         return g->item ? g->item->buff : -1;
     }
 

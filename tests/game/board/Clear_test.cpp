@@ -1,6 +1,7 @@
 // Clearing: the order in which a clear request peels covers, scores, neighbour hits, what each
 // power clears, and the effects of two special pieces swapped together. The board's loop is not
 // started here, so nothing falls in and every effect can be read where it happened.
+#include "../../support/BoardAccess.h"
 #include "BoardTestUtil.h"
 
 using namespace boardtest;
@@ -11,14 +12,14 @@ namespace {
 std::vector<int> emptied(const MapBoard* b, const std::vector<int>& hadPieces) {
     std::vector<int> out;
     for (int i : hadPieces)
-        if (!b->grids[i]->item) out.push_back(i);
+        if (!b->getGrids()[i]->item) out.push_back(i);
     return out;
 }
 
 std::vector<int> allPieces(const MapBoard* b) {
     std::vector<int> out;
     for (int i = 0; i < 81; ++i)
-        if (b->grids[i]->item) out.push_back(i);
+        if (b->getGrids()[i]->item) out.push_back(i);
     return out;
 }
 
@@ -27,7 +28,7 @@ std::vector<int> allPieces(const MapBoard* b) {
 TEST(Clear, CoversGoFirstInTheirOrder) {
     BoardHarness h;
     MapBoard* b = h.build(picture({{4, "_ _ _ _ 1hbpcLS _ _ _ _"}}), false);
-    MapGrid* g = b->grids[40];
+    MapGrid* g = b->getGrids()[40];
     struct Step {
         const char* gone;
         unsigned points;
@@ -42,30 +43,30 @@ TEST(Clear, CoversGoFirstInTheirOrder) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.gone);
-        const unsigned before = b->score;
-        const int clears = b->clearCnt;
+        const unsigned before = b->getScore();
+        const int clears = b->getClearCnt();
         g->blockHit = false;
         EXPECT_TRUE(g->clear(1));
         EXPECT_FALSE(s.stillThere());
         ASSERT_NE(g->item, nullptr) << "the piece stays while covers are peeled";
-        EXPECT_EQ(b->score - before, s.points);
-        EXPECT_EQ(b->clearCnt, clears + 1);
+        EXPECT_EQ(b->getScore() - before, s.points);
+        EXPECT_EQ(b->getClearCnt(), clears + 1);
     }
     EXPECT_TRUE(g->clear(3));
     EXPECT_EQ(g->item, nullptr);
     EXPECT_TRUE(g->occupied) << "the cell stays taken while the piece is being removed";
     h.advance(0.2);
     EXPECT_FALSE(g->occupied);
-    EXPECT_EQ(b->opLockCnt, 0);
+    EXPECT_EQ(b->getOpLockCnt(), 0);
 }
 
 TEST(Clear, AnArmedPieceGoesWithItsCover) {
     BoardHarness h;
     MapBoard* b = h.build(picture({{4, "_ _ _ _ 1c _ _ _ _"}}), false);
-    b->grids[40]->item->active = true;
-    EXPECT_TRUE(b->grids[40]->clear(0));
-    EXPECT_FALSE(b->grids[40]->cobweb);
-    EXPECT_EQ(b->grids[40]->item, nullptr);
+    b->getGrids()[40]->item->active = true;
+    EXPECT_TRUE(b->getGrids()[40]->clear(0));
+    EXPECT_FALSE(b->getGrids()[40]->cobweb);
+    EXPECT_EQ(b->getGrids()[40]->item, nullptr);
 }
 
 TEST(Clear, ScoresByCombo) {
@@ -77,35 +78,35 @@ TEST(Clear, ScoresByCombo) {
         SCOPED_TRACE("combo " + std::to_string(c.combo));
         BoardHarness h;
         MapBoard* b = h.build(picture({{4, "_ _ _ _ 2 _ _ _ _"}}), false);
-        EXPECT_TRUE(b->grids[40]->clear(c.combo));
-        EXPECT_EQ(b->score, c.points);
+        EXPECT_TRUE(b->getGrids()[40]->clear(c.combo));
+        EXPECT_EQ(b->getScore(), c.points);
     }
 }
 
 TEST(Clear, ShellLayersGoOneAClear) {
     BoardHarness h;
     MapBoard* b = h.build(picture({{4, "_ _ _ _ 2ss _ _ _ _"}}), false);
-    MapGrid* g = b->grids[40];
+    MapGrid* g = b->getGrids()[40];
     EXPECT_TRUE(g->clear(1));
     EXPECT_EQ(g->shellCnt, 1);
-    EXPECT_EQ(b->score, 20u + 1000u);
+    EXPECT_EQ(b->getScore(), 20u + 1000u);
     h.advance(0.2);
     EXPECT_FALSE(g->clear(1)) << "no piece and a combo: nothing to take";
     EXPECT_EQ(g->shellCnt, 1);
     EXPECT_FALSE(g->clear(0)) << "an empty cell loses a shell layer to a power, and says false";
     EXPECT_EQ(g->shellCnt, 0);
-    EXPECT_EQ(b->score, 20u + 2000u);
+    EXPECT_EQ(b->getScore(), 20u + 2000u);
 }
 
 TEST(Clear, ABlockLosesOneLayerPerTick) {
     BoardHarness h;
     MapBoard* b = h.build(picture({{4, "_ _ _ _ 2bb _ _ _ _"}}), false);
-    MapGrid* g = b->grids[40];
+    MapGrid* g = b->getGrids()[40];
     EXPECT_TRUE(g->clear(0));
     EXPECT_EQ(g->blockCnt, 1);
     EXPECT_FALSE(g->clear(0)) << "the second request in the same tick takes nothing";
     EXPECT_EQ(g->blockCnt, 1);
-    EXPECT_EQ(b->clearCnt, 2) << "but it is still counted";
+    EXPECT_EQ(b->getClearCnt(), 2) << "but it is still counted";
     b->start();
     h.advance(0.05); // one tick resets the block's hit mark
     EXPECT_TRUE(g->clear(0));
@@ -116,29 +117,29 @@ TEST(Clear, AMatchHitsItsEdgeNeighbours) {
     BoardHarness h;
     MapBoard* b = h.build(
         picture({{3, "_ _ _ _ _h _ _ _ _"}, {4, "_ _ _ T 1 3bb _ _ _"}, {5, "_ _ _ 6L 2p 5 _ _ _"}}), false);
-    EXPECT_TRUE(b->grids[40]->clear(1));
-    EXPECT_FALSE(b->grids[31]->pitch);
-    EXPECT_EQ(b->grids[41]->blockCnt, 1);
-    EXPECT_FALSE(b->grids[49]->spider);
-    EXPECT_EQ(b->grids[39]->item, nullptr) << "the trap next to the match is cleared";
-    EXPECT_TRUE(b->grids[48]->item->itemBlock) << "diagonal neighbours are not hit";
+    EXPECT_TRUE(b->getGrids()[40]->clear(1));
+    EXPECT_FALSE(b->getGrids()[31]->pitch);
+    EXPECT_EQ(b->getGrids()[41]->blockCnt, 1);
+    EXPECT_FALSE(b->getGrids()[49]->spider);
+    EXPECT_EQ(b->getGrids()[39]->item, nullptr) << "the trap next to the match is cleared";
+    EXPECT_TRUE(b->getGrids()[48]->item->itemBlock) << "diagonal neighbours are not hit";
 }
 
 TEST(Clear, APowersClearHitsNoNeighbour) {
     BoardHarness h;
     MapBoard* b = h.build(picture({{4, "_ _ _ T 1 3b _ _ _"}}), false);
-    EXPECT_TRUE(b->grids[40]->clear(0));
-    EXPECT_NE(b->grids[39]->item, nullptr);
-    EXPECT_EQ(b->grids[41]->blockCnt, 1);
+    EXPECT_TRUE(b->getGrids()[40]->clear(0));
+    EXPECT_NE(b->getGrids()[39]->item, nullptr);
+    EXPECT_EQ(b->getGrids()[41]->blockCnt, 1);
 }
 
 TEST(Clear, LockedNeighbourLosesItsLock) {
     BoardHarness h;
     MapBoard* b = h.build(picture({{4, "_ _ _ 6L 1 _ _ _ _"}}), false);
-    b->grids[40]->clear(2);
-    ASSERT_NE(b->grids[39]->item, nullptr);
-    EXPECT_FALSE(b->grids[39]->item->itemBlock);
-    EXPECT_EQ(b->score, 40u + 100u);
+    b->getGrids()[40]->clear(2);
+    ASSERT_NE(b->getGrids()[39]->item, nullptr);
+    EXPECT_FALSE(b->getGrids()[39]->item->itemBlock);
+    EXPECT_EQ(b->getScore(), 40u + 100u);
 }
 
 TEST(Clear, WhatEachPowerClears) {
@@ -184,13 +185,13 @@ TEST(Clear, WhatEachPowerClears) {
             level.rows[size_t(r)] = row;
         MapBoard* b = h.build(level, false);
         std::vector<int> before = allPieces(b);
-        EXPECT_TRUE(b->grids[c.cell]->clear(0));
+        EXPECT_TRUE(b->getGrids()[c.cell]->clear(0));
         h.advance(0.25);
         std::vector<int> gone = emptied(b, before);
         // A range bomb leaves an armed copy of itself.
-        if (b->grids[c.cell]->item) {
-            EXPECT_TRUE(b->grids[c.cell]->item->active);
-            EXPECT_EQ(b->grids[c.cell]->item->buff, BuffRange);
+        if (b->getGrids()[c.cell]->item) {
+            EXPECT_TRUE(b->getGrids()[c.cell]->item->active);
+            EXPECT_EQ(b->getGrids()[c.cell]->item->buff, BuffRange);
         } else {
             EXPECT_NE(std::find(gone.begin(), gone.end(), c.cell), gone.end());
             gone.erase(std::find(gone.begin(), gone.end(), c.cell));
@@ -204,15 +205,15 @@ TEST(Clear, WhatEachPowerClears) {
 TEST(Clear, RangeBombExplodesTwiceThenStops) {
     BoardHarness h;
     MapBoard* b = h.build(picture({{4, "_ _ _ _ 3+4 _ _ _ _"}}), false);
-    b->grids[40]->clear(1);
+    b->getGrids()[40]->clear(1);
     h.advance(0.2);
-    MapItem* copy = b->grids[40]->item;
+    MapItem* copy = b->getGrids()[40]->item;
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->active);
     EXPECT_EQ(copy->itemId, 3);
-    b->grids[40]->clear(1);
+    b->getGrids()[40]->clear(1);
     h.advance(0.2);
-    EXPECT_EQ(b->grids[40]->item, nullptr) << "an armed bomb leaves no further copy";
+    EXPECT_EQ(b->getGrids()[40]->item, nullptr) << "an armed bomb leaves no further copy";
 }
 
 TEST(Clear, BigRangeSparesNeighbouringBigRangeBombs) {
@@ -221,34 +222,34 @@ TEST(Clear, BigRangeSparesNeighbouringBigRangeBombs) {
     MapBoard* b =
         h.build(picture({{2, full}, {3, full}, {4, "1 2 3 4 5+3 6+3 1 2 3"}, {5, full}, {6, full}}), false);
     std::vector<int> before = allPieces(b);
-    b->grids[40]->clear(0);
+    b->getGrids()[40]->clear(0);
     h.advance(0.2);
     std::vector<int> gone = emptied(b, before);
-    EXPECT_NE(b->grids[41]->item, nullptr) << "the neighbouring big range bomb is spared";
+    EXPECT_NE(b->getGrids()[41]->item, nullptr) << "the neighbouring big range bomb is spared";
     EXPECT_EQ(gone.size(), 24u - 1u) << kinds(
         b); // the 5 x 5 square less the spared neighbour; the centre holds the armed copy
-    EXPECT_TRUE(b->grids[40]->item && b->grids[40]->item->active);
+    EXPECT_TRUE(b->getGrids()[40]->item && b->getGrids()[40]->item->active);
 }
 
 TEST(Clear, ColourBombFliesToEveryPieceOfItsKind) {
     BoardHarness h;
     MapBoard* b = h.build(
         picture({{0, "2 _ _ _ _ _ _ _ 2+5"}, {4, "3 _ _ _ 2+5 _ _ _ 2"}, {8, "_ _ _ _ _ _ _ _ 2c"}}), false);
-    b->grids[40]->clear(0);
+    b->getGrids()[40]->clear(0);
     h.advance(0.2);
     // Flights to 0, 44 and 80; never to the other colour bomb.
-    EXPECT_EQ(b->loopLockCnt, 3);
+    EXPECT_EQ(b->getLoopLockCnt(), 3);
     h.advance(0.5);
-    EXPECT_EQ(b->loopLockCnt, 0);
-    EXPECT_EQ(b->grids[0]->item, nullptr);
-    EXPECT_EQ(b->grids[44]->item, nullptr);
-    EXPECT_NE(b->grids[80]->item, nullptr) << "the cobweb went, the piece stays";
-    EXPECT_FALSE(b->grids[80]->cobweb);
-    EXPECT_NE(b->grids[8]->item, nullptr);
-    EXPECT_NE(b->grids[36]->item, nullptr);
-    EXPECT_EQ(b->opLockCnt, 3 + 2) << "three flights end 0.2 s later, two pieces are being cleared";
+    EXPECT_EQ(b->getLoopLockCnt(), 0);
+    EXPECT_EQ(b->getGrids()[0]->item, nullptr);
+    EXPECT_EQ(b->getGrids()[44]->item, nullptr);
+    EXPECT_NE(b->getGrids()[80]->item, nullptr) << "the cobweb went, the piece stays";
+    EXPECT_FALSE(b->getGrids()[80]->cobweb);
+    EXPECT_NE(b->getGrids()[8]->item, nullptr);
+    EXPECT_NE(b->getGrids()[36]->item, nullptr);
+    EXPECT_EQ(b->getOpLockCnt(), 3 + 2) << "three flights end 0.2 s later, two pieces are being cleared";
     h.advance(0.2);
-    EXPECT_EQ(b->opLockCnt, 0);
+    EXPECT_EQ(b->getOpLockCnt(), 0);
 }
 
 TEST(Clear, PairCodes) {
@@ -310,9 +311,9 @@ TEST(Clear, PairEffectsOfTwoSpecialPieces) {
         h.advance(c.wait);
         EXPECT_EQ(emptied(b, before), c.gone) << kinds(b);
         for (int cell : c.armedBigRange) {
-            ASSERT_NE(b->grids[cell]->item, nullptr);
-            EXPECT_EQ(b->grids[cell]->item->buff, BuffBigRange);
-            EXPECT_TRUE(b->grids[cell]->item->active);
+            ASSERT_NE(b->getGrids()[cell]->item, nullptr);
+            EXPECT_EQ(b->getGrids()[cell]->item->buff, BuffBigRange);
+            EXPECT_TRUE(b->getGrids()[cell]->item->active);
         }
     }
 }
@@ -322,18 +323,18 @@ TEST(Clear, LineAndColourBombArmEveryPieceOfTheLineKind) {
     MapBoard* b = h.build(picture({{0, "2 _ 2 _ 2+2 _ _ _ _"}, {4, "_ _ _ _ 2+1 3+5 _ _ 2"}}), false);
     ASSERT_TRUE(b->swapItem(40, 41, false));
     h.advance(MapBoard::kSwapTime);
-    EXPECT_EQ(b->grids[40]->item->buff, BuffNone) << "the colour bomb (now in 40) lost its power";
-    EXPECT_EQ(b->loopLockCnt, 5) << "flights to 0, 2, 44 and to both swapped cells";
+    EXPECT_EQ(b->getGrids()[40]->item->buff, BuffNone) << "the colour bomb (now in 40) lost its power";
+    EXPECT_EQ(b->getLoopLockCnt(), 5) << "flights to 0, 2, 44 and to both swapped cells";
     h.advance(0.5);
-    EXPECT_EQ(b->loopLockCnt, 0);
+    EXPECT_EQ(b->getLoopLockCnt(), 0);
     // Plain pieces of kind 2 in index order: 0, 2, 44 -> row, column, row.
-    EXPECT_EQ(b->grids[0]->item->buff, BuffLineRow);
-    EXPECT_EQ(b->grids[2]->item->buff, BuffLineColumn);
-    EXPECT_EQ(b->grids[44]->item->buff, BuffLineRow);
-    EXPECT_EQ(b->grids[4]->item->buff, BuffLineColumn) << "a piece that already had a power is skipped";
-    EXPECT_FALSE(b->grids[4]->item->active);
+    EXPECT_EQ(b->getGrids()[0]->item->buff, BuffLineRow);
+    EXPECT_EQ(b->getGrids()[2]->item->buff, BuffLineColumn);
+    EXPECT_EQ(b->getGrids()[44]->item->buff, BuffLineRow);
+    EXPECT_EQ(b->getGrids()[4]->item->buff, BuffLineColumn) << "a piece that already had a power is skipped";
+    EXPECT_FALSE(b->getGrids()[4]->item->active);
     for (int cell : {0, 2, 44, 40, 41})
-        EXPECT_TRUE(b->grids[cell]->item->active) << "cell " << cell;
-    EXPECT_EQ(b->grids[41]->item->buff, BuffLineRow) << "the line piece keeps its power";
-    EXPECT_TRUE(b->massActivate);
+        EXPECT_TRUE(b->getGrids()[cell]->item->active) << "cell " << cell;
+    EXPECT_EQ(b->getGrids()[41]->item->buff, BuffLineRow) << "the line piece keeps its power";
+    EXPECT_TRUE(BoardAccess::massActivate(b));
 }

@@ -45,19 +45,19 @@ Level holes(std::initializer_list<std::pair<int, const char*>> rows) {
 TEST(Draw, ASingleCellGetsFourEdgesAndFourOuterCorners) {
     BoardHarness h(1, true);
     MapBoard* b = h.build(holes({{4, ". . . . 1 . . . ."}}), false);
-    EXPECT_EQ(countImage(b->gridLayer, "map_border_line_l.png"), 4);
-    EXPECT_EQ(countImage(b->gridLayer, "map_border_corner_out.png"), 4);
-    EXPECT_EQ(countImage(b->gridLayer, "map_border_line_s.png"), 8);
-    EXPECT_EQ(countImage(b->gridLayer, "map_border_corner_in.png"), 0);
+    EXPECT_EQ(countImage(b->getGridLayer(), "map_border_line_l.png"), 4);
+    EXPECT_EQ(countImage(b->getGridLayer(), "map_border_corner_out.png"), 4);
+    EXPECT_EQ(countImage(b->getGridLayer(), "map_border_line_s.png"), 8);
+    EXPECT_EQ(countImage(b->getGridLayer(), "map_border_corner_in.png"), 0);
 }
 
 TEST(Draw, APortalToAHoleShowsNoExitSign) {
     BoardHarness h(1, true);
     // 40 leads into the hole 4 and is an exit; 41 is an exit without a portal; 42 leads to 43.
     MapBoard* b = h.build(holes({{4, ". . . . 1>4X 2X 3>43X 4 ."}}), false);
-    EXPECT_FALSE(imageAt(b->gridLayer, "exit_sign.png", MapGrid::positionOf(40) - engine::Vec2(0, 35)));
-    EXPECT_TRUE(imageAt(b->gridLayer, "exit_sign.png", MapGrid::positionOf(41) - engine::Vec2(0, 35)));
-    EXPECT_TRUE(imageAt(b->gridLayer, "exit_sign.png", MapGrid::positionOf(42) - engine::Vec2(0, 35)));
+    EXPECT_FALSE(imageAt(b->getGridLayer(), "exit_sign.png", MapGrid::positionOf(40) - engine::Vec2(0, 35)));
+    EXPECT_TRUE(imageAt(b->getGridLayer(), "exit_sign.png", MapGrid::positionOf(41) - engine::Vec2(0, 35)));
+    EXPECT_TRUE(imageAt(b->getGridLayer(), "exit_sign.png", MapGrid::positionOf(42) - engine::Vec2(0, 35)));
     EXPECT_EQ(b->getGridByPos(43)->transSource, 42);
 }
 
@@ -66,29 +66,30 @@ TEST(Draw, AHoleBetweenTwoCellsGetsAnInnerCorner) {
     // 41 and 49 exist, the holes 40 and 50 sit in the other two corners of the square.
     MapBoard* b = h.build(holes({{4, ". . . . . 1 . . ."}, {5, ". . . . 2 . . . ."}}), false);
     const engine::Vec2 p50 = MapGrid::positionOf(50);
-    EXPECT_TRUE(imageAt(b->gridLayer, "map_border_corner_in.png", p50 + engine::Vec2(-39, 39)));
-    EXPECT_TRUE(imageAt(b->gridLayer, "map_border_line_s.png", p50 + engine::Vec2(-35, 35)));
+    EXPECT_TRUE(imageAt(b->getGridLayer(), "map_border_corner_in.png", p50 + engine::Vec2(-39, 39)));
+    EXPECT_TRUE(imageAt(b->getGridLayer(), "map_border_line_s.png", p50 + engine::Vec2(-35, 35)));
     const engine::Vec2 p40 = MapGrid::positionOf(40);
-    EXPECT_TRUE(imageAt(b->gridLayer, "map_border_corner_in.png", p40 + engine::Vec2(39, -39)));
+    EXPECT_TRUE(imageAt(b->getGridLayer(), "map_border_corner_in.png", p40 + engine::Vec2(39, -39)));
 }
 
 TEST(Draw, PiecePicturesByPower) {
     BoardHarness h(1, true);
     MapBoard* b = h.build(holes({{4, "T+2 1+1 3+5 4+7 2 . . . ."}}), false);
     // A trap has no frame list: its image with a pulsing copy, and the power's overlay on top.
-    engine::Node* trap = b->grids[36]->item->sprite;
+    engine::Node* trap = b->getGrids()[36]->item->sprite;
     ASSERT_NE(trap, nullptr);
     EXPECT_TRUE(endsWith(textureOf(trap), "item_9.png"));
     ASSERT_EQ(trap->getChildrenCount(), 2u);
     EXPECT_TRUE(endsWith(textureOf(trap->getChildren()[0]), "item_9.png"));
     EXPECT_GT(trap->getChildren()[0]->getNumberOfRunningActions(), 0u);
     EXPECT_GT(trap->getChildren()[1]->getNumberOfRunningActions(), 0u) << "the overlay animates";
-    EXPECT_GT(b->grids[37]->item->sprite->getNumberOfRunningActions(), 0u) << "kind 1 has its own frames";
-    EXPECT_TRUE(endsWith(textureOf(b->grids[38]->item->sprite), "item_color.png"));
-    EXPECT_TRUE(endsWith(textureOf(b->grids[39]->item->sprite->getChildren()[0]), "buff_7.png"));
-    EXPECT_EQ(b->grids[37]->item->getLocalZOrder(), 999) << "special pieces above the others";
-    EXPECT_EQ(b->grids[40]->item->getLocalZOrder(), 1);
-    MapItem* armed = b->grids[40]->item;
+    EXPECT_GT(b->getGrids()[37]->item->sprite->getNumberOfRunningActions(), 0u)
+        << "kind 1 has its own frames";
+    EXPECT_TRUE(endsWith(textureOf(b->getGrids()[38]->item->sprite), "item_color.png"));
+    EXPECT_TRUE(endsWith(textureOf(b->getGrids()[39]->item->sprite->getChildren()[0]), "buff_7.png"));
+    EXPECT_EQ(b->getGrids()[37]->item->getLocalZOrder(), 999) << "special pieces above the others";
+    EXPECT_EQ(b->getGrids()[40]->item->getLocalZOrder(), 1);
+    MapItem* armed = b->getGrids()[40]->item;
     armed->setActive();
     armed->setActive();
     EXPECT_EQ(armed->sprite->getNumberOfRunningActions(), 1u) << "one blinking action";
@@ -100,15 +101,15 @@ TEST(Draw, LocksAndOwnShellsShowUntilTakenOff) {
     MapBoard* b = h.build(holes({{4, "1L 2S 3 . . . . . ."}}), false);
     auto covers = [&](int cell, const char* image) {
         int n = 0;
-        for (engine::Node* child : b->grids[cell]->item->sprite->getChildren())
+        for (engine::Node* child : b->getGrids()[cell]->item->sprite->getChildren())
             n += endsWith(textureOf(child), image) ? 1 : 0;
         return n;
     };
     EXPECT_EQ(covers(36, "item_lock.png"), 1);
     EXPECT_EQ(covers(37, "item_shell.png"), 1);
     EXPECT_EQ(covers(38, "item_lock.png") + covers(38, "item_shell.png"), 0);
-    b->grids[36]->item->clearBlock();
-    b->grids[37]->item->clearShell();
+    b->getGrids()[36]->item->clearBlock();
+    b->getGrids()[37]->item->clearShell();
     EXPECT_EQ(covers(36, "item_lock.png"), 0);
     EXPECT_EQ(covers(37, "item_shell.png"), 0);
 }
@@ -122,7 +123,7 @@ TEST(Draw, ScorePopupDigitsAreCentred) {
     } cases[] = {{7, {0}}, {45, {-6, 6}}, {123, {-12, 0, 12}}, {2000, {-18, -6, 6, 18}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
-        engine::Node* number = b->grids[40]->createNumSprite(c.n);
+        engine::Node* number = b->getGrids()[40]->createNumSprite(c.n);
         ASSERT_NE(number, nullptr);
         std::vector<float> xs;
         for (engine::Node* digit : number->getChildren())
@@ -130,7 +131,7 @@ TEST(Draw, ScorePopupDigitsAreCentred) {
         std::sort(xs.begin(), xs.end());
         EXPECT_EQ(xs, c.xs);
     }
-    EXPECT_EQ(b->grids[40]->createNumSprite(0), nullptr);
+    EXPECT_EQ(b->getGrids()[40]->createNumSprite(0), nullptr);
 }
 
 TEST(Draw, DrawingChangesNothingInPlay) {
@@ -144,8 +145,8 @@ TEST(Draw, DrawingChangesNothingInPlay) {
         std::vector<std::string> trace;
         for (int move = 0; move < 6; ++move) {
             if (!h.settle()) break;
-            trace.push_back(kinds(b) + " score " + std::to_string(b->score) + " moves " +
-                            std::to_string(b->limitValue) + " t " +
+            trace.push_back(kinds(b) + " score " + std::to_string(b->getScore()) + " moves " +
+                            std::to_string(b->getLimitValue()) + " t " +
                             std::to_string(engine::Director::getInstance()->getTotalFrames()));
             if (!b->findNextMove()) break;
             const auto [from, to] = hintedSwap(b);

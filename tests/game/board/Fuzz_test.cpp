@@ -155,7 +155,7 @@ class FuzzBoard : public ::testing::Test {
         if (auto p = harness.advanceChecked(0.5); !p.empty()) return "after start: " + p;
 
         std::mt19937 rng(seed);
-        for (int a = 0; a < kActionsPerLevel && !harness.board->isGameOver; ++a) {
+        for (int a = 0; a < kActionsPerLevel && !harness.board->isGameOver(); ++a) {
             const int cell = int(rng() % 81);
             const unsigned what = rng() % 8;
             if (what < 6) {
@@ -181,10 +181,10 @@ class FuzzBoard : public ::testing::Test {
         }
         const MapBoard* b = harness.board.get();
         return "the board did not settle within " + std::to_string(int(kRestLimit)) + " s: opLockCnt " +
-               std::to_string(b->opLockCnt) + ", loopLockCnt " + std::to_string(b->loopLockCnt) +
-               ", nochangeCnt " + std::to_string(b->nochangeCnt) + ", status " +
-               std::to_string(int(b->getGameStatus())) + ", bonusStep " + std::to_string(b->bonusStep) +
-               ", props " + std::to_string(b->propsStatus) + "\n" + kinds(b);
+               std::to_string(b->getOpLockCnt()) + ", loopLockCnt " + std::to_string(b->getLoopLockCnt()) +
+               ", nochangeCnt " + std::to_string(b->getNochangeCnt()) + ", status " +
+               std::to_string(int(b->getGameStatus())) + ", bonusStep " + std::to_string(b->getBonusStep()) +
+               ", props " + std::to_string(b->getPropsStatus()) + "\n" + kinds(b);
     }
 
     BoardHarness harness;

@@ -1,5 +1,6 @@
 // Goals, limits, stars, gold and the end of a level: the bonus sequence, the windows asked for,
 // countdown pieces, colour changers and the seconds limit.
+#include "../../support/BoardAccess.h"
 #include "BoardTestUtil.h"
 
 #include "engine/Texture2D.h"
@@ -37,25 +38,47 @@ TEST(Goals, WhenEachGoalIsReached) {
         bool done;
     };
     const Case cases[] = {
-        {"score reached", 1, [](MapBoard* b) { b->score = 500; }, true},
-        {"score short of it", 1, [](MapBoard* b) { b->score = 499; }, false},
-        {"no moves left, one star reached", 1, [](MapBoard* b) { b->score = 100, b->limitValue = 0; }, true},
-        {"no moves left, below one star", 1, [](MapBoard* b) { b->score = 99, b->limitValue = 0; }, false},
-        {"shells all gone", 2, [](MapBoard* b) { b->grids[72]->shellCnt = 0; }, true},
+        {"score reached", 1, [](MapBoard* b) { BoardAccess::score(b) = 500; }, true},
+        {"score short of it", 1, [](MapBoard* b) { BoardAccess::score(b) = 499; }, false},
+        {"no moves left, one star reached", 1,
+         [](MapBoard* b) { BoardAccess::score(b) = 100, BoardAccess::limitValue(b) = 0; }, true},
+        {"no moves left, below one star", 1,
+         [](MapBoard* b) { BoardAccess::score(b) = 99, BoardAccess::limitValue(b) = 0; }, false},
+        {"shells all gone", 2, [](MapBoard* b) { b->getGrids()[72]->shellCnt = 0; }, true},
         {"a shell left", 2, [](MapBoard*) {}, false},
         {"all three counts down", 3,
-         [](MapBoard* b) { b->needClearCnt[0] = b->needClearCnt[1] = b->needClearCnt[2] = 0; }, true},
+         [](MapBoard* b) {
+             BoardAccess::needClearCnt(b)[0] = BoardAccess::needClearCnt(b)[1] =
+                 BoardAccess::needClearCnt(b)[2] = 0;
+         },
+         true},
         {"one count left", 3,
-         [](MapBoard* b) { b->needClearCnt[0] = b->needClearCnt[1] = 0, b->needClearCnt[2] = 1; }, false},
+         [](MapBoard* b) {
+             BoardAccess::needClearCnt(b)[0] = BoardAccess::needClearCnt(b)[1] = 0,
+             BoardAccess::needClearCnt(b)[2] = 1;
+         },
+         false},
         {"both drop-out counts down", 4,
-         [](MapBoard* b) { b->needClearCnt[0] = b->needClearCnt[1] = 0, b->needClearCnt[2] = 9; }, true},
+         [](MapBoard* b) {
+             BoardAccess::needClearCnt(b)[0] = BoardAccess::needClearCnt(b)[1] = 0,
+             BoardAccess::needClearCnt(b)[2] = 9;
+         },
+         true},
         {"the first drop-out count left", 4,
-         [](MapBoard* b) { b->needClearCnt[0] = 1, b->needClearCnt[1] = b->needClearCnt[2] = 0; }, false},
+         [](MapBoard* b) {
+             BoardAccess::needClearCnt(b)[0] = 1,
+             BoardAccess::needClearCnt(b)[1] = BoardAccess::needClearCnt(b)[2] = 0;
+         },
+         false},
         {"the second drop-out count left", 4,
-         [](MapBoard* b) { b->needClearCnt[0] = b->needClearCnt[2] = 0, b->needClearCnt[1] = 1; }, false},
-        {"all walkers home", 5, [](MapBoard* b) { b->targetValue = 0; }, true},
-        {"a walker to go", 5, [](MapBoard* b) { b->targetValue = 1; }, false},
-        {"an unknown goal is never reached", 9, [](MapBoard* b) { b->score = 1u << 30; }, false},
+         [](MapBoard* b) {
+             BoardAccess::needClearCnt(b)[0] = BoardAccess::needClearCnt(b)[2] = 0,
+             BoardAccess::needClearCnt(b)[1] = 1;
+         },
+         false},
+        {"all walkers home", 5, [](MapBoard* b) { BoardAccess::targetValue(b) = 0; }, true},
+        {"a walker to go", 5, [](MapBoard* b) { BoardAccess::targetValue(b) = 1; }, false},
+        {"an unknown goal is never reached", 9, [](MapBoard* b) { BoardAccess::score(b) = 1u << 30; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,9 +92,9 @@ TEST(Goals, WhenEachGoalIsReached) {
         MapBoard* b = h.build(level, false);
         c.prepare(b);
         EXPECT_EQ(b->isTargetDone(), c.done);
-        EXPECT_EQ(b->getGameStatus(), c.done               ? GameStatusDone
-                                      : b->limitValue == 0 ? GameStatusFailed
-                                                           : GameStatusPlaying);
+        EXPECT_EQ(b->getGameStatus(), c.done                    ? GameStatusDone
+                                      : b->getLimitValue() == 0 ? GameStatusFailed
+                                                                : GameStatusPlaying);
     }
 }
 
@@ -88,7 +111,7 @@ TEST(Goals, StarsAndGold) {
         SCOPED_TRACE("score " + std::to_string(c.score) + " level " + std::to_string(c.mapId));
         BoardHarness h;
         MapBoard* b = h.build(twoRows(), false, c.mapId);
-        b->score = c.score;
+        BoardAccess::score(b) = c.score;
         EXPECT_EQ(b->getStar(), c.stars);
         EXPECT_EQ(b->getAwardGold(), c.gold);
     }
@@ -114,16 +137,16 @@ TEST(LevelEnd, ScoreGoalOutcomes) {
         level.targetValue = 500;
         MapBoard* b = h.build(level);
         ASSERT_TRUE(h.settle());
-        b->score = c.score;
-        b->limitValue = c.limitValue;
+        BoardAccess::score(b) = c.score;
+        BoardAccess::limitValue(b) = c.limitValue;
         b->resetNochangeCnt();
         ASSERT_TRUE(h.settle());
         EXPECT_EQ(windows(), c.windows);
-        EXPECT_TRUE(b->isGameOver);
+        EXPECT_TRUE(b->isGameOver());
         EXPECT_EQ(UserData::getInstance()->getMapStar(1), c.stars);
         h.drag(72, DirRight);
-        EXPECT_EQ(b->opLockCnt, 0) << "touches are refused";
-        EXPECT_EQ(b->selectedGrid, nullptr);
+        EXPECT_EQ(b->getOpLockCnt(), 0) << "touches are refused";
+        EXPECT_EQ(b->getSelectedCell(), -1);
     }
 }
 
@@ -135,34 +158,34 @@ TEST(LevelEnd, BonusTurnsEachMoveLeftIntoAnExplodingLinePiece) {
     level.targetValue = 500;
     MapBoard* b = h.build(level);
     ASSERT_TRUE(h.settle());
-    b->score = 500;
-    b->limitValue = 3;
+    BoardAccess::score(b) = 500;
+    BoardAccess::limitValue(b) = 3;
     b->resetNochangeCnt();
     h.advance(0.15);
     ASSERT_EQ(view->pending.size(), 1u) << "the bonus-time banner";
     h.advance(1);
     EXPECT_EQ(view->pending.size(), 1u) << "chain ends wait for the banner";
-    const unsigned before = b->score;
+    const unsigned before = b->getScore();
     std::vector<int> powers;
     view->runNext();
     for (int shot = 0; shot < 3; ++shot) {
         SCOPED_TRACE("shot " + std::to_string(shot));
         ASSERT_EQ(view->pending.size(), 1u);
-        EXPECT_EQ(b->limitValue, 2 - shot) << "each shot costs one move";
-        const engine::Vec2 local = b->gridLayer->convertToNodeSpace(view->shots.back());
+        EXPECT_EQ(b->getLimitValue(), 2 - shot) << "each shot costs one move";
+        const engine::Vec2 local = b->getGridLayer()->convertToNodeSpace(view->shots.back());
         const int cell = int((1136 - local.y) / 70) * 9 + int(local.x / 70);
         view->runNext();
-        ASSERT_NE(b->grids[cell]->item, nullptr);
-        powers.push_back(b->grids[cell]->item->buff);
-        EXPECT_TRUE(b->grids[cell]->item->active);
+        ASSERT_NE(b->getGrids()[cell]->item, nullptr);
+        powers.push_back(b->getGrids()[cell]->item->buff);
+        EXPECT_TRUE(b->getGrids()[cell]->item->active);
     }
     EXPECT_EQ(powers, (std::vector<int>{BuffLineColumn, BuffLineRow, BuffLineColumn}));
-    EXPECT_EQ(b->bonusStep, 3);
-    EXPECT_GE(b->score, before + 3 * 2000);
+    EXPECT_EQ(b->getBonusStep(), 3);
+    EXPECT_GE(b->getScore(), before + 3 * 2000);
     EXPECT_TRUE(windows().empty());
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(windows(), std::vector<std::string>{"victory"});
-    for (const MapGrid* g : b->grids)
+    for (const MapGrid* g : b->getGrids())
         EXPECT_FALSE(g->item && g->item->active) << "every armed piece exploded first, cell " << g->index;
     EXPECT_EQ(UserData::getInstance()->getMapStar(1), 3);
 }
@@ -179,7 +202,7 @@ TEST(LevelEnd, AReachedGoalWithoutAStarFailsWithTypeTwo) {
     b->resetNochangeCnt();
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(windows(), std::vector<std::string>{"failed:2"});
-    EXPECT_EQ(b->limitValue, 0) << "the bonus used up the moves";
+    EXPECT_EQ(b->getLimitValue(), 0) << "the bonus used up the moves";
     b->resetNochangeCnt();
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(windows().size(), 1u) << "a later rest opens no second window";
@@ -191,7 +214,7 @@ TEST(LevelEnd, CountdownPieceLosesTheLevelWhenItRunsOut) {
     level.rows[6] = "_ _ _ _ 2+9 _ _ _ _";
     MapBoard* b = h.build(level);
     ASSERT_TRUE(h.settle());
-    MapItem* piece = b->grids[58]->item;
+    MapItem* piece = b->getGrids()[58]->item;
     auto badge = [piece]() -> std::string {
         if (!piece->sprite || piece->sprite->getChildrenCount() == 0) return "";
         auto* s = dynamic_cast<engine::Sprite*>(piece->sprite->getChildren().front());
@@ -200,14 +223,14 @@ TEST(LevelEnd, CountdownPieceLosesTheLevelWhenItRunsOut) {
     const int expected[] = {5, 4, 3, 2, 1};
     for (int turn = 0; turn < 5; ++turn) {
         SCOPED_TRACE("turn " + std::to_string(turn));
-        b->clearCnt = 1;
+        BoardAccess::clearCnt(b) = 1;
         b->onAllActionFinished();
         EXPECT_EQ(piece->dieTimeCnt, expected[turn]);
         EXPECT_NE(badge().find("buff_dietime_" + std::to_string(expected[turn]) + ".png"), std::string::npos)
             << badge();
         EXPECT_TRUE(windows().empty());
     }
-    b->clearCnt = 1;
+    BoardAccess::clearCnt(b) = 1;
     b->onAllActionFinished();
     EXPECT_EQ(piece->dieTimeCnt, 0);
     EXPECT_NE(badge().find("buff_dietime_0.png"), std::string::npos) << badge();
@@ -229,9 +252,9 @@ TEST(LevelEnd, ColourChangersNeverLandBetweenTwoOfTheirNewKind) {
         level.rows[6] = "_ _ _ _ _ _ _ 5+1 6+1";
         MapBoard* b = h.build(level, false);
         for (int turn = 0; turn < 6; ++turn) {
-            b->clearCnt = 1;
+            BoardAccess::clearCnt(b) = 1;
             b->onAllActionFinished();
-            EXPECT_EQ(b->grids[76]->item->itemId, c.becomes);
+            EXPECT_EQ(b->getGrids()[76]->item->itemId, c.becomes);
         }
     }
 }
@@ -243,15 +266,15 @@ TEST(LevelEnd, TheSecondsLimitEndsTheLevelAtTheNextRest) {
     level.limitValue = 3;
     MapBoard* b = h.build(level);
     h.advance(1.0);
-    EXPECT_EQ(b->limitValue, 2);
+    EXPECT_EQ(b->getLimitValue(), 2);
     b->pauseLoop(); // a window is open
     h.advance(2.0);
-    EXPECT_EQ(b->limitValue, 2);
+    EXPECT_EQ(b->getLimitValue(), 2);
     b->resumeLoop();
     h.advance(1.0);
-    EXPECT_EQ(b->limitValue, 1);
+    EXPECT_EQ(b->getLimitValue(), 1);
     h.advance(1.0);
-    EXPECT_EQ(b->limitValue, 0);
+    EXPECT_EQ(b->getLimitValue(), 0);
     EXPECT_TRUE(windows().empty()) << "the player was idle: nothing has ended yet";
     h.advance(0.15);
     EXPECT_EQ(windows(), std::vector<std::string>{"failed:1"});
@@ -262,11 +285,11 @@ TEST(LevelEnd, AddLimitPiecesAndTheirRefusalAfterTheEnd) {
     Level level = twoRows();
     level.rows[6] = "_ _ _ _ 2+7 3+8 _ _ _";
     MapBoard* b = h.build(level, false);
-    b->grids[58]->clear(0);
-    b->grids[59]->clear(0);
+    b->getGrids()[58]->clear(0);
+    b->getGrids()[59]->clear(0);
     h.advance(0.2);
-    EXPECT_EQ(b->limitValue, 20 + 5 + 10);
-    b->isGameOver = true;
+    EXPECT_EQ(b->getLimitValue(), 20 + 5 + 10);
+    BoardAccess::gameOver(b) = true;
     b->addLimitValueAndUpdate(5);
-    EXPECT_EQ(b->limitValue, 35);
+    EXPECT_EQ(b->getLimitValue(), 35);
 }

@@ -32,7 +32,7 @@ TEST(MapGrid, NeighboursNeverWrapToTheNextRow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("cell " + std::to_string(c.cell) + " direction " + std::to_string(c.dir));
-        MapGrid* n = b->grids[c.cell]->getGridByDir(c.dir);
+        MapGrid* n = b->getGrids()[c.cell]->getGridByDir(c.dir);
         EXPECT_EQ(n ? n->index : -1, c.expected);
     }
     EXPECT_EQ(MapGrid::positionOf(0), engine::Vec2(35, 1101));
@@ -48,8 +48,8 @@ TEST(MapGrid, PredicatesFollowCoversAndKinds) {
     level.rows[1] = "1b 1s 1R@4 _ _E V 1 2 3";
     MapBoard* b = h.build(level, false);
     // A piece still moving in (occupied, no piece yet) and an armed piece.
-    b->grids[12]->occupied = true;
-    b->grids[16]->item->active = true;
+    b->getGrids()[12]->occupied = true;
+    b->getGrids()[16]->item->active = true;
     struct Case {
         int cell;
         const char* what;
@@ -75,7 +75,7 @@ TEST(MapGrid, PredicatesFollowCoversAndKinds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("cell ") + std::to_string(c.cell) + ": " + c.what);
-        const MapGrid* g = b->grids[c.cell];
+        const MapGrid* g = b->getGrids()[c.cell];
         EXPECT_EQ(g->enableMove(), c.move);
         EXPECT_EQ(g->isWall(), c.wall);
         EXPECT_EQ(g->enableMatchClear(), c.match);
@@ -94,19 +94,19 @@ TEST(MapGrid, PortalsAndColumnsDecideWhatCanArrive) {
     level.rows[0] = "_ _ . _ _F _ _ _ _";
     level.rows[5] = "_ _ _ _ 1b _ _ _ _";
     MapBoard* b = h.build(level, false);
-    EXPECT_EQ(b->grids[40]->transSource, 18);
-    EXPECT_TRUE(b->grids[40]->willEnterItem()) << "its source holds a movable piece";
-    EXPECT_FALSE(b->grids[41]->willEnterItem()) << "its source is empty";
-    b->grids[18]->item->itemBlock = true;
-    EXPECT_FALSE(b->grids[40]->willEnterItem()) << "a locked piece cannot pass the portal";
-    EXPECT_EQ(b->grids[2]->transSource, MapGrid::kNoCell) << "a portal to a hole leads nowhere";
-    EXPECT_TRUE(b->grids[5]->checkUpForFall()) << "top row: nothing above";
-    EXPECT_TRUE(b->grids[11]->checkUpForFall()) << "the hole above is a wall";
-    EXPECT_FALSE(b->grids[13]->checkUpForFall()) << "a fill entry above: pieces can still come";
-    EXPECT_TRUE(b->grids[12]->checkUpForFall()) << "an empty column without a source";
-    EXPECT_TRUE(b->grids[58]->checkUpForFall()) << "the block above stops the column";
-    b->grids[40]->occupied = true;
-    EXPECT_FALSE(b->grids[49]->checkUpForFall()) << "a piece is moving into the cell above";
+    EXPECT_EQ(b->getGrids()[40]->transSource, 18);
+    EXPECT_TRUE(b->getGrids()[40]->willEnterItem()) << "its source holds a movable piece";
+    EXPECT_FALSE(b->getGrids()[41]->willEnterItem()) << "its source is empty";
+    b->getGrids()[18]->item->itemBlock = true;
+    EXPECT_FALSE(b->getGrids()[40]->willEnterItem()) << "a locked piece cannot pass the portal";
+    EXPECT_EQ(b->getGrids()[2]->transSource, MapGrid::kNoCell) << "a portal to a hole leads nowhere";
+    EXPECT_TRUE(b->getGrids()[5]->checkUpForFall()) << "top row: nothing above";
+    EXPECT_TRUE(b->getGrids()[11]->checkUpForFall()) << "the hole above is a wall";
+    EXPECT_FALSE(b->getGrids()[13]->checkUpForFall()) << "a fill entry above: pieces can still come";
+    EXPECT_TRUE(b->getGrids()[12]->checkUpForFall()) << "an empty column without a source";
+    EXPECT_TRUE(b->getGrids()[58]->checkUpForFall()) << "the block above stops the column";
+    b->getGrids()[40]->occupied = true;
+    EXPECT_FALSE(b->getGrids()[49]->checkUpForFall()) << "a piece is moving into the cell above";
 }
 
 TEST(MapBoardSetup, StartingPiecesRoadsAndDropOutCounts) {
@@ -118,23 +118,23 @@ TEST(MapBoardSetup, StartingPiecesRoadsAndDropOutCounts) {
     level.targetValue3 = 8 * 10000 + 2;
     level.rows[0] = "3E@4 WE@4 7 7 8 T 2+9 1LS _";
     MapBoard* b = h.build(level, false);
-    EXPECT_EQ(b->grids[0]->item, nullptr) << "a road entry asking for a colour starts empty";
-    ASSERT_NE(b->grids[1]->item, nullptr);
-    EXPECT_EQ(b->grids[1]->item->itemId, 10);
-    EXPECT_EQ(b->grids[1]->item->buff, 0);
-    EXPECT_EQ(b->walker, b->grids[1]->item);
-    EXPECT_EQ(b->grids[1]->roadDir, DirRight);
-    EXPECT_EQ(b->grids[1]->transTarget, MapGrid::kNoCell);
-    EXPECT_EQ(b->grids[5]->item->type, 2) << "trap";
-    EXPECT_EQ(b->grids[6]->item->dieTimeCnt, 5);
-    EXPECT_TRUE(b->grids[7]->item->itemBlock);
-    EXPECT_TRUE(b->grids[7]->item->itemShell);
-    EXPECT_EQ(b->grids[8]->item, nullptr) << "kind 15 starts empty and is not filled at random";
-    EXPECT_EQ(b->dropRemain[0], 1) << "two of three drop-out pieces of kind 7 are already there";
-    EXPECT_EQ(b->dropRemain[1], 1);
-    EXPECT_EQ(b->nochangeCnt, 10);
-    EXPECT_EQ(b->comboCnt, 1);
-    EXPECT_EQ(b->roundCnt, 1);
+    EXPECT_EQ(b->getGrids()[0]->item, nullptr) << "a road entry asking for a colour starts empty";
+    ASSERT_NE(b->getGrids()[1]->item, nullptr);
+    EXPECT_EQ(b->getGrids()[1]->item->itemId, 10);
+    EXPECT_EQ(b->getGrids()[1]->item->buff, 0);
+    EXPECT_EQ(b->getWalker(), b->getGrids()[1]->item);
+    EXPECT_EQ(b->getGrids()[1]->roadDir, DirRight);
+    EXPECT_EQ(b->getGrids()[1]->transTarget, MapGrid::kNoCell);
+    EXPECT_EQ(b->getGrids()[5]->item->type, 2) << "trap";
+    EXPECT_EQ(b->getGrids()[6]->item->dieTimeCnt, 5);
+    EXPECT_TRUE(b->getGrids()[7]->item->itemBlock);
+    EXPECT_TRUE(b->getGrids()[7]->item->itemShell);
+    EXPECT_EQ(b->getGrids()[8]->item, nullptr) << "kind 15 starts empty and is not filled at random";
+    EXPECT_EQ(b->getDropRemain()[0], 1) << "two of three drop-out pieces of kind 7 are already there";
+    EXPECT_EQ(b->getDropRemain()[1], 1);
+    EXPECT_EQ(b->getNochangeCnt(), 10);
+    EXPECT_EQ(b->getComboCnt(), 1);
+    EXPECT_EQ(b->getRoundCnt(), 1);
 }
 
 TEST(MapBoardSetup, CentresTheUsedPartOfTheGrid) {
@@ -144,8 +144,8 @@ TEST(MapBoardSetup, CentresTheUsedPartOfTheGrid) {
     for (int r = 2; r <= 8; ++r)
         level.rows[size_t(r)] = ". ? ? ? ? ? ? . .";
     MapBoard* b = h.build(level, false);
-    EXPECT_EQ(b->alignOffsetX, 35);
-    EXPECT_EQ(b->alignOffsetY, 70);
+    EXPECT_EQ(b->getAlignOffset().x, 35);
+    EXPECT_EQ(b->getAlignOffset().y, 70);
     EXPECT_EQ(b->getPosition(), engine::Vec2(5 + 35, -250 + 70));
 }
 
@@ -207,13 +207,13 @@ TEST(MapBoardSetup, BrokenCellWordsActAsNothing) {
     h.board = MapBoard::create(map.get());
     MapBoard* b = h.board.get();
     h.scene->addChild(b);
-    EXPECT_EQ(b->grids[10]->transTarget, MapGrid::kNoCell);
-    ASSERT_NE(b->grids[10]->item, nullptr);
-    EXPECT_EQ(b->grids[11]->item, nullptr) << "kind 12 names no piece";
-    ASSERT_NE(b->grids[12]->item, nullptr);
-    EXPECT_EQ(b->grids[12]->item->buff, 0);
-    EXPECT_FALSE(b->grids[13]->isExist);
-    EXPECT_EQ(b->grids[14]->roadDir, 0);
+    EXPECT_EQ(b->getGrids()[10]->transTarget, MapGrid::kNoCell);
+    ASSERT_NE(b->getGrids()[10]->item, nullptr);
+    EXPECT_EQ(b->getGrids()[11]->item, nullptr) << "kind 12 names no piece";
+    ASSERT_NE(b->getGrids()[12]->item, nullptr);
+    EXPECT_EQ(b->getGrids()[12]->item->buff, 0);
+    EXPECT_FALSE(b->getGrids()[13]->isExist);
+    EXPECT_EQ(b->getGrids()[14]->roadDir, 0);
     b->start();
     EXPECT_EQ(h.advanceChecked(3), "");
 }

@@ -1,5 +1,6 @@
 // The match scan: line shapes, crossings, where special pieces are created, and which pieces
 // never start or extend a line.
+#include "../../support/BoardAccess.h"
 #include "BoardTestUtil.h"
 
 #include <functional>
@@ -46,11 +47,11 @@ TEST(MatchScan, ShapesGroupsAndCreatedPowers) {
          {{38, 1, 2, 0}, {39, 1, 2, 0}, {40, 1, 2, 2}, {41, 1, 2, 0}}},
         {"four swapped in its second cell: power there",
          {{4, "_ _ 1 1 1 1 _ _ _"}},
-         [](MapBoard* b) { b->swapGrid[0] = 39, b->swapGrid[1] = 30; },
+         [](MapBoard* b) { BoardAccess::swapGrid(b)[0] = 39, BoardAccess::swapGrid(b)[1] = 30; },
          {{38, 1, 2, 0}, {39, 1, 2, 2}, {40, 1, 2, 0}, {41, 1, 2, 0}}},
         {"four swapped in its first cell: power in the third",
          {{4, "_ _ 1 1 1 1 _ _ _"}},
-         [](MapBoard* b) { b->swapGrid[0] = 37, b->swapGrid[1] = 38; },
+         [](MapBoard* b) { BoardAccess::swapGrid(b)[0] = 37, BoardAccess::swapGrid(b)[1] = 38; },
          {{38, 1, 2, 0}, {39, 1, 2, 0}, {40, 1, 2, 2}, {41, 1, 2, 0}}},
         {"five: colour bomb in the middle",
          {{4, "_ _ 1 1 1 1 1 _ _"}},
@@ -65,7 +66,7 @@ TEST(MatchScan, ShapesGroupsAndCreatedPowers) {
           {3, "_ _ _ _ 2 _ _ _ _"},
           {4, "_ _ _ _ 2 _ _ _ _"},
           {5, "_ _ _ _ 2 _ _ _ _"}},
-         [](MapBoard* b) { b->swapGrid[0] = 30, b->swapGrid[1] = 31; },
+         [](MapBoard* b) { BoardAccess::swapGrid(b)[0] = 30, BoardAccess::swapGrid(b)[1] = 31; },
          {{22, 1, 2, 0}, {31, 1, 2, 1}, {40, 1, 2, 0}, {49, 1, 2, 0}}},
         {"vertical five",
          {{2, "_ _ _ _ 2 _ _ _ _"},
@@ -99,22 +100,22 @@ TEST(MatchScan, ShapesGroupsAndCreatedPowers) {
           {49, 2, 1, 0}}},
         {"a piece still falling into the column above holds the vertical line back",
          {{3, "_ _ _ _ 5 _ _ _ _"}, {4, "_ _ _ _ 5 _ _ _ _"}, {5, "_ _ _ _ 5 _ _ _ _"}},
-         [](MapBoard* b) { b->grids[22]->occupied = true; },
+         [](MapBoard* b) { b->getGrids()[22]->occupied = true; },
          {}},
         {"... also behind a piece of the same kind",
          {{2, "_ _ _ _ 5 _ _ _ _"}, {3, "_ _ _ _ 5 _ _ _ _"}, {4, "_ _ _ _ 5 _ _ _ _"}},
-         [](MapBoard* b) { b->grids[13]->occupied = true; },
+         [](MapBoard* b) { b->getGrids()[13]->occupied = true; },
          {}},
         {"... but not behind a piece of another kind",
          {{2, "_ _ _ _ 6 _ _ _ _"},
           {3, "_ _ _ _ 5 _ _ _ _"},
           {4, "_ _ _ _ 5 _ _ _ _"},
           {5, "_ _ _ _ 5 _ _ _ _"}},
-         [](MapBoard* b) { b->grids[13]->occupied = true; },
+         [](MapBoard* b) { b->getGrids()[13]->occupied = true; },
          {{31, 1, 1, 0}, {40, 1, 1, 0}, {49, 1, 1, 0}}},
         {"armed piece neither starts nor extends",
          {{4, "_ _ 1 1 1 _ _ _ _"}},
-         [](MapBoard* b) { b->grids[40]->item->active = true; },
+         [](MapBoard* b) { b->getGrids()[40]->item->active = true; },
          {}},
         {"colour bomb, locked piece, walker and trap never match",
          {{0, "1+5 1 1 _ 2L 2 2 _ _"}, {1, "W 3 3 _ T 4 4 _ _"}},
@@ -139,7 +140,7 @@ TEST(MatchScan, ShapesGroupsAndCreatedPowers) {
             Mark expected{i, 0, 0, 0};
             for (const Mark& m : c.marks)
                 if (m.cell == i) expected = m;
-            const MapGrid* g = b->grids[i];
+            const MapGrid* g = b->getGrids()[i];
             EXPECT_EQ(g->clearGroup, expected.group) << "cell " << i;
             EXPECT_EQ(g->clearShape, expected.shape) << "cell " << i;
             EXPECT_EQ(g->createBuff, expected.createBuff) << "cell " << i;
@@ -189,26 +190,27 @@ TEST(MatchScan, SwapPreviewSeesWhatTheScanSeesAfterTheSwap) {
         b->createClearData();
         int before[81];
         for (int i = 0; i < 81; ++i)
-            before[i] =
-                b->grids[i]->clearGroup * 100 + b->grids[i]->clearShape * 10 + b->grids[i]->createBuff;
+            before[i] = b->getGrids()[i]->clearGroup * 100 + b->getGrids()[i]->clearShape * 10 +
+                        b->getGrids()[i]->createBuff;
         const MapBoard::ClearMarks preview = b->previewSwap(c.from, c.to);
         for (int i = 0; i < 81; ++i)
-            EXPECT_EQ(b->grids[i]->clearGroup * 100 + b->grids[i]->clearShape * 10 + b->grids[i]->createBuff,
+            EXPECT_EQ(b->getGrids()[i]->clearGroup * 100 + b->getGrids()[i]->clearShape * 10 +
+                          b->getGrids()[i]->createBuff,
                       before[i])
                 << "the preview changed the marks of cell " << i;
         // The scan after the pieces really are exchanged, the swap's cells known to it.
-        std::swap(b->grids[c.from]->item, b->grids[c.to]->item);
-        b->swapGrid[0] = c.from;
-        b->swapGrid[1] = c.to;
+        std::swap(b->getGrids()[c.from]->item, b->getGrids()[c.to]->item);
+        BoardAccess::swapGrid(b)[0] = c.from;
+        BoardAccess::swapGrid(b)[1] = c.to;
         b->createClearData();
-        EXPECT_EQ(preview.groupCnt, b->clearGroupCnt);
+        EXPECT_EQ(preview.groupCnt, b->getClearGroupCnt());
         for (int i = 0; i < 81; ++i) {
-            const MapGrid* g = b->grids[i];
+            const MapGrid* g = b->getGrids()[i];
             EXPECT_EQ(preview.group[i], g->clearGroup) << "cell " << i;
             EXPECT_EQ(preview.shape[i], g->clearShape) << "cell " << i;
             EXPECT_EQ(preview.createBuff[i], g->createBuff) << "cell " << i;
         }
-        std::swap(b->grids[c.from]->item, b->grids[c.to]->item);
+        std::swap(b->getGrids()[c.from]->item, b->getGrids()[c.to]->item);
     }
     BoardHarness h;
     MapBoard* b = h.build(picture({{4, "_ 1 1 2 _ _ _ _ _"}}), false);

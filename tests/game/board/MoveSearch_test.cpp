@@ -9,7 +9,7 @@ namespace {
 
 std::vector<int> kindCounts(const MapBoard* b) {
     std::vector<int> n(11, 0);
-    for (const MapGrid* g : b->grids)
+    for (const MapGrid* g : b->getGrids())
         if (g->item) ++n[size_t(g->item->itemId)];
     return n;
 }
@@ -82,9 +82,9 @@ TEST(MoveSearch, Patterns) {
         Level level = picture(c.rows);
         MapBoard* b = h.build(level, false);
         EXPECT_EQ(b->findNextMove(), c.a >= 0);
-        EXPECT_EQ(b->nextMove[0], c.a);
-        EXPECT_EQ(b->nextMove[1], c.b);
-        EXPECT_EQ(b->nextMove[2], c.mover);
+        EXPECT_EQ(b->getNextMove()[0], c.a);
+        EXPECT_EQ(b->getNextMove()[1], c.b);
+        EXPECT_EQ(b->getNextMove()[2], c.mover);
     }
 }
 
@@ -98,21 +98,21 @@ TEST(Shuffle, RearrangesToABoardWithAMoveAndNoLine) {
         MapBoard* b = h.build(level);
         ASSERT_TRUE(h.settle());
         const std::vector<int> before = kindCounts(b);
-        MapItem* locked = b->grids[1]->item;
-        MapItem* webbed = b->grids[4]->item;
+        MapItem* locked = b->getGrids()[1]->item;
+        MapItem* webbed = b->getGrids()[4]->item;
         b->shuffle(false);
-        EXPECT_EQ(b->opLockCnt, 1);
+        EXPECT_EQ(b->getOpLockCnt(), 1);
         EXPECT_TRUE(b->findNextMove());
         EXPECT_FALSE(b->haveClearableGrids()) << kinds(b);
         EXPECT_EQ(kindCounts(b), before);
-        EXPECT_EQ(b->grids[1]->item, locked) << "locked and cobwebbed pieces keep their places";
-        EXPECT_EQ(b->grids[4]->item, webbed);
+        EXPECT_EQ(b->getGrids()[1]->item, locked) << "locked and cobwebbed pieces keep their places";
+        EXPECT_EQ(b->getGrids()[4]->item, webbed);
         for (int frame = 0; frame < 23; ++frame)
             h.step();
         EXPECT_EQ(b->checkInvariants(), "");
-        EXPECT_EQ(b->opLockCnt, 1) << "the player waits 0.4 s for the animation";
+        EXPECT_EQ(b->getOpLockCnt(), 1) << "the player waits 0.4 s for the animation";
         h.step();
-        EXPECT_EQ(b->opLockCnt, 0);
+        EXPECT_EQ(b->getOpLockCnt(), 0);
         EXPECT_TRUE(PublicPopWin::getRequests().empty());
     }
 }
@@ -122,7 +122,7 @@ TEST(Shuffle, NoArrangementLosesTheLevel) {
     MapBoard* b = h.build(picture({{8, "1 2b 3b 4b 5b 6b 1b 2b 3b"}}), false);
     b->shuffle(false);
     EXPECT_EQ(PublicPopWin::getRequests(), std::vector<std::string>{"failed:1"});
-    EXPECT_TRUE(b->isGameOver);
+    EXPECT_TRUE(b->isGameOver());
 }
 
 TEST(Shuffle, TheChainEndShufflesWithTheNoticeWhenNoMoveIsLeft) {

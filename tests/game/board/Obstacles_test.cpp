@@ -1,4 +1,5 @@
 // Obstacles and creatures: pitch spreading, spiders, drop-out pieces and walkers.
+#include "../../support/BoardAccess.h"
 #include "BoardTestUtil.h"
 
 using namespace boardtest;
@@ -7,7 +8,7 @@ namespace {
 
 int pitchCount(const MapBoard* b) {
     int n = 0;
-    for (const MapGrid* g : b->grids)
+    for (const MapGrid* g : b->getGrids())
         n += g->pitch ? 1 : 0;
     return n;
 }
@@ -45,14 +46,14 @@ TEST(Pitch, SpreadsToOneCoverableNeighbourPerTurn) {
         Level level = picture(c.rows);
         MapBoard* b = h.build(level, false);
         const int before = pitchCount(b);
-        b->roundCnt = c.roundCnt;
-        b->pitchClearCnt = c.pitchClearCnt;
+        BoardAccess::roundCnt(b) = c.roundCnt;
+        BoardAccess::pitchClearCnt(b) = c.pitchClearCnt;
         b->checkVolcanoAndPitch();
         EXPECT_EQ(pitchCount(b), before + (c.spreadTo >= 0 ? 1 : 0));
         if (c.spreadTo >= 0) {
-            EXPECT_TRUE(b->grids[c.spreadTo]->pitch);
-            EXPECT_EQ(b->grids[c.spreadTo]->item, nullptr) << "pitch swallows the piece";
-            EXPECT_FALSE(b->grids[c.spreadTo]->occupied);
+            EXPECT_TRUE(b->getGrids()[c.spreadTo]->pitch);
+            EXPECT_EQ(b->getGrids()[c.spreadTo]->item, nullptr) << "pitch swallows the piece";
+            EXPECT_FALSE(b->getGrids()[c.spreadTo]->occupied);
         }
     }
 }
@@ -66,13 +67,13 @@ TEST(Pitch, ClearingPitchNextToAMatchStopsTheSpreadOfThatMove) {
             h.build(picture({{7, "_ _ _ 1 _ _ _ _ _"},
                              {8, pitchNextToMatch ? "_h 1 1 2 V 3 4 5+1 6+1" : "4 1 1 2 V 3 4 5+1 6+1"}}));
         ASSERT_TRUE(h.settle());
-        b->roundCnt = 5;
+        BoardAccess::roundCnt(b) = 5;
         ASSERT_TRUE(b->swapItem(66, 75, false));
         ASSERT_TRUE(h.settle());
-        EXPECT_EQ(b->grids[73]->item, nullptr) << "the line went";
-        EXPECT_FALSE(b->grids[72]->pitch) << "pitch next to the match is removed";
+        EXPECT_EQ(b->getGrids()[73]->item, nullptr) << "the line went";
+        EXPECT_FALSE(b->getGrids()[72]->pitch) << "pitch next to the match is removed";
         EXPECT_EQ(pitchCount(b), pitchNextToMatch ? 0 : 1) << kinds(b);
-        EXPECT_EQ(b->score, 3u * 20u + (pitchNextToMatch ? 20u : 0u));
+        EXPECT_EQ(b->getScore(), 3u * 20u + (pitchNextToMatch ? 20u : 0u));
     }
 }
 
@@ -100,30 +101,30 @@ TEST(Spider, WalksOneCellLeavingCobwebsAndNeverFreesALine) {
         BoardHarness h;
         Level level = picture(c.rows);
         MapBoard* b = h.build(level, false);
-        b->grids[40]->moveSpider();
+        b->getGrids()[40]->moveSpider();
         if (c.movesTo < 0) {
-            EXPECT_TRUE(b->grids[40]->spider);
+            EXPECT_TRUE(b->getGrids()[40]->spider);
             continue;
         }
-        EXPECT_FALSE(b->grids[40]->spider);
-        EXPECT_TRUE(b->grids[40]->cobweb) << "a trail of cobwebs";
-        EXPECT_TRUE(b->grids[c.movesTo]->spider);
-        EXPECT_TRUE(b->grids[c.movesTo]->cobweb);
-        EXPECT_TRUE(b->grids[c.movesTo]->spiderMoved);
-        EXPECT_EQ(b->opLockCnt, 1) << "the walk takes 0.1 s under the lock";
+        EXPECT_FALSE(b->getGrids()[40]->spider);
+        EXPECT_TRUE(b->getGrids()[40]->cobweb) << "a trail of cobwebs";
+        EXPECT_TRUE(b->getGrids()[c.movesTo]->spider);
+        EXPECT_TRUE(b->getGrids()[c.movesTo]->cobweb);
+        EXPECT_TRUE(b->getGrids()[c.movesTo]->spiderMoved);
+        EXPECT_EQ(b->getOpLockCnt(), 1) << "the walk takes 0.1 s under the lock";
         h.advance(0.1);
-        EXPECT_EQ(b->opLockCnt, 0);
+        EXPECT_EQ(b->getOpLockCnt(), 0);
     }
 }
 
 TEST(Spider, AClearedSpiderLeavesItsCobweb) {
     BoardHarness h;
     MapBoard* b = h.build(picture({{8, "_ _ _ _ 2pc _ _ _ _"}}), false);
-    EXPECT_TRUE(b->grids[76]->clear(0));
-    EXPECT_FALSE(b->grids[76]->spider);
-    EXPECT_TRUE(b->grids[76]->cobweb);
-    EXPECT_TRUE(b->grids[76]->enableMatchClear());
-    EXPECT_FALSE(b->grids[76]->enableMove());
+    EXPECT_TRUE(b->getGrids()[76]->clear(0));
+    EXPECT_FALSE(b->getGrids()[76]->spider);
+    EXPECT_TRUE(b->getGrids()[76]->cobweb);
+    EXPECT_TRUE(b->getGrids()[76]->enableMatchClear());
+    EXPECT_FALSE(b->getGrids()[76]->enableMove());
 }
 
 TEST(DropOut, ReleaseComesByTheFifthFillAndPicksTheSlotWithMoreLeft) {
@@ -138,22 +139,22 @@ TEST(DropOut, ReleaseComesByTheFifthFillAndPicksTheSlotWithMoreLeft) {
         level.targetValue2 = 7 * 10000 + 5;
         level.targetValue3 = 8 * 10000 + 5;
         MapBoard* b = h.build(level, false);
-        b->dropRemain[0] = c.remain0;
-        b->dropRemain[1] = c.remain1;
-        b->dropChance = 20;
+        BoardAccess::dropRemain(b)[0] = c.remain0;
+        BoardAccess::dropRemain(b)[1] = c.remain1;
+        BoardAccess::dropChance(b) = 20;
         int fills = 0, kind = 1;
         while (!b->applyDropRelease(kind) && fills < 10)
             ++fills;
         EXPECT_LE(fills, 4);
         EXPECT_EQ(kind, c.slot == 0 ? 7 : 8);
-        EXPECT_EQ(b->dropChance, 0);
-        EXPECT_EQ(b->dropRemain[c.slot], (c.slot == 0 ? c.remain0 : c.remain1) - 1);
+        EXPECT_EQ(BoardAccess::dropChance(b), 0);
+        EXPECT_EQ(b->getDropRemain()[c.slot], (c.slot == 0 ? c.remain0 : c.remain1) - 1);
     }
     BoardHarness h;
     Level level = picture({});
     level.targetType = 4;
     MapBoard* b = h.build(level, false);
-    b->dropChance = 100;
+    BoardAccess::dropChance(b) = 100;
     int kind = 1;
     EXPECT_FALSE(b->applyDropRelease(kind)) << "nothing left to release";
     EXPECT_EQ(kind, 1);
@@ -168,12 +169,12 @@ TEST(DropOut, LeavesThroughTheExitOnlyAfterAClearingMove) {
     level.targetValue3 = 8 * 10000 + 1;
     MapBoard* b = h.build(level);
     h.advance(1);
-    ASSERT_NE(b->grids[72]->item, nullptr) << "it waits for the first clearing move";
-    EXPECT_EQ(b->dropRemain[0], 1);
+    ASSERT_NE(b->getGrids()[72]->item, nullptr) << "it waits for the first clearing move";
+    EXPECT_EQ(b->getDropRemain()[0], 1);
     b->swapItem(65, 74, false); // 1 into the gap: 1 1 1 in row 8 ... with the drop-out piece beside
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(b->needClearCnt[0], 1);
-    EXPECT_GE(b->score, 10000u);
+    EXPECT_EQ(b->getNeedClearCnt()[0], 1);
+    EXPECT_GE(b->getScore(), 10000u);
 }
 
 TEST(Walker, FollowsTheRoadToTheExitAndWaitsWhenBlocked) {
@@ -184,21 +185,21 @@ TEST(Walker, FollowsTheRoadToTheExitAndWaitsWhenBlocked) {
     level.targetType = 5;
     level.targetValue = 1;
     MapBoard* b = h.build(level);
-    MapItem* walker = b->walker;
+    MapItem* walker = b->getWalker();
     ASSERT_NE(walker, nullptr);
     h.advance(0.05);
-    EXPECT_EQ(walker->grid, b->grids[73]);
-    EXPECT_EQ(b->loopLockCnt, 1) << "the step holds the loop";
-    EXPECT_EQ(b->opLockCnt, 1);
+    EXPECT_EQ(walker->grid, b->getGrids()[73]);
+    EXPECT_EQ(b->getLoopLockCnt(), 1) << "the step holds the loop";
+    EXPECT_EQ(b->getOpLockCnt(), 1);
     h.advance(0.1);
-    EXPECT_EQ(walker->grid, b->grids[74]) << "steps again at once";
+    EXPECT_EQ(walker->grid, b->getGrids()[74]) << "steps again at once";
     h.advance(0.2);
-    EXPECT_EQ(b->walker, nullptr) << "gone through the exit";
-    EXPECT_EQ(b->targetValue, 0);
-    EXPECT_EQ(b->score, 10000u);
+    EXPECT_EQ(b->getWalker(), nullptr) << "gone through the exit";
+    EXPECT_EQ(b->getTargetValue(), 0);
+    EXPECT_EQ(b->getScore(), 10000u);
     EXPECT_TRUE(b->isTargetDone());
-    EXPECT_EQ(b->loopLockCnt, 0);
-    EXPECT_EQ(b->opLockCnt, 0);
+    EXPECT_EQ(b->getLoopLockCnt(), 0);
+    EXPECT_EQ(b->getOpLockCnt(), 0);
     EXPECT_EQ(h.advanceChecked(0.5), "");
 }
 
@@ -211,8 +212,8 @@ TEST(Walker, WaitsBeforeAFullRoadCell) {
     level.targetValue = 1;
     MapBoard* b = h.build(level);
     h.advance(1);
-    EXPECT_EQ(b->walker->grid, b->grids[72]);
-    b->grids[73]->removeItem();
+    EXPECT_EQ(b->getWalker()->grid, b->getGrids()[72]);
+    b->getGrids()[73]->removeItem();
     h.advance(0.05);
-    EXPECT_EQ(b->walker->grid, b->grids[73]);
+    EXPECT_EQ(b->getWalker()->grid, b->getGrids()[73]);
 }

@@ -1,5 +1,6 @@
 // The six props on the board: when they are refused, what they change, and the touch side of
 // the swap and clear props.
+#include "../../support/BoardAccess.h"
 #include "BoardTestUtil.h"
 
 using namespace boardtest;
@@ -19,25 +20,25 @@ TEST(Props, Refusals) {
         std::function<bool(MapBoard*)> use;
     };
     const Case cases[] = {
-        {"any prop while the operation lock is held", [](MapBoard* b) { b->opLockCnt = 1; },
+        {"any prop while the operation lock is held", [](MapBoard* b) { BoardAccess::opLockCnt(b) = 1; },
          [](MapBoard* b) { return b->usePropsShuffle(); }},
         {"a second prop while one waits", [](MapBoard* b) { b->usePropsSwap(); },
          [](MapBoard* b) { return b->usePropsBuffLine(); }},
-        {"a fourth clear prop", [](MapBoard* b) { b->propsClearCnt = 3; },
+        {"a fourth clear prop", [](MapBoard* b) { BoardAccess::propsClearCnt(b) = 3; },
          [](MapBoard* b) { return b->usePropsClear(); }},
         {"the line prop without a plain movable piece",
          [](MapBoard* b) {
-             for (MapGrid* g : b->grids)
+             for (MapGrid* g : b->getGrids())
                  if (g->item) g->item->itemBlock = true;
          },
          [](MapBoard* b) { return b->usePropsBuffLine(); }},
         {"the colour prop likewise",
          [](MapBoard* b) {
-             for (MapGrid* g : b->grids)
+             for (MapGrid* g : b->getGrids())
                  if (g->item) g->item->setBuff(BuffLineRow);
          },
          [](MapBoard* b) { return b->usePropsBuffColor(); }},
-        {"after the level has ended", [](MapBoard* b) { b->isGameOver = true; },
+        {"after the level has ended", [](MapBoard* b) { BoardAccess::gameOver(b) = true; },
          [](MapBoard* b) { return b->usePropsBuffRange(); }},
     };
     for (const Case& c : cases) {
@@ -46,11 +47,11 @@ TEST(Props, Refusals) {
         MapBoard* b = h.build(twoRows());
         ASSERT_TRUE(h.settle());
         c.prepare(b);
-        const int status = b->propsStatus;
+        const int status = b->getPropsStatus();
         EXPECT_FALSE(c.use(b));
-        EXPECT_EQ(b->propsStatus, status);
+        EXPECT_EQ(b->getPropsStatus(), status);
         h.advance(0.5);
-        EXPECT_EQ(b->itemLayer->getChildrenCount(), 18u) << "nothing was cleared";
+        EXPECT_EQ(b->getItemLayer()->getChildrenCount(), 18u) << "nothing was cleared";
     }
 }
 
@@ -70,15 +71,15 @@ TEST(Props, ClearPropGrowsWithEachUseAndStopsAfterThree) {
     int n = 0;
     for (const Use& u : uses) {
         SCOPED_TRACE("use " + std::to_string(++n));
-        ASSERT_TRUE(b->grids[u.cell]->item) << kinds(b);
+        ASSERT_TRUE(b->getGrids()[u.cell]->item) << kinds(b);
         ASSERT_TRUE(b->usePropsClear());
         EXPECT_EQ(b->getPropsStatus(), 2);
         h.tap(u.cell);
-        EXPECT_EQ(b->selectedGrid, nullptr) << "the touch goes to the prop";
+        EXPECT_EQ(b->getSelectedCell(), -1) << "the touch goes to the prop";
         h.advance(0.2);
         for (int cell : u.cleared)
-            EXPECT_EQ(b->grids[cell]->item, nullptr) << "cell " << cell;
-        EXPECT_EQ(b->propsClearCnt, n);
+            EXPECT_EQ(b->getGrids()[cell]->item, nullptr) << "cell " << cell;
+        EXPECT_EQ(b->getPropsClearCnt(), n);
         EXPECT_EQ(b->getPropsStatus(), 0);
         EXPECT_EQ(view->afterUsePropsCnt, n);
         ASSERT_TRUE(h.settle());
@@ -110,17 +111,17 @@ TEST(Props, PowerPropsGiveTheirPowersByArrow) {
         level.rows[8] = c.row8;
         MapBoard* b = h.build(level, false);
         std::vector<int> before;
-        for (const MapGrid* g : b->grids)
+        for (const MapGrid* g : b->getGrids())
             before.push_back(g->item ? g->item->buff : -1);
         b->setUsePropsPos(engine::Vec2(320, 100));
         ASSERT_TRUE(b->useProps(c.prop));
         h.advance(0.15);
-        for (const MapGrid* g : b->grids)
+        for (const MapGrid* g : b->getGrids())
             EXPECT_EQ(g->item ? g->item->buff : -1, before[size_t(g->index)])
                 << "nothing lands before the arrow";
         h.advance(0.1);
         std::vector<int> landed;
-        for (const MapGrid* g : b->grids) {
+        for (const MapGrid* g : b->getGrids()) {
             if (!g->item || g->item->buff == before[size_t(g->index)]) continue;
             landed.push_back(g->item->buff);
             EXPECT_FALSE(g->item->active) << "a prop's piece waits to be matched";
@@ -136,7 +137,7 @@ TEST(Props, RangePropGivesARangeBombAndALinePiece) {
     ASSERT_TRUE(b->usePropsBuffRange());
     h.advance(0.25);
     int range = 0, line = 0;
-    for (const MapGrid* g : b->grids) {
+    for (const MapGrid* g : b->getGrids()) {
         if (!g->item) continue;
         range += g->item->buff == BuffRange;
         line += (g->item->buff == BuffLineRow || g->item->buff == BuffLineColumn) && g->index < 79;
@@ -150,29 +151,29 @@ TEST(Props, SwapPropExchangesAnyTwoAndIsNeverUndoneOrCharged) {
     RecordingView* view = h.attachView();
     MapBoard* b = h.build(twoRows());
     ASSERT_TRUE(h.settle());
-    MapItem* left = b->grids[72]->item;
-    MapItem* right = b->grids[76]->item;
+    MapItem* left = b->getGrids()[72]->item;
+    MapItem* right = b->getGrids()[76]->item;
     ASSERT_TRUE(b->usePropsSwap());
     h.tap(73);
-    EXPECT_EQ(b->selectedGrid, b->grids[73]);
+    EXPECT_EQ(b->getSelectedCell(), 73);
     h.tap(73);
-    EXPECT_EQ(b->selectedGrid, nullptr) << "a second touch unselects";
-    b->grids[75]->item->itemBlock = true;
+    EXPECT_EQ(b->getSelectedCell(), -1) << "a second touch unselects";
+    b->getGrids()[75]->item->itemBlock = true;
     h.tap(75);
-    EXPECT_EQ(b->selectedGrid, nullptr) << "a locked piece cannot be taken";
-    b->grids[75]->item->itemBlock = false;
+    EXPECT_EQ(b->getSelectedCell(), -1) << "a locked piece cannot be taken";
+    b->getGrids()[75]->item->itemBlock = false;
     h.tap(72);
     h.tap(76);
     EXPECT_EQ(b->getPropsStatus(), 0);
     EXPECT_EQ(view->afterUsePropsCnt, 1);
     h.advance(MapBoard::kSwapTime);
-    EXPECT_EQ(b->grids[72]->item, left) << "the curve takes 0.25 s";
+    EXPECT_EQ(b->getGrids()[72]->item, left) << "the curve takes 0.25 s";
     h.advance(MapBoard::kPropSwapTime - MapBoard::kSwapTime);
-    EXPECT_EQ(b->grids[72]->item, right);
+    EXPECT_EQ(b->getGrids()[72]->item, right);
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(b->grids[72]->item, right) << "never swapped back";
-    EXPECT_EQ(b->grids[76]->item, left);
-    EXPECT_EQ(b->limitValue, 20);
+    EXPECT_EQ(b->getGrids()[72]->item, right) << "never swapped back";
+    EXPECT_EQ(b->getGrids()[76]->item, left);
+    EXPECT_EQ(b->getLimitValue(), 20);
 }
 
 TEST(Props, ShufflePropAndAPropDuringAFall) {
@@ -184,7 +185,7 @@ TEST(Props, ShufflePropAndAPropDuringAFall) {
     EXPECT_FALSE(b->usePropsShuffle()) << "a piece is falling";
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(b->usePropsShuffle());
-    EXPECT_EQ(b->opLockCnt, 1);
+    EXPECT_EQ(b->getOpLockCnt(), 1);
     EXPECT_TRUE(PublicPopWin::getRequests().empty()) << "no notice for the prop";
 }
 
@@ -208,8 +209,8 @@ TEST(Props, UseByIdStartsTheMatchingProp) {
         MapBoard* b = h.build(twoRows());
         ASSERT_TRUE(h.settle());
         EXPECT_EQ(b->useProps(static_cast<PropsID>(c.id)), c.used);
-        EXPECT_EQ(b->propsStatus, c.propsStatus);
-        EXPECT_EQ(b->opLockCnt, c.opLockCnt);
+        EXPECT_EQ(b->getPropsStatus(), c.propsStatus);
+        EXPECT_EQ(b->getOpLockCnt(), c.opLockCnt);
     }
 }
 

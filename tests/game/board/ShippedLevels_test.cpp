@@ -26,7 +26,7 @@ std::string playGreedy(BoardHarness& h, MapBoard* b) {
             if (p == 2) b->usePropsBuffRange();
             if (p == 3 && b->usePropsClear()) {
                 for (int i = 0; i < 81; ++i) {
-                    if (b->grids[(move * 7 + i) % 81]->enableMove()) {
+                    if (b->getGrids()[(move * 7 + i) % 81]->enableMove()) {
                         h.tap((move * 7 + i) % 81);
                         break;
                     }

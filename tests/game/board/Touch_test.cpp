@@ -1,4 +1,5 @@
 // Touches become swaps: tap-tap and drags, refusals, and the new-player guide's restrictions.
+#include "../../support/BoardAccess.h"
 #include "BoardTestUtil.h"
 
 using namespace boardtest;
@@ -11,7 +12,7 @@ Level twoRows() {
 }
 
 bool swapping(const MapBoard* b) {
-    return b->opLockCnt > 0;
+    return b->getOpLockCnt() > 0;
 }
 
 } // namespace
@@ -20,16 +21,16 @@ TEST(Touch, TapThenTapANeighbourSwaps) {
     BoardHarness h;
     MapBoard* b = h.build(twoRows());
     ASSERT_TRUE(h.settle());
-    MapItem* first = b->grids[72]->item;
+    MapItem* first = b->getGrids()[72]->item;
     h.tap(72);
-    EXPECT_EQ(b->selectedGrid, b->grids[72]);
+    EXPECT_EQ(b->getSelectedCell(), 72);
     h.tap(73);
-    EXPECT_EQ(b->selectedGrid, nullptr);
+    EXPECT_EQ(b->getSelectedCell(), -1);
     EXPECT_TRUE(swapping(b));
     h.advance(MapBoard::kSwapTime);
-    EXPECT_EQ(b->grids[73]->item, first);
+    EXPECT_EQ(b->getGrids()[73]->item, first);
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(b->grids[72]->item, first) << "no line: swapped back";
+    EXPECT_EQ(b->getGrids()[72]->item, first) << "no line: swapped back";
 }
 
 TEST(Touch, RefusalsChangeNothing) {
@@ -42,32 +43,32 @@ TEST(Touch, RefusalsChangeNothing) {
          [](BoardHarness& h, MapBoard* b) {
              h.tap(71);
              h.tap(72);
-             EXPECT_EQ(b->selectedGrid, b->grids[72]) << "the second tap selects";
+             EXPECT_EQ(b->getSelectedCell(), 72) << "the second tap selects";
          }},
         {"a drag over the board's edge finds no neighbour",
          [](BoardHarness& h, MapBoard* b) {
              h.drag(80, DirRight);
-             EXPECT_TRUE(b->touchMoved);
+             EXPECT_TRUE(BoardAccess::touchMoved(b));
          }},
         {"a drag towards a hole or an empty cell", [](BoardHarness& h, MapBoard*) { h.drag(63, DirUp); }},
         {"the operation lock is held",
          [](BoardHarness& h, MapBoard* b) {
-             b->opLockCnt = 1;
+             BoardAccess::opLockCnt(b) = 1;
              h.drag(72, DirRight);
-             EXPECT_EQ(b->selectedGrid, nullptr);
-             b->opLockCnt = 0;
+             EXPECT_EQ(b->getSelectedCell(), -1);
+             BoardAccess::opLockCnt(b) = 0;
          }},
         {"the level is over",
          [](BoardHarness& h, MapBoard* b) {
-             b->limitValue = 0;
+             BoardAccess::limitValue(b) = 0;
              h.drag(72, DirRight);
-             EXPECT_EQ(b->selectedGrid, nullptr);
-             b->limitValue = 20;
+             EXPECT_EQ(b->getSelectedCell(), -1);
+             BoardAccess::limitValue(b) = 20;
          }},
         {"a touch between the cells' squares is nobody's",
          [](BoardHarness& h, MapBoard* b) {
              h.engine.tap(h.centre(72) + engine::Vec2(0, -60));
-             EXPECT_EQ(b->selectedGrid, nullptr);
+             EXPECT_EQ(b->getSelectedCell(), -1);
          }},
     };
     for (const Case& c : cases) {
@@ -96,6 +97,6 @@ TEST(Touch, GuideRestrictsCellsAndDirections) {
     EXPECT_FALSE(swapping(b)) << "not the listed direction";
     h.drag(74, DirLeft);
     EXPECT_TRUE(swapping(b));
-    EXPECT_EQ(b->onlyEnableGrid[0], MapBoard::kNoCell) << "an accepted swap empties both slots";
-    EXPECT_EQ(b->onlyEnableGrid[1], MapBoard::kNoCell);
+    EXPECT_EQ(b->getOnlyEnableGrid()[0], MapBoard::kNoCell) << "an accepted swap empties both slots";
+    EXPECT_EQ(b->getOnlyEnableGrid()[1], MapBoard::kNoCell);
 }

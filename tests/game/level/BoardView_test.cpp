@@ -3,6 +3,7 @@
 // sequence, the level's end and a level that cannot be played.
 #include <algorithm>
 
+#include "../../support/BoardAccess.h"
 #include "LevelFixture.h"
 #include "data/Sys.h"
 #include "data/SysProps.h"
@@ -128,16 +129,16 @@ TEST_F(BoardViewTest, ScoreCountsUpAndStarsLightOnce) {
 TEST_F(BoardViewTest, LowLimitWarningPulsesUntilNothingIsLeft) {
     ASSERT_NE(play(kPlainLevel, plainLevel()), nullptr);
     engine::ui::Widget* label = widget("aLabelTime");
-    board()->limitValue = 6;
+    BoardAccess::limitValue(board()) = 6;
     view()->updateMapLimitValue();
     EXPECT_EQ(label->getChildByTag(1), nullptr) << "no warning above 5";
-    board()->limitValue = 5;
+    BoardAccess::limitValue(board()) = 5;
     view()->updateMapLimitValue();
     ASSERT_NE(label->getChildByTag(1), nullptr) << "the pulsing copy";
     EXPECT_EQ(label->getOpacity(), 0);
     h.advance(2.5);
     EXPECT_NE(label->getChildByTag(1), nullptr) << "the pulse keeps running between moves";
-    board()->limitValue = 0;
+    BoardAccess::limitValue(board()) = 0;
     view()->updateMapLimitValue();
     h.advance(1.2);
     EXPECT_EQ(label->getChildByTag(1), nullptr) << "at 0 the copy goes after one pulse";
@@ -155,7 +156,7 @@ TEST_F(BoardViewTest, ItemTargetsAndTheirDoneMarks) {
     EXPECT_TRUE(widget("ImgTarget1")->isVisible());
     EXPECT_FALSE(widget("ImgTarget2")->isVisible());
     EXPECT_TRUE(widget("ImgTarget3")->isVisible());
-    board()->needClearCnt[0] = 0;
+    BoardAccess::needClearCnt(board())[0] = 0;
     const size_t before = widget("ImgTarget1")->getChildrenCount();
     view()->updateTargetValue();
     view()->updateTargetValue();
@@ -238,9 +239,9 @@ TEST_F(BoardViewTest, TargetCountsSitUnderTheirIconsInsideTheSlot) {
 TEST_F(BoardViewTest, ScorePopupsAreLegibleInTheDefaultWindow) {
     ASSERT_NE(play(kPlainLevel, plainLevel()), nullptr);
     const float windowScale = std::max(540.0f / 640.0f, 960.0f / 1136.0f);
-    engine::Node* effects = board()->effectLayer;
+    engine::Node* effects = board()->getEffectLayer();
     const size_t before = effects->getChildrenCount();
-    board()->grids[40]->showScore(20);
+    board()->getGrids()[40]->showScore(20);
     ASSERT_EQ(effects->getChildrenCount(), before + 1);
     engine::Node* number = effects->getChildren().back();
     ASSERT_EQ(number->getChildrenCount(), 2u) << "two digits";
@@ -307,7 +308,7 @@ TEST_F(BoardViewTest, NewPiecesAndLineBeamsShowOnlyOverTheCells) {
     ASSERT_NE(play(kPlainLevel, level), nullptr);
     drag(3, DirDown); // four 1s along the top row: a line piece, and new pieces from above
     h.advance(0.3);
-    board()->grids[40]->item->showEffectLine(MapGrid::positionOf(40), DirRight);
+    board()->getGrids()[40]->item->showEffectLine(MapGrid::positionOf(40), DirRight);
     h.advance(0.1);
 
     ClipRecorder rec;
@@ -317,11 +318,11 @@ TEST_F(BoardViewTest, NewPiecesAndLineBeamsShowOnlyOverTheCells) {
 
     std::vector<engine::Rect> cells; // world rectangles of the existing cells
     for (int i = 0; i < 81; ++i)
-        if (board()->grids[i]->isExist) {
+        if (board()->getGrids()[i]->isExist) {
             const engine::Vec2 lo =
-                board()->gridLayer->convertToWorldSpace(MapGrid::positionOf(i) - engine::Vec2(35, 35));
+                board()->getGridLayer()->convertToWorldSpace(MapGrid::positionOf(i) - engine::Vec2(35, 35));
             const engine::Vec2 hi =
-                board()->gridLayer->convertToWorldSpace(MapGrid::positionOf(i) + engine::Vec2(35, 35));
+                board()->getGridLayer()->convertToWorldSpace(MapGrid::positionOf(i) + engine::Vec2(35, 35));
             cells.emplace_back(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
         }
     auto overCells = [&](const engine::Vec2& p) {
@@ -462,7 +463,7 @@ TEST_F(BoardViewTest, RefusedInstantPropsAreNotSpent) {
             for (int i = 0; i < MapBoard::kGridCount; ++i)
                 if (MapGrid* g = board()->getGridByPos(i); g && g->item) g->item->setBuff(BuffLineRow);
         } else {
-            board()->isGameOver = true;
+            BoardAccess::gameOver(board()) = true;
         }
         ASSERT_TRUE(pressProp(c.button));
         EXPECT_EQ(user->getPropsCnt(prop), owned) << "prop " << prop << " given back";
@@ -482,13 +483,13 @@ TEST_F(BoardViewTest, SwapPropWaitsAndARefusedPropIsGivenBack) {
     ASSERT_EQ(view()->propsId[3], 5) << "a shell level offers the clear prop";
     UserData* user = UserData::getInstance();
     user->addProps(5, 2);
-    board()->propsClearCnt = 3; // the board has no clear left in it
+    BoardAccess::propsClearCnt(board()) = 3; // the board has no clear left in it
     ASSERT_TRUE(pressProp(4));
     EXPECT_EQ(user->getPropsCnt(5), 2) << "refused: given back";
     EXPECT_EQ(view()->getPropUses(4), 0) << "and not counted as a use";
     EXPECT_EQ(board()->getPropsStatus(), 0);
     EXPECT_TRUE(widget("btPause")->isTouchEnabled());
-    board()->propsClearCnt = 0;
+    BoardAccess::propsClearCnt(board()) = 0;
 
     ASSERT_TRUE(pressProp(4));
     EXPECT_EQ(user->getPropsCnt(5), 1);
@@ -500,7 +501,7 @@ TEST_F(BoardViewTest, SwapPropWaitsAndARefusedPropIsGivenBack) {
     h.tap(centre(40));
     ASSERT_TRUE(settle());
     EXPECT_EQ(board()->getPropsStatus(), 0);
-    EXPECT_EQ(board()->propsClearCnt, 1);
+    EXPECT_EQ(board()->getPropsClearCnt(), 1);
     EXPECT_TRUE(widget("btPause")->isTouchEnabled());
     EXPECT_TRUE(widget("btDaoju1")->isTouchEnabled());
     EXPECT_EQ(view()->getChildByTag(67), nullptr);
@@ -521,7 +522,7 @@ TEST_F(BoardViewTest, CountdownStartsTheClockAndFreezesUnderAWindow) {
     EXPECT_EQ(effects("countdown"), 1);
     h.advance(1.0);
     GameEvent::dispatch(GameEventName::OpenWinEvent); // as the window manager does
-    EXPECT_EQ(board()->loopLockCnt, 0) << "the countdown is frozen, not the board";
+    EXPECT_EQ(board()->getLoopLockCnt(), 0) << "the countdown is frozen, not the board";
     h.advance(5.0);
     ASSERT_NE(view()->getCountdownSprite(), nullptr);
     EXPECT_EQ(board()->getTickCnt(), 0u);
@@ -538,10 +539,10 @@ TEST_F(BoardViewTest, CountdownStartsTheClockAndFreezesUnderAWindow) {
 TEST_F(BoardViewTest, WindowsPauseAndResumeTheBoard) {
     ASSERT_NE(play(kPlainLevel, plainLevel()), nullptr);
     GameEvent::dispatch(GameEventName::OpenWinEvent);
-    EXPECT_EQ(board()->loopLockCnt, 1);
+    EXPECT_EQ(board()->getLoopLockCnt(), 1);
     GameEvent::dispatch(GameEventName::CloseWinEvent);
     GameEvent::dispatch(GameEventName::CloseWinEvent); // a tip closing without an open event
-    EXPECT_EQ(board()->loopLockCnt, 0) << "never below 0";
+    EXPECT_EQ(board()->getLoopLockCnt(), 0) << "never below 0";
 }
 
 TEST_F(BoardViewTest, ComboBanners) {
@@ -738,14 +739,14 @@ TEST_F(BoardViewTest, RefusedPropsSayWhyAndChangeNothing) {
         user->subGold(user->getGold());
         user->addGold(gold);
         user->addProps(c.prop, c.owned);
-        if (c.owned > 0 && c.prop == 5) board()->propsClearCnt = 3;
+        if (c.owned > 0 && c.prop == 5) BoardAccess::propsClearCnt(board()) = 3;
         if (c.owned > 0 && c.prop != 5) {
             for (int i = 0; i < MapBoard::kGridCount; ++i)
                 if (MapGrid* g = board()->getGridByPos(i); g && g->item) g->item->setBuff(BuffLineRow);
         }
         const engine::ValueMap record = user->toValueMap();
         const std::string pieces = boardtest::kinds(board());
-        const int limit = board()->limitValue;
+        const int limit = board()->getLimitValue();
         const std::string shown = c.owned > 0 ? count(c.button) : "";
         const bool addShown = part(c.button, "imgAdd")->isVisible();
 
@@ -757,7 +758,7 @@ TEST_F(BoardViewTest, RefusedPropsSayWhyAndChangeNothing) {
         EXPECT_EQ(user->getGold(), gold);
         EXPECT_TRUE(user->toValueMap() == record) << "gold, props and the rest of the record as they were";
         EXPECT_EQ(boardtest::kinds(board()), pieces);
-        EXPECT_EQ(board()->limitValue, limit);
+        EXPECT_EQ(board()->getLimitValue(), limit);
         EXPECT_EQ(board()->getPropsStatus(), 0) << "no prop waits for a cell";
         EXPECT_FALSE(view()->isPropUsing);
         EXPECT_TRUE(widget("btPause")->isTouchEnabled());

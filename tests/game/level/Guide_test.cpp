@@ -41,16 +41,16 @@ TEST_F(GuideTest, LevelsAndSteps) {
 TEST_F(GuideTest, Level1AllowsOnlyItsSwap) {
     ASSERT_NE(openGuided(1), nullptr);
     ASSERT_NE(guide(), nullptr) << "a first play of level 1 has its guide";
-    EXPECT_EQ(board()->onlyEnableGrid[0], 30);
-    EXPECT_EQ(board()->onlyEnableDir[0], DirRight);
-    EXPECT_EQ(board()->onlyEnableGrid[1], 31);
-    EXPECT_EQ(board()->onlyEnableDir[1], DirLeft);
-    const int limit = board()->limitValue;
+    EXPECT_EQ(board()->getOnlyEnableGrid()[0], 30);
+    EXPECT_EQ(board()->getOnlyEnableDir()[0], DirRight);
+    EXPECT_EQ(board()->getOnlyEnableGrid()[1], 31);
+    EXPECT_EQ(board()->getOnlyEnableDir()[1], DirLeft);
+    const int limit = board()->getLimitValue();
 
     drag(40, DirRight); // outside the holes: swallowed by the overlay
     drag(31, DirUp);    // a hole's cell, but not the allowed swap: the board refuses it
     ASSERT_TRUE(settle());
-    EXPECT_EQ(board()->limitValue, limit);
+    EXPECT_EQ(board()->getLimitValue(), limit);
     EXPECT_EQ(guide()->step, 1);
     EXPECT_NE(guide()->clipNode, nullptr);
 
@@ -58,7 +58,7 @@ TEST_F(GuideTest, Level1AllowsOnlyItsSwap) {
     h.advance(0.3);
     EXPECT_EQ(guide()->clipNode, nullptr) << "the swap removes the overlay";
     ASSERT_TRUE(settle());
-    EXPECT_EQ(board()->limitValue, limit - 1);
+    EXPECT_EQ(board()->getLimitValue(), limit - 1);
     ASSERT_NE(guide(), nullptr);
     EXPECT_EQ(guide()->step, 2) << "the score bar step";
     h.advance(NewGuild::kWaitTime + 0.1);
@@ -69,34 +69,34 @@ TEST_F(GuideTest, Level1AllowsOnlyItsSwap) {
 // the board settles after it, and run on as usual once the guide has ended.
 TEST_F(GuideTest, TheClockWaitsForTheGuide) {
     ASSERT_NE(openGuided(5), nullptr);
-    ASSERT_EQ(board()->limitType, MapLimitTime);
+    ASSERT_EQ(board()->getLimitType(), MapLimitTime);
     ASSERT_NE(guide(), nullptr);
-    const int limit = board()->limitValue;
+    const int limit = board()->getLimitValue();
     h.advance(10);
-    EXPECT_EQ(board()->limitValue, limit) << "no second went while step 1 waited";
+    EXPECT_EQ(board()->getLimitValue(), limit) << "no second went while step 1 waited";
 
     drag(NewGuild::stepData(5, 1).moveFrom, NewGuild::stepData(5, 1).moveDir);
     ASSERT_TRUE(settle());
     ASSERT_NE(guide(), nullptr);
     ASSERT_EQ(guide()->step, 2);
-    const int atStep2 = board()->limitValue;
+    const int atStep2 = board()->getLimitValue();
     EXPECT_LE(atStep2, limit) << "the settling after the swap is play time";
     h.advance(10);
-    EXPECT_EQ(board()->limitValue, atStep2) << "no second went while step 2 waited";
+    EXPECT_EQ(board()->getLimitValue(), atStep2) << "no second went while step 2 waited";
 
     drag(NewGuild::stepData(5, 2).moveFrom, NewGuild::stepData(5, 2).moveDir);
     ASSERT_TRUE(settle());
     ASSERT_EQ(guide(), nullptr);
-    const int after = board()->limitValue;
+    const int after = board()->getLimitValue();
     h.advance(3.05);
-    EXPECT_EQ(board()->limitValue, after - 3) << "after the guide the clock runs";
+    EXPECT_EQ(board()->getLimitValue(), after - 3) << "after the guide the clock runs";
 }
 
 TEST_F(GuideTest, NoGuideOnceTheLevelHasAStar) {
     UserData::getInstance()->setMapStar(1, 1);
     ASSERT_NE(openGuided(1), nullptr);
     EXPECT_EQ(guide(), nullptr);
-    EXPECT_EQ(board()->onlyEnableGrid[0], MapBoard::kNoCell);
+    EXPECT_EQ(board()->getOnlyEnableGrid()[0], MapBoard::kNoCell);
 }
 
 // Level 13's first step waits 3 s or a touch; a touch cancels the wait, which does not fire later.
@@ -141,10 +141,13 @@ TEST_F(GuideTest, GuidedLevelsPlayTheirStepsToTheEnd) {
         int shells, blocks, locks, lines, targets[3];
     };
     auto count = [](MapBoard* b) {
-        Before c{b->score, b->getShellCnt(),
-                 0,        0,
-                 0,        {b->needClearCnt[0], b->needClearCnt[1], b->needClearCnt[2]}};
-        for (MapGrid* g : b->grids) {
+        Before c{b->getScore(),
+                 b->getShellCnt(),
+                 0,
+                 0,
+                 0,
+                 {b->getNeedClearCnt()[0], b->getNeedClearCnt()[1], b->getNeedClearCnt()[2]}};
+        for (MapGrid* g : b->getGrids()) {
             c.blocks += g->blockCnt;
             if (g->item && g->item->itemBlock) ++c.locks;
             if (g->item && (g->item->buff == BuffLineRow || g->item->buff == BuffLineColumn)) ++c.lines;
@@ -158,7 +161,7 @@ TEST_F(GuideTest, GuidedLevelsPlayTheirStepsToTheEnd) {
     };
     auto powerAt = [](int cell, MapItemBuff power) {
         return [cell, power](MapBoard* b, const Before&) {
-            return b->grids[cell]->item && b->grids[cell]->item->buff == power;
+            return b->getGrids()[cell]->item && b->getGrids()[cell]->item->buff == power;
         };
     };
     const Expect expects[] = {
@@ -170,7 +173,7 @@ TEST_F(GuideTest, GuidedLevelsPlayTheirStepsToTheEnd) {
          [&](MapBoard* b, const Before& was) { return was.shells - b->getShellCnt() > 3; }},
         {4, 1, "two lines at once: both targets go down",
          [](MapBoard* b, const Before& was) {
-             return b->needClearCnt[0] < was.targets[0] && b->needClearCnt[1] < was.targets[1];
+             return b->getNeedClearCnt()[0] < was.targets[0] && b->getNeedClearCnt()[1] < was.targets[1];
          }},
         {5, 1, "five in column 5 make a rainbow sweet, which falls to r5c5", powerAt(50, BuffColorBomb)},
         {6, 1, "the match next to the ice cracks it",
@@ -193,7 +196,7 @@ TEST_F(GuideTest, GuidedLevelsPlayTheirStepsToTheEnd) {
                 const Before before = count(board());
                 drag(s.moveFrom, s.moveDir);
                 ASSERT_TRUE(settle());
-                EXPECT_GT(board()->score, before.score) << "the allowed swap makes a match";
+                EXPECT_GT(board()->getScore(), before.score) << "the allowed swap makes a match";
                 for (const Expect& e : expects) {
                     if (e.level != id || e.step != n) continue;
 

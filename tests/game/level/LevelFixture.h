@@ -118,7 +118,7 @@ class LevelTest : public ::testing::Test {
     BoardView* view() const { return Global::boardView; }
 
     engine::Vec2 centre(int cell) const {
-        return board()->gridLayer->convertToWorldSpace(MapGrid::positionOf(cell));
+        return board()->getGridLayer()->convertToWorldSpace(MapGrid::positionOf(cell));
     }
     /// A player's drag from a cell one cell towards d (in the board's own scale).
     void drag(int cell, MoveDirection d) {
@@ -127,7 +127,8 @@ class LevelTest : public ::testing::Test {
         if (d == DirDown) step = {0, -MapGrid::kSize};
         if (d == DirLeft) step = {-MapGrid::kSize, 0};
         if (d == DirRight) step = {MapGrid::kSize, 0};
-        const engine::Vec2 to = board()->gridLayer->convertToWorldSpace(MapGrid::positionOf(cell) + step);
+        const engine::Vec2 to =
+            board()->getGridLayer()->convertToWorldSpace(MapGrid::positionOf(cell) + step);
         h.drag(centre(cell), to);
     }
 

@@ -101,7 +101,7 @@ TEST_F(LevelResultTest, TheStartWindowsLevelTravelsAsAValueToTheBoard) {
     ASSERT_NE(view(), nullptr);
     EXPECT_EQ(view()->mapId, 2);
     ASSERT_NE(board(), nullptr);
-    EXPECT_EQ(board()->mapId, 2);
+    EXPECT_EQ(board()->getMapId(), 2);
 }
 
 TEST_F(LevelResultTest, AWinIsSavedWholeBeforeTheVictoryWindowShows) {
@@ -135,7 +135,7 @@ TEST_F(LevelResultTest, AWinIsSavedWholeBeforeTheVictoryWindowShows) {
     const LevelResult result = win->getResult();
     EXPECT_EQ(result.level, kLevel);
     EXPECT_TRUE(result.won);
-    EXPECT_EQ(result.score, int(board()->score));
+    EXPECT_EQ(result.score, int(board()->getScore()));
     EXPECT_EQ(result.stars, board()->getStar());
     EXPECT_GE(result.stars, 1);
     EXPECT_EQ(result.gold, (result.stars + 2) * 10) << "stars plus the root of the level, times 10";

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "../../support/BoardAccess.h"
 #include "WindowsFixture.h"
 #include "board/MapBoard.h"
 #include "board/MapGrid.h"
@@ -28,7 +29,7 @@ struct LevelEndTest : WindowsFixture {
     void finishWith(int stars) {
         board = MapBoard::create(Global::getSysMap());
         ASSERT_NE(board.get(), nullptr);
-        board->score = stars == 0 ? 0 : board->starScore[stars - 1];
+        BoardAccess::score(board) = stars == 0 ? 0 : board->getStarScore()[stars - 1];
         ASSERT_EQ(board->getStar(), stars);
     }
 };
@@ -107,7 +108,7 @@ TEST_F(LevelEndTest, VictoryShowsTheStarsAndPaysTheGoldOnce) {
         EXPECT_TRUE(std::filesystem::exists(h.dataDir() + "user.xml")) << "saved first";
         for (int i = 1; i <= 3; ++i)
             EXPECT_EQ(win->getWidgetByName("imgStar" + std::to_string(i))->isBright(), i > stars) << i;
-        EXPECT_EQ(win->getValue("aLabelScore"), std::to_string(board->score));
+        EXPECT_EQ(win->getValue("aLabelScore"), std::to_string(board->getScore()));
         EXPECT_EQ(win->getValue("ALabelGoldCnt"), std::to_string(award));
         EXPECT_EQ(win->getValue("aLabelCheckCnt"), "12");
         EXPECT_EQ(user->getGold(), gold + award);
@@ -281,29 +282,32 @@ TEST_F(LevelEndTest, FailedShowsTheGoalReachedAgainstItsTarget) {
     auto shellsLeft = [](int left) {
         return [left](MapBoard& b) {
             int keep = left;
-            for (MapGrid* g : b.grids)
+            for (MapGrid* g : b.getGrids())
                 if (g->isExist && g->shellCnt > 0 && keep-- <= 0) g->shellCnt = 0;
         };
     };
     const Case cases[] = {
         // The fault seen: 10,740 of 59,000 points was called close.
-        {"score far", 10, [](MapBoard& b) { b.score = 2500; }, "Score 2,500 of 10,000", "", false},
-        {"score close", 10, [](MapBoard& b) { b.score = 9000; }, "Score 9,000 of 10,000", "", true},
+        {"score far", 10, [](MapBoard& b) { BoardAccess::score(&b) = 2500; }, "Score 2,500 of 10,000", "",
+         false},
+        {"score close", 10, [](MapBoard& b) { BoardAccess::score(&b) = 9000; }, "Score 9,000 of 10,000", "",
+         true},
         {"shells", 12, shellsLeft(1), "", "Score 0", true},
         {"pieces", 11,
          [](MapBoard& b) {
-             b.needClearCnt[0] = 18;
-             b.score = 1234;
+             BoardAccess::needClearCnt(&b)[0] = 18;
+             BoardAccess::score(&b) = 1234;
          },
          "Pieces cleared: 2 of 40", "Score 1,234", false},
-        {"drop-outs", 13, [](MapBoard& b) { b.needClearCnt[0] = 1; }, "Brought out: 1 of 2", "Score 0",
-         false},
-        {"walkers", 29, [](MapBoard& b) { b.targetValue = 1; }, "Walkers home: 1 of 2", "Score 0", false},
+        {"drop-outs", 13, [](MapBoard& b) { BoardAccess::needClearCnt(&b)[0] = 1; }, "Brought out: 1 of 2",
+         "Score 0", false},
+        {"walkers", 29, [](MapBoard& b) { BoardAccess::targetValue(&b) = 1; }, "Walkers home: 1 of 2",
+         "Score 0", false},
         // Goal met, no star: the score against the one-star score is what fell short.
         {"no star", 12,
          [&](MapBoard& b) {
              shellsLeft(0)(b);
-             b.score = b.starScore[0] - 1;
+             BoardAccess::score(&b) = b.getStarScore()[0] - 1;
          },
          "Goal reached!", "", true},
     };
@@ -340,7 +344,8 @@ TEST_F(LevelEndTest, FailedShowsTheGoalReachedAgainstItsTarget) {
                     d.insert(size_t(i), ",");
                 return d;
             };
-            score = "Score " + grouped(board->score) + " of " + grouped(board->starScore[0]) + " for a star";
+            score = "Score " + grouped(board->getScore()) + " of " + grouped(board->getStarScore()[0]) +
+                    " for a star";
         }
         EXPECT_EQ(text("labelFailGoal"), goal);
         EXPECT_EQ(text("labelFailScore"), score);
