@@ -402,7 +402,7 @@ void BoardView::beginGame() {
     if (!mapBoard || mapBoard->isUnplayable()) return;
     mapBoard->start();
     if (UserData::getInstance()->getMapStar(mapId) < 1 && NewGuild::isExistsNewGuild(mapId)) {
-        if (NewGuild* guide = NewGuild::create(mapId)) addChild(guide, kZGuide);
+        if (NewGuild* guide = NewGuild::create(mapId, this)) addChild(guide, kZGuide);
     }
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/GameEvent.h"
-#include "app/Global.h"
 #include "board/MapBoard.h"
 #include "engine/Actions.h"
 #include "engine/ClippingNode.h"
@@ -29,9 +28,19 @@ const std::string kWaitKey = "NewGuild::wait";
 constexpr float kHalfCell = 35;
 // The hand's fingertip lies this far left of and above the centre of its picture.
 constexpr float kHandTip = 35;
-// The props buttons the props steps point at: bottom-left corners from the visible origin.
-constexpr float kPropsHoleSize = 85;
-const Vec2 kPropsHole1(20, 58), kPropsHole2(130, 58);
+// The props buttons the props steps point at: bottom-left corners from the visible origin, and
+// how far right of the hole's middle the hand (turned over) stands, above the hole.
+constexpr float kPropsHoleSize = 85, kHandAboveProps = 130;
+struct PropsHole {
+    Vec2 corner;
+    float handDx;
+};
+const PropsHole kPropsHoles[] = {{Vec2(20, 58), -15}, {Vec2(130, 58), -75}};
+const PropsHole& propsHole(int button) {
+    return kPropsHoles[button == 2 ? 1 : 0];
+}
+// The hand at an exit: right of and under the cell above it.
+const Vec2 kExitHand(35, -105);
 constexpr float kTalkX = 249, kTalkBelow = 204, kTalkAboveProps = 260, kFoxGap = 18;
 
 MoveDirection opposite(MoveDirection d) {
@@ -64,19 +73,20 @@ Vec2 gestureOffset(MoveDirection d) {
     }
 }
 
-// The board's cells are drawn at its scale; holes and touch squares follow it.
-float boardScale() {
-    MapBoard* board = Global::boardView ? Global::boardView->getBoard() : nullptr;
-    return board ? board->getScale() : 1.0f;
-}
-
-// A timed level's clock stands still while a step waits for the player.
-void holdClock(bool held) {
-    if (MapBoard* board = Global::boardView ? Global::boardView->getBoard() : nullptr)
-        board->setClockHeld(held);
-}
-
 } // namespace
+
+MapBoard* NewGuild::board() const {
+    return view ? view->getBoard() : nullptr;
+}
+
+float NewGuild::boardScale() const {
+    MapBoard* b = board();
+    return b ? b->getScale() : 1.0f;
+}
+
+void NewGuild::holdClock(bool held) {
+    if (MapBoard* b = board()) b->setClockHeld(held);
+}
 
 const std::vector<int>& NewGuild::newGuildMapList() {
     static const std::vector<int> list = {1, 2, 3, 4, 5, 6, 10, 11, 12, 13};
@@ -88,33 +98,20 @@ bool NewGuild::isExistsNewGuild(int id) {
     return std::find(list.begin(), list.end(), id) != list.end();
 }
 
-int NewGuild::stepCount(int id) {
-    switch (id) {
-    case 1:
-    case 2:
-    case 3:
-    case 5:
-    case 13:
-        return 2;
-    case 4:
-    case 6:
-    case 10:
-    case 11:
-    case 12:
-        return 1;
-    default:
-        return 0;
-    }
-}
+namespace {
 
-NewGuild::Step NewGuild::stepData(int id, int n) {
-    struct Row {
-        int level, step;
-        Step data;
-    };
-    static const Row rows[] = {
+struct Row {
+    int level, step;
+    NewGuild::Step data;
+};
+
+// Every step of every guide. Level 1 ends on the score bar; levels 11 and 12 point at a props
+// button; level 13 shows a drop-out piece, then the exit under cell 76 it leaves by.
+const std::vector<Row>& stepRows() {
+    using Aim = NewGuild::Aim;
+    static const std::vector<Row> rows = {
         {1, 1, {{13, 22, 31, 30}, {30, 31}, 30, DirRight}},
-        {1, 2, {{}, {}, -1, DirNone}},
+        {1, 2, {{}, {}, -1, DirNone, Aim::ScoreBar, 0, true}},
         {2, 1, {{5, 12, 13, 14, 15}, {5, 14}, 5, DirDown}},
         {2, 2, {{14, 22, 23, 24}, {23, 14}, 14, DirDown}},
         {3, 1, {{3, 4, 5, 6, 14, 23}, {5, 6}, 6, DirLeft}},
@@ -124,19 +121,33 @@ NewGuild::Step NewGuild::stepData(int id, int n) {
         {5, 2, {{50, 51}, {50, 51}, 50, DirRight}},
         {6, 1, {{5, 12, 13, 14}, {5, 14}, 5, DirDown}},
         {10, 1, {{22, 23}, {22, 23}, 22, DirRight}},
-        {11, 1, {{}, {}, -1, DirNone}},
-        {12, 1, {{}, {}, -1, DirNone}},
-        {13, 1, {{4}, {}, 4, DirNone}},
-        {13, 2, {{}, {}, -1, DirNone}},
+        {11, 1, {{}, {}, -1, DirNone, Aim::PropsButton, 1}},
+        {12, 1, {{}, {}, -1, DirNone, Aim::PropsButton, 2}},
+        {13, 1, {{4}, {}, 4, DirNone, Aim::Cells, 0, true}},
+        {13, 2, {{}, {}, -1, DirNone, Aim::ExitBelow, 76, true}},
     };
-    for (const Row& r : rows)
+    return rows;
+}
+
+} // namespace
+
+int NewGuild::stepCount(int id) {
+    int n = 0;
+    for (const Row& r : stepRows())
+        if (r.level == id) n = std::max(n, r.step);
+    return n;
+}
+
+NewGuild::Step NewGuild::stepData(int id, int n) {
+    for (const Row& r : stepRows())
         if (r.level == id && r.step == n) return r.data;
     return Step{};
 }
 
-NewGuild* NewGuild::create(int id) {
+NewGuild* NewGuild::create(int id, BoardView* view) {
     auto* guide = new NewGuild();
     guide->mapId = id;
+    guide->view = view;
     if (!guide->init()) {
         delete guide;
         return nullptr;
@@ -161,6 +172,7 @@ NewGuild::~NewGuild() {
 void NewGuild::onEnter() {
     engine::Layer::onEnter();
     if (listening) return;
+    if (!view) view = dynamic_cast<BoardView*>(getParent());
     initTotalStep();
     visibleOrigin = engine::Director::getInstance()->getVisibleOrigin();
     listening = true;
@@ -183,11 +195,14 @@ void NewGuild::setOtherData() {
     moveGrids = s.moveGrids;
     moveFrom = s.moveFrom;
     moveDir = s.moveDir;
+    aim = s.aim;
+    aimIndex = s.aimIndex;
+    tapMovesOn = s.tapMovesOn;
 }
 
 Vec2 NewGuild::cellCentre(int cell) const {
-    MapBoard* board = Global::boardView ? Global::boardView->getBoard() : nullptr;
-    MapGrid* grid = board ? board->getGridByPos(cell) : nullptr;
+    MapBoard* b = board();
+    MapGrid* grid = b ? b->getGridByPos(cell) : nullptr;
     if (!grid || !grid->getParent()) return Vec2(0, 0);
     return convertToNodeSpace(grid->getParent()->convertToWorldSpace(grid->getPosition()));
 }
@@ -228,25 +243,22 @@ void NewGuild::showGuild() {
         const Vec2 c = cellCentre(cell);
         addHole(c - Vec2(half, half), c + Vec2(half, half));
     }
-    if (showGrids.empty()) {
-        BoardView* view = Global::boardView;
-        if (mapId == 1 && view) {
-            const Vec2 p = convertToNodeSpace(view->getScoreUIPos());
-            const engine::Size s = view->getScoreUISize();
-            addHole(p, p + Vec2(s.width, s.height));
-        } else if (mapId == 11 || mapId == 12) {
-            const Vec2 p = visibleOrigin + (mapId == 11 ? kPropsHole1 : kPropsHole2);
-            addHole(p, p + Vec2(kPropsHoleSize, kPropsHoleSize));
-        } else if (mapId == 13) {
-            const Vec2 c = cellCentre(76);
-            addHole(Vec2(c.x - half, c.y - 2 * half), Vec2(c.x + half, c.y - half));
-        }
+    if (aim == Aim::ScoreBar && view) {
+        const Vec2 p = convertToNodeSpace(view->getScoreUIPos());
+        const engine::Size s = view->getScoreUISize();
+        addHole(p, p + Vec2(s.width, s.height));
+    } else if (aim == Aim::PropsButton) {
+        const Vec2 p = visibleOrigin + propsHole(aimIndex).corner;
+        addHole(p, p + Vec2(kPropsHoleSize, kPropsHoleSize));
+    } else if (aim == Aim::ExitBelow) {
+        const Vec2 c = cellCentre(aimIndex);
+        addHole(Vec2(c.x - half, c.y - 2 * half), Vec2(c.x + half, c.y - half));
     }
 
     showGuildTip();
     showTalk();
 
-    if (moveDir != DirNone || isHudStepLevel()) {
+    if (moveDir != DirNone || aim == Aim::PropsButton) {
         bindGridMovePos();
     } else {
         // A key of its own per step: this may run inside the previous step's wait, whose
@@ -268,27 +280,27 @@ void NewGuild::showGuildTip() {
     }
     engine::Sprite* hand = engine::Sprite::create(kHandImage);
     if (!hand) hand = engine::Sprite::create(); // the art is missing: the gesture still runs
-    if (isHudStepLevel()) hand->setRotation(180);
+    if (aim == Aim::PropsButton) hand->setRotation(180);
     addChild(hand, 3);
     tipSprite = hand;
 
     Vec2 at;
     if (moveFrom >= 0) {
         at = cellCentre(moveFrom) + Vec2(35, -35);
-    } else if (mapId == 1 && Global::boardView) {
+    } else if (aim == Aim::ScoreBar && view) {
         // The first star is the level's goal: the hand points at it, just under the bar.
-        const Vec2 p = convertToNodeSpace(Global::boardView->getScoreUIPos());
-        at = p + Vec2(Global::boardView->getScoreUISize().width / 2 + 50, -50);
-        if (engine::Node* star = Global::boardView->star1; star && star->getParent())
+        const Vec2 p = convertToNodeSpace(view->getScoreUIPos());
+        at = p + Vec2(view->getScoreUISize().width / 2 + 50, -50);
+        if (engine::Node* star = view->star1; star && star->getParent())
             at = Vec2(convertToNodeSpace(star->getParent()->convertToWorldSpace(star->getPosition())).x +
                           kHandTip,
                       p.y - kHandTip);
-    } else if (mapId == 11) {
-        at = Vec2(visibleOrigin.x + 20 + 42.5f - 15, visibleOrigin.y + 58 + 130);
-    } else if (mapId == 12) {
-        at = Vec2(visibleOrigin.x + 130 + 42.5f - 75, visibleOrigin.y + 58 + 130);
-    } else if (mapId == 13) {
-        at = cellCentre(76) + Vec2(35, -105);
+    } else if (aim == Aim::PropsButton) {
+        const PropsHole& hole = propsHole(aimIndex);
+        at = Vec2(visibleOrigin.x + hole.corner.x + kPropsHoleSize / 2 + hole.handDx,
+                  visibleOrigin.y + hole.corner.y + kHandAboveProps);
+    } else if (aim == Aim::ExitBelow) {
+        at = cellCentre(aimIndex) + kExitHand;
     }
     hand->setPosition(at);
 
@@ -322,18 +334,16 @@ void NewGuild::showTalk() {
     engine::logDebug("SpriteWidth:%f", double(bubble->getContentSize().width));
 
     Vec2 p;
-    BoardView* view = Global::boardView;
     if (moveFrom >= 0)
         p = cellCentre(moveFrom);
-    else if (mapId == 1 && view)
+    else if (aim == Aim::ScoreBar && view)
         p = convertToNodeSpace(view->getScoreUIPos());
-    else if (mapId == 11 && view)
-        p = convertToNodeSpace(view->getPropsUIPos(1));
-    else if (mapId == 12 && view)
-        p = convertToNodeSpace(view->getPropsUIPos(2));
-    else if (mapId == 13)
-        p = cellCentre(76);
-    const float y = isHudStepLevel() ? p.y + float(int(visibleOrigin.y + kTalkAboveProps)) : p.y - kTalkBelow;
+    else if (aim == Aim::PropsButton && view)
+        p = convertToNodeSpace(view->getPropsUIPos(aimIndex));
+    else if (aim == Aim::ExitBelow)
+        p = cellCentre(aimIndex);
+    const float y =
+        aim == Aim::PropsButton ? p.y + float(int(visibleOrigin.y + kTalkAboveProps)) : p.y - kTalkBelow;
     bubble->setPosition(kTalkX, y);
 }
 
@@ -349,12 +359,12 @@ void NewGuild::delShowInfo() {
 }
 
 void NewGuild::bindGridMovePos() {
-    MapBoard* board = Global::boardView ? Global::boardView->getBoard() : MapBoard::getInstance();
-    if (!board) return;
+    MapBoard* b = view ? view->getBoard() : MapBoard::getInstance();
+    if (!b) return;
     for (int cell : moveGrids) {
         MoveDirection d = cell == moveFrom ? moveDir : opposite(moveDir);
         if (d == DirNone) continue;
-        board->setOnlyEnableGrid(cell, d);
+        b->setOnlyEnableGrid(cell, d);
     }
 }
 
@@ -380,8 +390,8 @@ void NewGuild::endGuild() {
 
 bool NewGuild::GuildEvent(engine::Touch* touch) {
     const Vec2 t = convertToNodeSpace(touch->getLocation());
-    if (isHudStepLevel()) {
-        const Vec2 corner = visibleOrigin + (mapId == 11 ? kPropsHole1 : kPropsHole2);
+    if (aim == Aim::PropsButton) {
+        const Vec2 corner = visibleOrigin + propsHole(aimIndex).corner;
         const float x = float(int(corner.x)), y = float(int(corner.y));
         const bool inside = t.x >= x && t.x <= x + kPropsHoleSize && t.y >= y && t.y <= y + kPropsHoleSize;
         return !inside;
@@ -395,7 +405,7 @@ bool NewGuild::GuildEvent(engine::Touch* touch) {
         }
         return true;
     }
-    if (mapId == 1 || mapId == 13) {
+    if (tapMovesOn) {
         MapBoardAllActionFinished();
         return false;
     }

@@ -3,7 +3,8 @@
 // a talk bubble, restricts the board to the step's one swap, and moves on when the board has
 // settled ("MapBoardAllActionFinished"), after 3 s or a touch on a step without a swap, until the
 // level's steps are used up. Talks to the board through its swap restriction and to the level
-// scene for the positions of the score bar and the props buttons.
+// scene it is given (or added to) for the board and the positions of the score bar and the props
+// buttons. Every step, special ones included, is a row of one table (stepData).
 #pragma once
 
 #include <vector>
@@ -18,14 +19,27 @@ class DrawNode;
 class ClippingNode;
 } // namespace engine
 
+class BoardView;
+class MapBoard;
+
 class NewGuild : public engine::Layer {
   public:
+    /// What a step points at beyond its cells.
+    enum class Aim {
+        Cells,       ///< only its cells (and the swap between two of them)
+        ScoreBar,    ///< the score bar, the hand at its first star
+        PropsButton, ///< props button aimIndex (1-2): only a touch on it goes through, and no wait
+        ExitBelow,   ///< the exit under cell aimIndex, where drop-out pieces leave the board
+    };
     /// One step of a level's guide (cells are board indices, row × 9 + column).
     struct Step {
         std::vector<int> showGrids; ///< cells uncovered
         std::vector<int> moveGrids; ///< the two cells of the allowed swap
         int moveFrom = -1;          ///< cell the swap starts from; -1 when the step points at the HUD
         MoveDirection moveDir = DirNone;
+        Aim aim = Aim::Cells;
+        int aimIndex = 0;        ///< the props button or the cell of the aim
+        bool tapMovesOn = false; ///< a step without a swap moves on at a touch anywhere, or after its wait
     };
 
     /// Seconds a step without a swap stays before the guide moves on by itself.
@@ -44,7 +58,8 @@ class NewGuild : public engine::Layer {
     /// The data of step `step` (from 1) of a level; an empty step for other values.
     static Step stepData(int mapId, int step);
 
-    static NewGuild* create(int mapId);
+    /// The guide of a level over `view`, which outlives it (none: the level scene it is added to).
+    static NewGuild* create(int mapId, BoardView* view = nullptr);
     bool init() override;
     ~NewGuild() override;
     void onEnter() override;
@@ -75,15 +90,24 @@ class NewGuild : public engine::Layer {
     engine::Sprite* tipSprite = nullptr;
     engine::Node* talkNode = nullptr;
     engine::Vec2 visibleOrigin;
+    Aim aim = Aim::Cells;
+    int aimIndex = 0;
+    bool tapMovesOn = false;
 
   private:
     void setOtherData();
+    /// The level scene's board, or null.
+    MapBoard* board() const;
+    /// The board's scale: holes and touch squares follow its cells.
+    float boardScale() const;
+    /// A timed level's clock stands still while a step waits for the player.
+    void holdClock(bool held);
     /// Centre of a board cell in the guide's space ((0, 0) without a board).
     engine::Vec2 cellCentre(int cell) const;
     void addHole(const engine::Vec2& bottomLeft, const engine::Vec2& topRight);
     void waitThenNext(float dt);
-    bool isHudStepLevel() const { return mapId == 11 || mapId == 12; }
 
+    BoardView* view = nullptr;
     bool waiting = false;
     bool listening = false;
 };

@@ -202,14 +202,39 @@ TEST_F(GuideTest, GuidedLevelsPlayTheirStepsToTheEnd) {
 
                     EXPECT_TRUE(e.made(board(), before)) << e.says << "\n" << boardtest::kinds(board());
                 }
-            } else if (id == 11 || id == 12) {
-                ASSERT_TRUE(h.tapWidget(id == 11 ? "btDaoju1" : "btDaoju2"));
+            } else if (s.aim == NewGuild::Aim::PropsButton) {
+                ASSERT_TRUE(h.tapWidget("btDaoju" + std::to_string(s.aimIndex)));
                 h.advance(0.1);
             } else {
                 h.advance(NewGuild::kWaitTime + 0.05);
             }
         }
         EXPECT_EQ(guide(), nullptr) << "the guide has ended";
+    }
+}
+
+// A guide works on the level scene it is given, or else the one it is added to: it reads no
+// global to find the board, so its hand stands on the step's cell.
+TEST_F(GuideTest, AGuidePointsIntoItsOwnLevelScene) {
+    for (bool given : {true, false}) {
+        SCOPED_TRACE(given ? "given the scene" : "added to the scene");
+        TearDown();
+        SetUp();
+        ASSERT_NE(openGuided(4), nullptr);
+        ASSERT_NE(guide(), nullptr);
+        guide()->removeFromParent();
+        BoardView* scene = view();
+        MapBoard* b = board();
+        Global::boardView = nullptr;
+        NewGuild* fresh = NewGuild::create(4, given ? scene : nullptr);
+        ASSERT_NE(fresh, nullptr);
+        scene->addChild(fresh, 99);
+        Global::boardView = scene;
+        const engine::Vec2 cell =
+            b->getGridByPos(32)->getParent()->convertToWorldSpace(MapGrid::positionOf(32));
+        const engine::Vec2 hand = fresh->convertToWorldSpace(fresh->tipSprite->getPosition());
+        EXPECT_NEAR(hand.x, cell.x + 35, 1);
+        EXPECT_NEAR(hand.y, cell.y - 35, 1);
     }
 }
 
