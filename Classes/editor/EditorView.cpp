@@ -667,9 +667,13 @@ std::vector<EditorView::Stepper> EditorView::steppers() {
                                // A target given an item starts at ten pieces (or one drop-out).
                                doc_.setTarget(slot, next, count > 0 ? count : collect ? 10 : 1);
                            }});
-            out.push_back({"count " + std::to_string(count), [this, slot, item, count](int step) {
-                               if (item) doc_.setTarget(slot, item, std::max(1, countStep(count, step)));
-                           }});
+            // An empty slot has no count to set.
+            if (item)
+                out.push_back({"count " + std::to_string(count), [this, slot, item, count](int step) {
+                                   doc_.setTarget(slot, item, std::max(1, countStep(count, step)));
+                               }});
+            else
+                out.push_back({"", nullptr});
             out.push_back({"", nullptr});
         }
         break;
@@ -693,11 +697,13 @@ std::vector<EditorView::Stepper> EditorView::steppers() {
                                const int next = cycle(kRandomPowers, power, step);
                                doc_.setRandomPower(slot, next, chance > 0 ? chance : 20);
                            }});
-            out.push_back({std::to_string(chance) + " in 1000", [this, slot, power, chance](int step) {
-                               if (power)
+            if (power)
+                out.push_back({std::to_string(chance) + " in 1000", [this, slot, power, chance](int step) {
                                    doc_.setRandomPower(
                                        slot, power, std::clamp(chance + step * kChanceStep, 0, kMaxWeight));
-                           }});
+                               }});
+            else
+                out.push_back({"", nullptr});
             out.push_back({"", nullptr});
         }
         break;
