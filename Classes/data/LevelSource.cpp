@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "board/GameStatus.h"
 #include "data/SysMapGrid.h"
 
 namespace {
@@ -633,16 +634,16 @@ std::string LevelSource::decompile(const LevelWords& w) {
     bool readable = w[6] == 0;
     std::string goal;
     switch (w[0]) {
-    case 1:
+    case MapTargetScore:
         readable = readable && w[1] >= 1 && w[2] == 0 && w[3] == 0;
         goal = "score ";
         goal += std::to_string(w[1]);
         break;
-    case 2:
+    case MapTargetShell:
         readable = readable && w[1] == 0 && w[2] == 0 && w[3] == 0;
         goal = "shells";
         break;
-    case 3: {
+    case MapTargetClear: {
         readable = readable && targetReadable(w[1]) && targetReadable(w[2]) && targetReadable(w[3]);
         int last = w[3] ? 3 : w[2] ? 2 : 1;
         goal = "collect";
@@ -650,7 +651,7 @@ std::string LevelSource::decompile(const LevelWords& w) {
             goal.append(" ").append(targetText(w[static_cast<size_t>(i)]));
         break;
     }
-    case 4: {
+    case MapTargetDropOut: {
         readable = readable && w[1] >= 0 && targetReadable(w[2]) && targetReadable(w[3]);
         goal = "dropout ";
         goal += targetText(w[2]);
@@ -658,7 +659,7 @@ std::string LevelSource::decompile(const LevelWords& w) {
         goal.append(" release ").append(std::to_string(w[1]));
         break;
     }
-    case 5:
+    case MapTargetWalker:
         readable = readable && w[1] >= 0 && w[2] == 0 && w[3] == 0;
         goal = "walkers ";
         goal += std::to_string(w[1]);

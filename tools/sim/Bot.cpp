@@ -76,8 +76,8 @@ bool isColourPiece(const MapItem* it) {
 // What clearing `piece` in cell g does for the goal besides the cell itself: a shell layer of a
 // shell goal, or a piece of a kind the goal still needs.
 int goalValue(const MapBoard* b, const MapGrid* g, const MapItem* piece) {
-    if (b->getTargetType() == 2) return g->shellCnt > 0 ? 1 : 0;
-    if (b->getTargetType() == 3 && piece)
+    if (b->getTargetType() == MapTargetShell) return g->shellCnt > 0 ? 1 : 0;
+    if (b->getTargetType() == MapTargetClear && piece)
         for (int i = 0; i < 3; ++i)
             if (b->getNeedClearCnt()[i] > 0 && b->getNeedClearItem()[i] == piece->itemId) return 1;
     return 0;

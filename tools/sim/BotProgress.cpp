@@ -59,22 +59,22 @@ BoardProgress measureProgress(const MapBoard* b) {
         if (it->type == int(MapItemType::DropOut)) dropOutRows += 8 - g->index / 9;
     }
     switch (b->getTargetType()) {
-    case 1:
+    case MapTargetScore:
         p.goalLeft = std::max(0.0, double(b->getTargetValue()) - double(b->getScore())) / kPointsPerUnit;
         break;
-    case 2:
+    case MapTargetShell:
         p.goalLeft = b->getShellCnt();
         break;
-    case 3:
+    case MapTargetClear:
         for (int i = 0; i < 3; ++i)
             p.goalLeft += std::max(0, b->getNeedClearCnt()[i]);
         break;
-    case 4:
+    case MapTargetDropOut:
         for (int i = 0; i < 2; ++i)
             p.goalLeft += kDropOutUnits * std::max(0, b->getNeedClearCnt()[i]);
         p.goalLeft += kDropOutRowUnits * dropOutRows;
         break;
-    case 5:
+    case MapTargetWalker:
         p.goalLeft = kWalkerUnits * b->getTargetValue();
         break;
     default:
