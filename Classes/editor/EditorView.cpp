@@ -69,6 +69,12 @@ std::string powerLabel(int p) {
     return p == 15 ? "turns into a trap" : std::to_string(p);
 }
 
+std::string propLabel(int prop) {
+    static const char* const kNames[] = {"",     "line pieces", "range bomb", "colour bomb",
+                                         "swap", "clear",       "shuffle"};
+    return prop >= 1 && prop <= 6 ? kNames[prop] : std::to_string(prop);
+}
+
 std::string itemLabel(int item) {
     if (item == 0) return "none";
     if (item >= 1 && item <= 6) return "colour " + std::to_string(item);
@@ -740,6 +746,14 @@ void EditorView::drawSettings() {
         }
         text(settingsLayer_, list[i].label, kSmallText,
              Vec2(x + kStepperWidth / 2, top - kStepperHeight / 2));
+    }
+    // The props bar's four props follow from the limit and the goal: shown, not set.
+    if (SysMap* record = SysMap::createFromData(paths_.mapId, LevelSource::toBytes(doc_.words()), "editor")) {
+        std::string props = "props offered (from the limit and the goal):";
+        for (int i = 0; i < 4; ++i)
+            props.append(i ? ", " : " ").append(propLabel(record->propsId[i]));
+        text(settingsLayer_, props, kSmallText - 2,
+             Vec2(kDesignWidth / 2, kStepperTop - 3 * kStepperHeight - 10));
     }
 }
 
