@@ -619,12 +619,20 @@ std::vector<EditorView::Stepper> EditorView::steppers() {
         const std::string goal = w[0] >= 1 && w[0] <= 5 ? kGoals[w[0]] : std::to_string(w[0]);
         out.push_back(
             {"goal " + goal, [this, &w](int step) { doc_.setGoal((w[0] - 1 + step + 5) % 5 + 1); }});
-        out.push_back(
-            {(w[0] == 1   ? "score "
-              : w[0] == 4 ? "release "
-                          : "count ") +
-                 std::to_string(w[1]),
-             [&w, header](int step) { header(1, std::max(0, w[1] + step * (w[0] == 1 ? 500 : 1))); }});
+        // The goal's count: a score, the swaps between drop-out releases, the walkers; a collect
+        // goal's counts are on the targets page, and breaking every shell has none.
+        if (w[0] == 3)
+            out.push_back({"targets: next page", [this](int) { settingsPage_ = SettingsPage::Targets; }});
+        else if (w[0] == 2)
+            out.push_back({"every shell", nullptr});
+        else
+            out.push_back({(w[0] == 1   ? "score "
+                            : w[0] == 4 ? "release "
+                                        : "walkers ") +
+                               std::to_string(w[1]),
+                           [&w, header](int step) {
+                               header(1, std::max(w[0] == 1 ? 0 : 1, w[1] + step * (w[0] == 1 ? 500 : 1)));
+                           }});
         out.push_back({std::string(w[4] == 2 ? "seconds " : "moves ") + std::to_string(w[5]),
                        [&w, header](int step) { header(5, std::max(1, w[5] + step)); }});
         out.push_back({std::to_string(colours) + " colours", [this, &w, colours](int step) {

@@ -172,7 +172,7 @@ TEST_F(EditorFixture, TheSettingsPagesSetTargetsWeightsAndPowers) {
     tapStepper(0, 1);
     tapStepper(0, 1); // goal: score, shells, collect
     ASSERT_EQ(w[0], 3);
-    tapPage();
+    tapStepper(1, 1); // a collect goal's counts are its targets: the stepper leads there
     ASSERT_EQ(view->settingsPage(), EditorView::SettingsPage::Targets);
     tapStepper(0, 1);  // target 1: ten of colour 1, as a new collect goal starts, becomes colour 2
     tapStepper(1, 1);  // counts step by one up to ten, then by five
