@@ -269,18 +269,7 @@ bool EditorView::init() {
         botLabel_->setTextColor(engine::Color4B(170, 200, 255, 255));
         addChild(botLabel_, 5);
     }
-    // The screen may change shape at any time (a window resized, a tab turned): fitted each frame.
     fitToScreen();
-    schedule([this](float) { fitToScreen(); }, 0, "fit");
-    schedule(
-        [this](float) {
-            if (botFigures() && botLabel_)
-                botLabel_->setString(botFigures()(doc_.words(), doc_.hasErrors(), searchBot_) +
-                                     (!searchOffered ? ""
-                                      : searchBot_   ? "  (tap: greedy bot)"
-                                                     : "  (tap: search bot)"));
-        },
-        kBotInterval, "bot");
 
     auto* touch = engine::EventListenerTouchOneByOne::create();
     touch->setSwallowTouches(true);
@@ -297,6 +286,23 @@ bool EditorView::init() {
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
     redraw();
     return true;
+}
+
+void EditorView::onEnter() {
+    engine::Layer::onEnter();
+    // Leaving for a play of the level stops the editor's timers (the scene is cleaned up as it
+    // goes): they start again each time it comes back.
+    // The screen may change shape at any time (a window resized, a tab turned): fitted each frame.
+    schedule([this](float) { fitToScreen(); }, 0, "fit");
+    schedule(
+        [this](float) {
+            if (botFigures() && botLabel_)
+                botLabel_->setString(botFigures()(doc_.words(), doc_.hasErrors(), searchBot_) +
+                                     (!searchOffered ? ""
+                                      : searchBot_   ? "  (tap: greedy bot)"
+                                                     : "  (tap: search bot)"));
+        },
+        kBotInterval, "bot");
 }
 
 void EditorView::fitToScreen() {

@@ -46,6 +46,7 @@ class EditorView : public engine::Layer {
     static engine::Scene* scene(const EditorPaths& paths);
     static EditorView* create(const EditorPaths& paths);
     bool init() override;
+    void onEnter() override;
 
     LevelDoc& doc() { return doc_; }
     /// Cell under a point of the editor's own, or -1.

@@ -368,6 +368,12 @@ EMSCRIPTEN_KEEPALIVE const char* md_state() {
                     j["play"] = {md_design_to_page(c.x, c.y, 0), md_design_to_page(c.x, c.y, 1)};
                 }
     j["title"] = title;
+    // The level editor's screen is up (it is not one of the game's scenes).
+    bool editor = false;
+    if (engine::Scene* s = engine::Director::getInstance()->getRunningScene())
+        for (engine::Node* child : s->getChildren())
+            editor = editor || dynamic_cast<EditorView*>(child) != nullptr;
+    j["editor"] = editor;
     if (g_game && g_game->player)
         j["replay"] = {{"frame", g_game->player->frame()},
                        {"status", g_game->replayStatus},

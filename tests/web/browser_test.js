@@ -300,13 +300,13 @@ const CASES = [
     c.page.on('download', onDownload);
     try {
       await c.page.setViewportSize(REPLAY_VIEWPORT);
-      // The page's Editor link, its card, level 4.
+      // The page's Editor link, its card, level 8.
       await c.page.goto(c.url);
       await c.tab.waitTitle();
       await c.page.click('#editorLink');
-      await c.page.fill('#editorLevel', '4');
+      await c.page.fill('#editorLevel', '8');
       await c.tab.shot('web-editor-card.png');
-      await Promise.all([c.page.waitForURL(/\?editor=4$/), c.page.click('#editorOpen')]);
+      await Promise.all([c.page.waitForURL(/\?editor=8$/), c.page.click('#editorOpen')]);
       await until('the editor to start', () => c.tab.started(), 30);
       const bot = () => c.page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._md_editor_bot())));
       const tap = async (x, y) => {
@@ -326,15 +326,15 @@ const CASES = [
         check(JSON.stringify(b.figures) === want, what + ': the browser\'s figures for ' + b.games + ' games are merryden-sim\'s\n  ' +
               JSON.stringify(b.figures) + '\n  ' + want);
       };
-      const source = path.join(__dirname, '..', '..', 'levels', 'level_04.txt');
-      const compiled = path.join(dir, 'map_4.dat');
-      check(tool('merryden-level', ['compile', source, compiled]).status === 0, 'merryden-level compiles level 4');
-      await sameAsSim('level 4 as shipped', compiled);
+      const source = path.join(__dirname, '..', '..', 'levels', 'level_08.txt');
+      const compiled = path.join(dir, 'map_8.dat');
+      check(tool('merryden-level', ['compile', source, compiled]).status === 0, 'merryden-level compiles level 8');
+      await sameAsSim('level 8 as shipped', compiled);
       c.figures.editorBotGames = (await bot()).games;
       await c.tab.shot('web-editor.png');
-      // An edit: the hole tool, then row 4 column 0. The games start again on the new level.
+      // An edit: the hole tool, then row 7 column 0. The games start again on the new level.
       await tap(80, 254);
-      await tap(40, 605);
+      await tap(40, 395);
       await until('the bot to start again', async () => (await bot()).games < GAMES, 10);
       check(true, 'an edit starts the games again');
       // Save: the source and the compiled level come as downloads.
@@ -345,11 +345,11 @@ const CASES = [
         files[d.suggestedFilename()] = path.join(dir, 'saved-' + d.suggestedFilename());
         await d.saveAs(files[d.suggestedFilename()]);
       }
-      if (check(files['level_04.txt'] && files['map_4.dat'], 'Save downloads level_04.txt and map_4.dat (' + Object.keys(files) + ')')) {
-        const again = path.join(dir, 'again', 'map_4.dat');
+      if (check(files['level_08.txt'] && files['map_8.dat'], 'Save downloads level_08.txt and map_8.dat (' + Object.keys(files) + ')')) {
+        const again = path.join(dir, 'again', 'map_8.dat');
         fs.mkdirSync(path.dirname(again));
-        check(tool('merryden-level', ['compile', files['level_04.txt'], again]).status === 0 &&
-              fs.readFileSync(again).equals(fs.readFileSync(files['map_4.dat'])),
+        check(tool('merryden-level', ['compile', files['level_08.txt'], again]).status === 0 &&
+              fs.readFileSync(again).equals(fs.readFileSync(files['map_8.dat'])),
               'the downloaded level file is what merryden-level compiles from the downloaded source');
         await sameAsSim('the edited level', again);
       }
@@ -360,9 +360,31 @@ const CASES = [
       check(downloads.length === 0, 'a level that fails the check downloads nothing (' + downloads.length + ')');
       // Undone, the level plays in the level scene.
       for (let i = 0; i < 3; i++) await tap(80, 1100);
+      check((await c.tab.state()).editor, 'the state says the editor is up');
       await tap(560, 1100);
       await c.tab.waitScene('level');
       check(true, 'Play starts the edited level');
+      // Quit from the pause window: back in the editor, as it was left.
+      const widget = (name) => until(name, () => c.page.evaluate((n) => {
+        const p = Module.allocateUTF8(n);
+        const x = Module._md_widget_centre(p, 0), y = Module._md_widget_centre(p, 1);
+        return x > 0 ? [x, y] : null;
+      }, name), 10);
+      // Back to the editor: the back key closes what is open (a card about something new), then
+      // pauses; the pause window's Quit asks, and yes leaves the level.
+      for (let i = 0; i < 30 && !(await c.tab.state()).editor; i++) {
+        const windows = (await c.tab.state()).windows;
+        if (windows.includes('PopSetting')) await tap(...(await widget('btQuit')));
+        else if (windows.some((w) => /Confirm/.test(w))) await tap(...(await widget('btConfirm')));
+        else await c.page.keyboard.press('Escape');
+        await sleep(600);
+      }
+      await until('the editor again', async () => (await c.tab.state()).editor, 20);
+      const back = await until('the bot\'s figures in the editor again', async () => {
+        const v = await bot();
+        return v.figures ? v : null;
+      }, 30);
+      check(back.figures.mapId === 8, 'quitting the level comes back to the editor, its bot on level 8 again');
     } finally {
       c.page.off('download', onDownload);
       fs.rmSync(dir, { recursive: true, force: true });

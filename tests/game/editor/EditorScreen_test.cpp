@@ -1,5 +1,5 @@
-// The editor's screen on screens of other shapes: its whole design screen is fitted into what
-// the screen shows, and a tap where a cell is drawn paints that cell.
+// The editor's screen: on screens of other shapes its whole design screen is fitted into what the
+// screen shows and a tap where a cell is drawn paints that cell; after a play its timers run again.
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-TEST(EditorFit, TheWholeEditorShowsAndTapsLandOnTheCellDrawn) {
+TEST(EditorScreen, TheWholeEditorShowsAndTapsLandOnTheCellDrawn) {
     struct Case {
         const char* why;
         engine::Size frame;
@@ -64,4 +64,35 @@ TEST(EditorFit, TheWholeEditorShowsAndTapsLandOnTheCellDrawn) {
         }
     }
     fs::remove_all(dir);
+}
+
+// A play of the level replaces the editor's scene and comes back to it: the editor's timers (the
+// bot's figures, the fitting) must run again, not stay stopped from the scene's leaving.
+TEST(EditorScreen, TheBotsFiguresKeepComingAfterAPlayAndBack) {
+    engine::testing::Harness engine;
+    int asked = 0;
+    EditorView::setBotFigures([&asked](const LevelWords&, bool, bool) {
+        ++asked;
+        return std::string("figures");
+    });
+    EditorPaths paths;
+    paths.mapId = 91;
+    paths.sourcePath = (fs::temp_directory_path() / "merryden-editor-fit-none" / "level_91.txt").string();
+    paths.levelPath = (fs::temp_directory_path() / "merryden-editor-fit-none" / "map_91.dat").string();
+    engine::RefPtr<engine::Scene> editor(EditorView::scene(paths));
+    ASSERT_TRUE(editor);
+    engine::Director* d = engine::Director::getInstance();
+    d->runWithScene(editor.get());
+    d->applyPendingScene();
+    engine.advance(1);
+    EXPECT_GT(asked, 0);
+    d->replaceScene(engine::Scene::create()); // the level scene, say
+    d->applyPendingScene();
+    engine.advance(1);
+    d->replaceScene(editor.get());
+    d->applyPendingScene();
+    asked = 0;
+    engine.advance(1);
+    EXPECT_GT(asked, 0) << "the figures are asked for again once the editor is back";
+    EditorView::setBotFigures(nullptr);
 }
