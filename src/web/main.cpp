@@ -40,6 +40,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
+#include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Replay.h"
 #include "engine/Scene.h"
@@ -419,6 +420,26 @@ EMSCRIPTEN_KEEPALIVE const char* md_state() {
     }
     text = j.dump();
     return text.c_str();
+}
+
+/// The centre of the first shown text that reads exactly `text` in the running scene, in design
+/// points (axis 0: x, else y); -1 when there is none. The browser test finds the editor's
+/// buttons, tools and steppers by what they say.
+EMSCRIPTEN_KEEPALIVE float md_text_centre(const char* text, int axis) {
+    const std::string wanted = text ? text : "";
+    std::function<engine::Label*(engine::Node*)> find = [&](engine::Node* node) -> engine::Label* {
+        if (!node->isVisible()) return nullptr;
+        if (auto* l = dynamic_cast<engine::Label*>(node); l && l->getString() == wanted) return l;
+        for (engine::Node* child : node->getChildren())
+            if (engine::Label* l = find(child)) return l;
+        return nullptr;
+    };
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    engine::Label* l = scene ? find(scene) : nullptr;
+    if (!l) return -1;
+    const engine::Size cs = l->getContentSize();
+    const engine::Vec2 c = l->convertToWorldSpace(engine::Vec2(cs.width / 2, cs.height / 2));
+    return axis == 0 ? c.x : c.y;
 }
 
 /// The editor bot's figures so far: {"games": N, "figures": merryden-sim's JSON line or null}.

@@ -314,6 +314,15 @@ const CASES = [
         await c.page.mouse.click(px, py);
         await sleep(100);
       };
+      // The editor's buttons, tools and steppers, found by what they say (dx: points to the side).
+      const tapText = async (text, dx) => {
+        const at = await until('"' + text + '" on the screen', () => c.page.evaluate((t) => {
+          const p = Module.allocateUTF8(t);
+          const x = Module._md_text_centre(p, 0), y = Module._md_text_centre(p, 1);
+          return x >= 0 ? [x, y] : null;
+        }, text), 10);
+        await tap(at[0] + (dx || 0), at[1]);
+      };
       const GAMES = 12;
       // The browser's figures for the first GAMES games against the desktop's for the same level.
       const sameAsSim = async (what, levelFile) => {
@@ -333,12 +342,12 @@ const CASES = [
       c.figures.editorBotGames = (await bot()).games;
       await c.tab.shot('web-editor.png');
       // An edit: the hole tool, then row 7 column 0. The games start again on the new level.
-      await tap(80, 254);
+      await tapText('hole');
       await tap(40, 395);
       await until('the bot to start again', async () => (await bot()).games < GAMES, 10);
       check(true, 'an edit starts the games again');
       // Save: the source and the compiled level come as downloads.
-      await tap(400, 1100);
+      await tapText('Save');
       await until('two downloads', async () => downloads.length >= 2, 10);
       const files = {};
       for (const d of downloads.splice(0)) {
@@ -354,14 +363,17 @@ const CASES = [
         await sameAsSim('the edited level', again);
       }
       // Two colours only: the check fails, and Save downloads nothing.
-      for (let i = 0; i < 3; i++) await tap(50, 1000);
-      await tap(400, 1100);
+      for (const n of [5, 4, 3]) await tapText(n + ' colours', -60);
+      await until('the bot to wait for a sound level', () => c.page.evaluate(() =>
+        Module._md_text_centre(Module.allocateUTF8('The bot waits for a level that passes the check.'), 0) >= 0), 5);
+      check(true, 'two colours fail the check: the bot waits');
+      await tapText('Save');
       await sleep(1500);
       check(downloads.length === 0, 'a level that fails the check downloads nothing (' + downloads.length + ')');
       // Undone, the level plays in the level scene.
-      for (let i = 0; i < 3; i++) await tap(80, 1100);
+      for (let i = 0; i < 3; i++) await tapText('Undo');
       check((await c.tab.state()).editor, 'the state says the editor is up');
-      await tap(560, 1100);
+      await tapText('Play');
       await c.tab.waitScene('level');
       check(true, 'Play starts the edited level');
       // Quit from the pause window: back in the editor, as it was left.
