@@ -10,7 +10,6 @@
 #include "app/SoundMgr.h"
 #include "board/BoardHost.h"
 #include "board/Random.h"
-#include "data/DesignSize.h"
 #include "data/SysMap.h"
 #include "data/SysMapGrid.h"
 #include "engine/Actions.h"
@@ -19,7 +18,6 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Events.h"
-#include "engine/GLView.h"
 #include "engine/Log.h"
 
 using engine::Vec2;
@@ -63,7 +61,6 @@ MapBoard::MapBoard(SysMap* record) {
     initWithMap(record);
     clipToCells();
     addTouchListeners();
-    placeOnScreen();
     setAlignCenter();
 }
 
@@ -230,14 +227,6 @@ void MapBoard::addTouchListeners() {
                                                            grids[i]);
 }
 
-void MapBoard::placeOnScreen() {
-    engine::Size frame(kDesignWidth, kDesignHeight);
-    if (engine::GLView* glView = engine::Director::getInstance()->getOpenGLView())
-        frame = glView->getFrameSize();
-    float s = std::min(frame.width / kDesignWidth, frame.height / kDesignHeight);
-    setPosition((frame.width - kDesignWidth * s) / 2.0f + 5.0f * s, -250.0f);
-}
-
 void MapBoard::setAlignCenter() {
     int c0 = -1, c1 = -1, r0 = -1, r1 = -1;
     for (MapGrid* g : grids) {
@@ -256,7 +245,6 @@ void MapBoard::setAlignCenter() {
     }
     alignOffsetX = int(float((8 - c1) - c0) * 0.5f * 70.0f + 0.5f);
     alignOffsetY = int(float(r0 - (8 - r1)) * 0.5f * 70.0f + 0.5f);
-    setPosition(getPosition() + Vec2(float(alignOffsetX), float(alignOffsetY)));
 }
 
 void MapBoard::start() {

@@ -86,6 +86,8 @@ class MapBoard : public engine::Layer {
     MapGrid* getGridByPos(int index) const {
         return index >= 0 && index < kGridCount ? grids[index] : nullptr;
     }
+    /// Works out the shift that centres the used part of the 9 x 9 grid (getAlignOffset; called
+    /// by the constructor). The board never moves itself: the level scene places it.
     void setAlignCenter();
 
     // --- pieces ------------------------------------------------------------------------------
@@ -331,14 +333,13 @@ class MapBoard : public engine::Layer {
     void setHintMark(int n, engine::Node* mark) {
         if (n >= 0 && n < 3) hintSprite[n] = mark;
     }
-    /// The shift that centres the used part of the 9 x 9 grid (points; the level scene adds it
-    /// when it places the board).
+    /// The shift that centres the used part of the 9 x 9 grid, in points (setAlignCenter); the
+    /// level scene adds it when it places the board.
     engine::Vec2 getAlignOffset() const { return engine::Vec2(float(alignOffsetX), float(alignOffsetY)); }
 
   private:
     static MapBoard* _instance;
 
-    void placeOnScreen();
     void addTouchListeners();
     bool fillAndFall();
     void fireLine(MapGrid* from, MoveDirection d);

@@ -72,10 +72,13 @@ TEST_F(LevelScreenshotTest, InPlayOnThreeScreenShapes) {
         const Rect bar = worldBox(ui::seekWidgetByName(view, "Image_9"));
         const Rect props = worldBox(ui::seekWidgetByName(view, "btDaoju1"));
         const Rect pause = worldBox(ui::seekWidgetByName(view, "btPause"));
+        float left = 1e9f, right = -1e9f;
         for (int i = 0; i < 81; ++i) {
             if (!board->getGrids()[i]->isExist) continue;
             const Vec2 lo = board->getGridLayer()->convertToWorldSpace(MapGrid::positionOf(i) - Vec2(35, 35));
             const Vec2 hi = board->getGridLayer()->convertToWorldSpace(MapGrid::positionOf(i) + Vec2(35, 35));
+            left = std::min(left, lo.x);
+            right = std::max(right, hi.x);
             EXPECT_LE(hi.y, score.getMinY()) << "cell " << i << " under the score panel";
             EXPECT_LE(hi.y, bar.getMinY()) << "cell " << i;
             EXPECT_GE(lo.y, props.getMaxY()) << "cell " << i << " above the props bar";
@@ -83,6 +86,8 @@ TEST_F(LevelScreenshotTest, InPlayOnThreeScreenShapes) {
             EXPECT_GE(lo.x, origin.x) << "cell " << i << " inside the window";
             EXPECT_LE(hi.x, origin.x + visible.width) << "cell " << i;
         }
+        // The level scene alone places the board: its used cells in the middle of the window.
+        EXPECT_NEAR((left + right) / 2, origin.x + visible.width / 2, 1.0f) << "the cells are centred";
         EXPECT_GE(props.getMinX(), origin.x - 1) << "props bar inside the window";
         EXPECT_LE(pause.getMaxX(), origin.x + visible.width + 1);
         EXPECT_LE(bar.getMaxY(), origin.y + visible.height + 1) << "top bar at the window's top";

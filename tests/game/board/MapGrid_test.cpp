@@ -146,7 +146,8 @@ TEST(MapBoardSetup, CentresTheUsedPartOfTheGrid) {
     MapBoard* b = h.build(level, false);
     EXPECT_EQ(b->getAlignOffset().x, 35);
     EXPECT_EQ(b->getAlignOffset().y, 70);
-    EXPECT_EQ(b->getPosition(), engine::Vec2(5 + 35, -250 + 70));
+    EXPECT_EQ(b->getPosition(), engine::Vec2(0, 0))
+        << "the board does not place itself: the level scene does";
 }
 
 TEST(MapBoardSetup, FirstBoardHasAMoveAndNoLine) {

@@ -770,3 +770,34 @@ TEST_F(BoardViewTest, RefusedPropsSayWhyAndChangeNothing) {
         EXPECT_EQ(Notice::find(view()), nullptr) << "gone after a while";
     }
 }
+
+// The level scene places the board (the board never moves itself): the cells a level uses sit
+// in the middle of the screen, whichever side of the 9 x 9 grid they take.
+TEST_F(BoardViewTest, PlacesTheUsedCellsInTheMiddle) {
+    const struct {
+        const char* name;
+        const char* row;
+    } cases[] = {
+        {"the whole width", "? ? ? ? ? ? ? ? ?"},
+        {"the left seven columns", "? ? ? ? ? ? ? . ."},
+        {"the right six columns", ". . . ? ? ? ? ? ?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Level level = plainLevel();
+        level.rows = std::vector<std::string>(9, c.row);
+        ASSERT_NE(play(kPlainLevel, level), nullptr);
+        float left = 1e9f, right = -1e9f;
+        for (const MapGrid* g : board()->getGrids()) {
+            if (!g->isExist) continue;
+            left = std::min(left, board()->getGridLayer()->convertToWorldSpace(g->getCellPosition()).x - 35);
+            right =
+                std::max(right, board()->getGridLayer()->convertToWorldSpace(g->getCellPosition()).x + 35);
+        }
+        const engine::Director* director = engine::Director::getInstance();
+        EXPECT_NEAR((left + right) / 2, director->getVisibleOrigin().x + director->getVisibleSize().width / 2,
+                    1.0f);
+    }
+}
