@@ -109,6 +109,10 @@ EM_JS(char*, md_page_value, (const char* name), {
     var v = new URLSearchParams(location.search).get(UTF8ToString(name));
     return allocateUTF8(v === null ? '' : v);
 });
+// A short word to the player over the game (the page's notice, with its OK button).
+EM_JS(void, md_notice, (const char* text), {
+    if (Module.mdShowNotice) Module.mdShowNotice(UTF8ToString(text));
+});
 // Hands a file to the browser's downloads (the editor's Save).
 EM_JS(int, md_download, (const char* name, const uint8_t* bytes, int size), {
     if (!Module.mdDownload) return 0;
@@ -275,6 +279,7 @@ int editorLevel() {
     const long n = std::strtol(v.c_str(), &end, 10);
     if (end && *end == 0 && n >= 1 && n <= 999) return int(n);
     engine::log("merryden: [?editor=%s] not a level number (1-999 or new): a new level instead", v.c_str());
+    md_notice(("\"" + v + "\" is not a level number (1 to 999, or new): the editor opened a new level.").c_str());
     return 0;
 }
 
