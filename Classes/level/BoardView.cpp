@@ -82,6 +82,20 @@ constexpr float kSlotCountScale = 0.8f, kSlotCountY = 4;
 // Room the board keeps from the HUD, points.
 constexpr float kBoardMargin = 8;
 
+// The HUD groups of the layout and the edge of the visible area each one follows: the top bar
+// (level, limit, targets and the score panel under it) and the bottom bar (props and help) with
+// the pause button. The layout places them for the design screen.
+using HudEdge = BoardView::HudEdge;
+struct HudAnchor {
+    const char* widget;
+    HudEdge edge;
+};
+constexpr HudAnchor kHudAnchors[] = {
+    {"Image_9", HudEdge::Top},
+    {"ImgDown", HudEdge::Bottom},
+    {"btPause", HudEdge::Bottom},
+};
+
 int toInt(const std::string& s) {
     return std::atoi(s.c_str());
 }
@@ -179,6 +193,9 @@ bool BoardView::init() {
     }
 
     if (initWidget(kLayout, kZLayout)) {
+        for (const HudAnchor& anchor : kHudAnchors)
+            if (Widget* w = getWidgetByName(anchor.widget))
+                hudPlaces.push_back({w, anchor.edge, w->getPosition(), w->getScaleX(), w->getScaleY()});
         placeHud();
         enlargeLabels({"aLabelCheck", "aLabelTime", "aLabelScore"});
         if (Widget* pause = getWidgetByName("btPause"))
@@ -273,24 +290,32 @@ void BoardView::buildBoard() {
     mapBoard->setHost(this); // tells us at once when the board is already unplayable
 }
 
-// The layout is made for the design screen. The top group follows the top of the visible area and the
-// bottom group its bottom; on a screen narrower than 9:16 both shrink so that nothing is cut.
+// The layout is made for the design screen. Each HUD group keeps its distance from the edge it follows
+// (kHudAnchors); on a screen narrower than 9:16 the groups shrink about the middle so that
+// nothing is cut. Placed from the layout's own positions, so it can run again for a new shape.
 void BoardView::placeHud() {
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
     const float shrink = std::min(1.0f, visible.width / kDesignWidth);
-    if (Widget* top = getWidgetByName("Image_9")) {
-        top->setPositionY(top->getPositionY() - visibleOrigin.y);
-        top->setScale(shrink);
+    const float bottom = visibleOrigin.y, top = visibleOrigin.y + visible.height;
+    for (const HudPlace& place : hudPlaces) {
+        const Vec2& p = place.designPos;
+        const float x = kDesignWidth / 2 + (p.x - kDesignWidth / 2) * shrink;
+        const float y =
+            place.edge == HudEdge::Top ? top - (kDesignHeight - p.y) * shrink : bottom + p.y * shrink;
+        place.widget->setPosition(Vec2(x, y));
+        place.widget->setScale(place.designScaleX * shrink, place.designScaleY * shrink);
     }
-    if (Widget* bottom = getWidgetByName("ImgDown")) {
-        bottom->setPositionY(bottom->getPositionY() + visibleOrigin.y);
-        bottom->setScale(shrink);
-    }
-    if (Widget* pause = getWidgetByName("btPause")) {
-        const Vec2 p = pause->getPosition();
-        pause->setPosition(Vec2(320 + (p.x - 320) * shrink, p.y * shrink + visibleOrigin.y));
-        pause->setScale(pause->getScale() * shrink);
-    }
+}
+
+void BoardView::onScreenShape() {
+    BaseUI::onScreenShape();
+    visibleOrigin = engine::Director::getInstance()->getVisibleOrigin();
+    placeHud();
+    fitBoard();
+    if (auto* notice = getChildByTag(kNoticeTag)) notice->setPosition(kNoticePoint + visibleOrigin);
+    for (engine::Node* node : getChildren())
+        if (auto* guide = dynamic_cast<NewGuild*>(node)) guide->relayout();
 }
 
 // The board keeps its own place on a 9:16 screen; where the HUD leaves less room (3:4, or a

@@ -32,6 +32,9 @@ class BoardView : public BaseUI, public BoardHost {
   public:
     using Callback = std::function<void()>;
 
+    /// The edge of the visible area a HUD group keeps its distance from.
+    enum class HudEdge { Top, Bottom };
+
     /// Scene tag of a level (the same number as WOT_BOARD).
     static constexpr int kSceneTag = 2;
     /// Count-up of the shown score: steps and seconds between two steps.
@@ -58,6 +61,9 @@ class BoardView : public BaseUI, public BoardHost {
     ~BoardView() override;
     /// Entry: music, the bus events, the target window, the heart spent.
     void onEnter() override;
+    /// A new screen shape: the HUD groups go to their edges, the board is fitted between them and
+    /// the guide's step is drawn where its cells now are; the board's play is untouched.
+    void onScreenShape() override;
 
     // --- start of play ---------------------------------------------------------------------
     /// The target window has gone: the countdown (seconds) or the board (moves) starts.
@@ -166,6 +172,14 @@ class BoardView : public BaseUI, public BoardHost {
     BoardCursor* cursor = nullptr; // a child
     engine::EventListener* pointerWatch = nullptr;
     void buildBoard();
+    /// A HUD group as the layout placed it, and the edge it follows.
+    struct HudPlace {
+        engine::ui::Widget* widget; // in the layout, which lives as long as we do
+        HudEdge edge;
+        engine::Vec2 designPos;
+        float designScaleX, designScaleY;
+    };
+    std::vector<HudPlace> hudPlaces;
     void placeHud();
     void fitBoard();
     void setTarget();

@@ -216,6 +216,24 @@ void NewGuild::addHole(const Vec2& bottomLeft, const Vec2& topRight) {
 void NewGuild::showGuild() {
     setOtherData();
     holdClock(true);
+    drawStep();
+
+    if (moveDir != DirNone || aim == Aim::PropsButton) {
+        bindGridMovePos();
+    } else {
+        // A key of its own per step: this may run inside the previous step's wait, whose
+        // one-shot entry goes when its callback returns.
+        waiting = true;
+        scheduleOnce([this](float dt) { waitThenNext(dt); }, kWaitTime, kWaitKey + std::to_string(step));
+    }
+}
+
+void NewGuild::relayout() {
+    visibleOrigin = engine::Director::getInstance()->getVisibleOrigin();
+    if (clipNode) drawStep(); // only while a step shows: its swap or wait goes on as it was
+}
+
+void NewGuild::drawStep() {
     if (clipNode) {
         clipNode->removeFromParent();
         clipNode = nullptr;
@@ -257,15 +275,6 @@ void NewGuild::showGuild() {
 
     showGuildTip();
     showTalk();
-
-    if (moveDir != DirNone || aim == Aim::PropsButton) {
-        bindGridMovePos();
-    } else {
-        // A key of its own per step: this may run inside the previous step's wait, whose
-        // one-shot entry goes when its callback returns.
-        waiting = true;
-        scheduleOnce([this](float dt) { waitThenNext(dt); }, kWaitTime, kWaitKey + std::to_string(step));
-    }
 }
 
 void NewGuild::waitThenNext(float) {

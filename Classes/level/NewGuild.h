@@ -67,6 +67,9 @@ class NewGuild : public engine::Layer {
     void initTotalStep();
     /// Builds the current step: overlay with its holes, hand, bubble, the board's restriction.
     void showGuild();
+    /// The screen changed shape: the step on show is drawn again where the board and the HUD
+    /// now are; what it waits for is unchanged.
+    void relayout();
     void showGuildTip();
     void showTalk();
     /// Removes the bubble, the hand and the overlay (a swap of the step was made).
@@ -102,6 +105,8 @@ class NewGuild : public engine::Layer {
     float boardScale() const;
     /// A timed level's clock stands still while a step waits for the player.
     void holdClock(bool held);
+    /// The overlay with the step's holes, the hand and the bubble.
+    void drawStep();
     /// Centre of a board cell in the guide's space ((0, 0) without a board).
     engine::Vec2 cellCentre(int cell) const;
     void addHole(const engine::Vec2& bottomLeft, const engine::Vec2& topRight);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "app/GameEvent.h"
 #include "app/Global.h"
@@ -205,24 +206,76 @@ std::string MainView::getAnimalName(int i) const {
     return it == animalNames.end() ? std::string() : it->second;
 }
 
+namespace {
+
+// The HUD of the layout "MapView" and the edges of the visible area each piece keeps its
+// distance from: the hearts, gold and stars row (with the hearts clock and its cap) along the
+// top, squeezed across on a screen narrower than the design; the store button at the top right,
+// the settings button at the bottom left. "shader" is the card's touch catcher, kept with the top.
+enum class Across { Fixed, Left, Right, Squeezed };
+enum class Upright { Top, Bottom };
+struct MapHudAnchor {
+    const char* widget;
+    Across across;
+    Upright upright;
+};
+constexpr MapHudAnchor kMapHudAnchors[] = {
+    {"btHeart", Across::Squeezed, Upright::Top},   {"tili", Across::Squeezed, Upright::Top},
+    {"shangxian", Across::Squeezed, Upright::Top}, {"btGold", Across::Squeezed, Upright::Top},
+    {"btBadge", Across::Squeezed, Upright::Top},   {"shader", Across::Fixed, Upright::Top},
+    {"btGlobalView", Across::Right, Upright::Top}, {"btSetting", Across::Left, Upright::Bottom},
+};
+
+} // namespace
+
 void MainView::placeHud() {
+    if (hudPlaces.empty())
+        for (size_t i = 0; i < std::size(kMapHudAnchors); ++i)
+            if (Widget* w = getWidgetByName(kMapHudAnchors[i].widget))
+                hudPlaces.push_back({w, i, w->getPosition(), w->getScaleX(), w->getScaleY()});
     const Vec2 o = visibleOrigin;
-    auto shift = [this](const char* name, float dx, float dy) {
-        if (Widget* w = getWidgetByName(name)) w->setPosition(w->getPosition() + Vec2(dx, dy));
-    };
-    // The hearts, gold and stars boxes span the design's width: on a narrower screen (a tall
-    // phone) the row is squeezed into the visible width, boxes scaled with it, so they never
-    // overlap; the hearts clock under the hearts box follows it.
-    const float squeeze =
-        std::min(1.0f, engine::Director::getInstance()->getVisibleSize().width / kDesignWidth);
-    for (const char* name : {"btHeart", "tili", "shangxian", "btGold", "btBadge"})
-        if (Widget* w = getWidgetByName(name)) {
-            w->setPosition(o.x + w->getPositionX() * squeeze, w->getPositionY() - o.y);
-            w->setScale(w->getScaleX() * squeeze, w->getScaleY() * squeeze);
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    // The boxes of the row span the design's width: on a narrower screen (a tall phone) the row
+    // is squeezed into the visible width, boxes scaled with it, so they never overlap.
+    const float squeeze = std::min(1.0f, visible.width / kDesignWidth);
+    for (const HudPlace& place : hudPlaces) {
+        const MapHudAnchor* anchor = &kMapHudAnchors[place.anchor];
+        const Vec2& p = place.designPos;
+        float x = p.x, scale = 1;
+        switch (anchor->across) {
+        case Across::Fixed:
+            break;
+        case Across::Left:
+            x = o.x + p.x;
+            break;
+        case Across::Right:
+            x = o.x + visible.width - (kDesignWidth - p.x);
+            break;
+        case Across::Squeezed:
+            x = o.x + p.x * squeeze;
+            scale = squeeze;
+            break;
         }
-    shift("shader", 0, -o.y);
-    shift("btGlobalView", -o.x, -o.y);
-    shift("btSetting", o.x, o.y);
+        const float y =
+            anchor->upright == Upright::Top ? o.y + visible.height - (kDesignHeight - p.y) : o.y + p.y;
+        place.widget->setPosition(Vec2(x, y));
+        place.widget->setScale(place.designScaleX * scale, place.designScaleY * scale);
+    }
+}
+
+// The middle of an animal's card: it is laid out on the visible area.
+Vec2 MainView::cardMiddle() const {
+    return visibleOrigin_ + Vec2(winSize_.width / 2, winSize_.height * 5 / 9);
+}
+
+void MainView::onScreenShape() {
+    const Vec2 cardBefore = cardMiddle();
+    BaseUI::onScreenShape();
+    visibleOrigin = engine::Director::getInstance()->getVisibleOrigin();
+    placeHud();
+    // An animal's card moves with the visible area (a running pop goes on to the new place).
+    if (engine::Node* card = getChildByTag(kCardTag))
+        card->setPosition(card->getPosition() + cardMiddle() - cardBefore);
 }
 
 std::string MainView::tileImage(int i) {

@@ -76,6 +76,8 @@ class MainView : public BaseUI {
     /// Builds the nodes and animals, jumps to the current level and starts the after-level sequence.
     void onEnter() override;
     void onExit() override;
+    /// A new screen shape: the HUD goes back to the edges of the new visible area.
+    void onScreenShape() override;
 
     // ---- geometry
     /// The node table position of a level (container space, bottom-left origin), before the drop.
@@ -172,7 +174,16 @@ class MainView : public BaseUI {
     engine::Node* eggRing = nullptr; // on the map's container, over the ringed egg
     int lastPlayableLevel() const;
     void loadAnimals();
+    /// A HUD piece as the layout placed it (placeHud puts it at its edge for the visible area).
+    struct HudPlace {
+        engine::ui::Widget* widget; // in the layout, which lives as long as we do
+        size_t anchor;              // its row in the table of anchors
+        engine::Vec2 designPos;
+        float designScaleX, designScaleY;
+    };
+    std::vector<HudPlace> hudPlaces;
     void placeHud();
+    engine::Vec2 cardMiddle() const;
     void buildTiles();
     void wireButtons();
     void buildNodes();

@@ -56,8 +56,10 @@ bool UnlockPopWin::setUp(int id, const std::function<void()>& cb) {
     addDimLayer();
     if (!initWidget("PopUnlock", kLayoutZ)) return false;
     const Vec2 origin = engine::Director::getInstance()->getVisibleOrigin();
-    if (engine::ui::Widget* back = getWidgetByName("btBack"))
-        back->setPositionY(back->getPositionY() + origin.y);
+    if (engine::ui::Widget* back = getWidgetByName("btBack")) {
+        backDesignY = back->getPositionY();
+        back->setPositionY(backDesignY + origin.y);
+    }
     loadRes();
     SoundMgr::getInstance()->playSound(SoundOpenWin);
 
@@ -123,6 +125,23 @@ void UnlockPopWin::Unlock(engine::Ref* sender, TouchEventType type) {
     if (closingOnPos || badge || isLock(mapId)) return;
     if (rootWidget_) rootWidget_->setVisible(false);
     UnlockPopSuccess();
+}
+
+void UnlockPopWin::onScreenShape() {
+    const Vec2 middleBefore = visibleOrigin_ + Vec2(winSize_.width / 2, winSize_.height * 5 / 9);
+    BaseUI::onScreenShape();
+    const Vec2 middle = visibleOrigin_ + Vec2(winSize_.width / 2, winSize_.height * 5 / 9);
+    if (engine::ui::Widget* back = getWidgetByName("btBack"))
+        back->setPositionY(backDesignY + visibleOrigin_.y);
+    if (badge) badge->setPosition(badge->getPosition() + middle - middleBefore);
+    engine::ui::Widget* panel = getPanel();
+    if (!panel || closingOnPos) return; // a closing panel shrinks back into its node
+    if (panel->getNumberOfRunningActions() > 0) {
+        panel->stopAllActions(); // the pop ends at once, where it would have ended now
+        visible("btBack", true);
+    }
+    panel->setScale(getFitScale());
+    panel->setPosition(getUnLockPos());
 }
 
 void UnlockPopWin::UnlockPopSuccess() {

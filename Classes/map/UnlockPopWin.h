@@ -30,6 +30,8 @@ class UnlockPopWin : public BaseUI {
     void closeOnPos(const engine::Vec2& pos);
     void Unlock(engine::Ref* sender, TouchEventType type);
     void UnlockPopSuccess();
+    /// A new screen shape: the panel (its pop cut short) and the badge go to the new middle.
+    void onScreenShape() override;
 
     int getMapId() const { return mapId; }
     const engine::Vec2& getPointPos() const { return pointPos; }
@@ -45,4 +47,5 @@ class UnlockPopWin : public BaseUI {
     std::function<void()> callback;
     engine::Node* badge = nullptr;
     bool closingOnPos = false;
+    float backDesignY = 0; // the back button's height in the layout, above the visible bottom
 };

@@ -43,10 +43,29 @@ bool BaseUI::init() {
     auto* keys = engine::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](engine::KeyCode key, engine::Event*) { onKeyReleased(key); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    shapeListener_ = getEventDispatcher()->addCustomEventListener(
+        engine::kScreenShapeEvent, [this](engine::EventCustom*) { onScreenShape(); });
+    shapeListener_->retain();
     return true;
 }
 
+void BaseUI::onScreenShape() {
+    Widget* panel = panelPlaced_ ? getPanel() : nullptr;
+    const Vec2 before = panel ? getPos() : Vec2();
+    winSize_ = engine::Director::getInstance()->getVisibleSize();
+    visibleOrigin_ = engine::Director::getInstance()->getVisibleOrigin();
+    if (!panel) return;
+    fitPanel();
+    // Moves compose with a running slide: it ends at the new place.
+    panel->setPosition(panel->getPosition() + (getPos() - before));
+    if (focusFrame_ && focusFrame_->isVisible()) showFocusFrame();
+}
+
 BaseUI::~BaseUI() {
+    if (shapeListener_) {
+        if (shapeListener_->isRegistered()) getEventDispatcher()->removeEventListener(shapeListener_);
+        shapeListener_->release();
+    }
     // The back key must never reach a window that is gone.
     PublicPopWin::forgetWin(this);
     if (rootWidget_) rootWidget_->removeFromParentAndCleanup(true);
@@ -189,6 +208,7 @@ void BaseUI::slideIn(bool dim, const Vec2& target) {
     SoundMgr::getInstance()->playSound(SoundOpenWin);
     panel->setAnchorPoint(Vec2(0, 0));
     panel->setPosition(getPosX(), visibleOrigin_.y + winSize_.height);
+    panelPlaced_ = true;
     // Reduced motion: a short glide without the bounce.
     if (Comfort::reducedMotion)
         panel->runAction(

@@ -16,7 +16,8 @@
 
 namespace engine {
 class DrawNode;
-}
+class EventListenerCustom;
+} // namespace engine
 
 class BaseUI : public engine::Layer {
   public:
@@ -131,6 +132,11 @@ class BaseUI : public engine::Layer {
     void fitPanel();
     /// The scale fitPanel gives the panel.
     float getFitScale() const;
+    /// The screen changed shape (engine::kScreenShapeEvent, at most once a frame): the visible
+    /// area is read again and a window's panel is fitted and moved by as much as its resting
+    /// place moved, so a slide in or out goes on towards the new place. The two main screens and
+    /// windows with pieces of their own override it and call it first.
+    virtual void onScreenShape();
     /// The panel and its descendants in the panel's own space (what fitPanel fits).
     engine::Rect getPanelExtent() const;
 
@@ -157,7 +163,9 @@ class BaseUI : public engine::Layer {
     engine::Vec2 visibleOrigin_; // bottom-left of the visible area, read with winSize_
     std::string layoutName_;
     std::string defaultButton_;
-    bool closing_ = false; // the panel is sliding out: further releases are ignored
+    bool closing_ = false;     // the panel is sliding out: further releases are ignored
+    bool panelPlaced_ = false; // a window's panel rests at getPos(): a new shape moves it
+    engine::EventListenerCustom* shapeListener_ = nullptr; // one reference
     std::function<void()> doneCallback_;
     std::map<std::string, TouchHandler> handlers_;
     std::string focus_;                      // "" until a key moves it: the default button

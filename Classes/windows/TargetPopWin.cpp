@@ -85,6 +85,7 @@ bool TargetPopWin::init(MapLimit limitType, int mapId, const Callback& onDone) {
         panel->setAnchorPoint(Vec2(0, 0));
         fitPanel();
         panel->setPosition(getPosX(), kStartY);
+        panelPlaced_ = true;
     }
     bindButton(names::tapArea, [this](engine::Ref*, TouchEventType type) {
         if (type != TouchEventType::BEGAN) return;

@@ -3,6 +3,7 @@
 #include "engine/ActionManager.h"
 #include "engine/Animation.h"
 #include "engine/EventDispatcher.h"
+#include "engine/Events.h"
 #include "engine/GLView.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
@@ -80,6 +81,7 @@ void Director::applyPendingScene() {
 void Director::mainLoop(float dt) {
     if (!animating_) return;
     applyPendingScene();
+    noticeScreenShape();
     TextureCache::getInstance()->deliverCompletions();
     scheduler_->runQueuedFunctions();
     actionManager_->update(dt);
@@ -88,6 +90,21 @@ void Director::mainLoop(float dt) {
     ++totalFrames_;
     if (renderer_) drawScene();
     AutoreleasePool::getInstance().clear();
+}
+
+void Director::noticeScreenShape() {
+    if (!view_) return;
+    const Rect visible(getVisibleOrigin(), getVisibleSize());
+    const Size frame = view_->getFrameSize();
+    const bool same = visible == lastVisible_ && frame == lastFrame_;
+    const bool first = !shapeSeen_;
+    shapeSeen_ = true;
+    lastVisible_ = visible;
+    lastFrame_ = frame;
+    // The first look only learns the shape: what is on screen was laid out for it.
+    if (same || first) return;
+    ScreenShape shape{visible.origin, visible.size, frame};
+    eventDispatcher_->dispatchCustomEvent(kScreenShapeEvent, &shape);
 }
 
 void Director::drawScene() {
@@ -120,6 +137,7 @@ void Director::reset() {
     endRequested_ = false;
     totalTime_ = 0;
     totalFrames_ = 0;
+    shapeSeen_ = false;
 }
 
 } // namespace engine

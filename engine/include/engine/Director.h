@@ -46,6 +46,9 @@ class Director {
 
     /// One frame of dt seconds.
     void mainLoop(float dt);
+    /// Sends kScreenShapeEvent when the visible area or the frame differs from the one last
+    /// seen; mainLoop does it once a frame, after a pending scene has come in.
+    void noticeScreenShape();
     /// Draws the running scene (mainLoop does it when a renderer is attached).
     void drawScene();
     /// Seconds fed to mainLoop since start.
@@ -76,6 +79,9 @@ class Director {
     bool endRequested_ = false;
     double totalTime_ = 0;
     unsigned long totalFrames_ = 0;
+    Rect lastVisible_; // the visible area the last notice (or the first look) saw
+    Size lastFrame_;
+    bool shapeSeen_ = false;
     Scheduler* scheduler_;
     ActionManager* actionManager_;
     EventDispatcher* eventDispatcher_;

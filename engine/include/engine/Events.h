@@ -81,6 +81,16 @@ struct MouseWheel {
     Vec2 location;     ///< the pointer, design points
 };
 
+/// The custom event the director sends, once in a frame, when the visible area has changed
+/// shape since the last frame (a resized window, full screen, a phone turned); its user data is a
+/// ScreenShape. Scenes and windows lay themselves out again for the new area.
+inline constexpr const char* kScreenShapeEvent = "engine.screenShape";
+struct ScreenShape {
+    Vec2 visibleOrigin; ///< the new visible area, design points
+    Size visibleSize;
+    Size frameSize; ///< the frame, pixels
+};
+
 class Touch : public Ref {
   public:
     static Touch* create(int id, const Vec2& location, TouchButton button = TouchButton::PRIMARY);

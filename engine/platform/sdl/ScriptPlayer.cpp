@@ -223,6 +223,13 @@ int ScriptPlayer::run(std::istream& in, const std::string& name) {
             platform_.pushPadButton(*button, false);
             platform_.processEvents();
             goOn = !platform_.isQuitRequested();
+        } else if (cmd == "resize") {
+            if (!numbers(2, 2) || n[0] < 1 || n[1] < 1 || n[0] > Platform::kMaxSurfaceSide ||
+                n[1] > Platform::kMaxSurfaceSide || n[0] != std::floor(n[0]) || n[1] != std::floor(n[1]))
+                return bad("resize takes a width and a height in whole pixels (1 to 16384)");
+            platform_.resizeFrame(int(n[0]), int(n[1]));
+            platform_.processEvents();
+            goOn = !platform_.isQuitRequested();
         } else if (cmd == "shot") {
             if (w.size() != 2) return bad("shot takes one file name");
             if (!platform_.saveScreenshot(w[1])) return bad("cannot write the screenshot " + w[1]);

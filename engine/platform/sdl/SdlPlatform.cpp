@@ -535,6 +535,52 @@ void Platform::resizeWindow(int width, int height) {
     if (window_ && width > 0 && height > 0) SDL_SetWindowSize(window_, width, height);
 }
 
+void Platform::resizeFrame(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    if (window_) {
+        resizeWindow(width, height);
+        return;
+    }
+    InputEvent shape;
+    shape.kind = InputEvent::Kind::Shape;
+    shape.width = width;
+    shape.height = height;
+    deliver(shape);
+}
+
+// The software renderer draws into one surface for good: a new shape takes a new surface and a
+// new renderer. The old renderer's textures go with it; each image is uploaded again when it is
+// next drawn.
+void Platform::resizeSurface(int width, int height) {
+    if (!surface_ || (surface_->w == width && surface_->h == height)) return;
+    const int shorter = std::min(width, height), longer = std::max(width, height);
+    if (shorter < 1 || longer > kMaxSurfaceSide || longer > kMaxSurfaceAspect * shorter) {
+        log("Platform: the offscreen surface keeps its %d x %d pixels (a %d x %d one is too large or "
+            "too thin)",
+            surface_->w, surface_->h, width, height);
+        return;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdlRenderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!sdlRenderer) {
+        log("Platform: cannot make a %d x %d offscreen surface: %s; the old one stays", width, height,
+            SDL_GetError());
+        if (surface) SDL_FreeSurface(surface);
+        return;
+    }
+    Director* d = Director::getInstance();
+    const bool attached = renderer_ && d->getRenderer() == renderer_.get();
+    if (attached) d->setRenderer(nullptr);
+    renderer_.reset();
+    SDL_DestroyRenderer(sdlRenderer_);
+    SDL_FreeSurface(surface_);
+    surface_ = surface;
+    sdlRenderer_ = sdlRenderer;
+    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+    if (view_) renderer_->setView(view_);
+    if (attached) d->setRenderer(renderer_.get());
+}
+
 bool Platform::askYesNo(const std::string& title, const std::string& question) {
     if (!window_) return false;
     const SDL_MessageBoxButtonData buttons[] = {
@@ -868,8 +914,11 @@ void Platform::dispatchInput(const InputEvent& e) {
         break;
     }
     case InputEvent::Kind::Shape:
+        if (config_.offscreen) {
+            shapeOverride_ = true;
+            resizeSurface(e.width, e.height);
+        }
         if (view_ && e.width > 0 && e.height > 0) view_->setFrameSize(float(e.width), float(e.height));
-        if (config_.offscreen) shapeOverride_ = true;
         break;
     case InputEvent::Kind::Background:
         enterBackground();

@@ -199,6 +199,12 @@ class Platform {
     bool isFullscreen() const { return fullscreen_.isFullscreen(); }
     /// Window mode: asks SDL for a new window size; the resize event follows.
     void resizeWindow(int width, int height);
+    /// A new frame shape in pixels: the window is asked for it (what the window manager gives
+    /// counts), or offscreen the surface takes it at once, as a window's resize would.
+    void resizeFrame(int width, int height);
+    /// Offscreen surfaces: the longest side and the longest side over the shortest a shape may
+    /// have (as for --size); a larger shape leaves the surface as it is.
+    static constexpr int kMaxSurfaceSide = 16384, kMaxSurfaceAspect = 4;
     /// Window mode: a modal yes / no question over the window. Offscreen: false, nothing asked.
     bool askYesNo(const std::string& title, const std::string& question);
     /// Window coordinates to frame pixels (greater than one on high-DPI screens).
@@ -242,6 +248,7 @@ class Platform {
     void stepDone();
     void dispatchInput(const InputEvent& e);
     void syncFrameSize();
+    void resizeSurface(int width, int height);
     void enterBackground();
     void enterForeground();
     void pace(double frameStart, bool presented);
