@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Events.h"
 #include "engine/GLView.h"
 #include "engine/testing/Harness.h"
 
@@ -129,4 +131,50 @@ TEST(GLView, ADesignWiderThanThreeByFourKeepsItsOwnShapeAsTheLimit) {
     EXPECT_EQ(Director::getInstance()->getVisibleSize(), Size(96, 48));
     view->setFrameSize(192, 48);
     EXPECT_EQ(view->getGameArea(), Rect(48, 0, 96, 48));
+}
+
+// Scenes lay themselves out again on the director's shape notice: one a frame, only when the
+// visible area or the frame has changed since the frame before, never for the shape they were
+// built on.
+TEST(GLView, TheDirectorTellsOfEachNewShapeOnceInTheFrameAfterIt) {
+    engine::testing::HarnessOptions o;
+    o.frameSize = Size(540, 960);
+    engine::testing::Harness h(o);
+    std::vector<ScreenShape> notices;
+    Director* d = Director::getInstance();
+    d->getEventDispatcher()->addCustomEventListener(kScreenShapeEvent, [&](EventCustom* e) {
+        notices.push_back(*static_cast<const ScreenShape*>(e->getUserData()));
+    });
+    h.step(); // the shape the scene was built on: no notice
+    EXPECT_TRUE(notices.empty());
+    GLView* view = d->getOpenGLView();
+    struct Change {
+        const char* why;
+        std::vector<Size> framesBeforeTheStep; // frame sizes set, in order, before one step
+        bool noticed;
+        Size visible; // what the notice says
+    };
+    const Change changes[] = {
+        {"turned to landscape", {{960, 540}}, true, {640, 853.333f}},
+        {"the same shape again", {{960, 540}}, false, {}},
+        {"full HD: the same visible area, a new frame", {{1920, 1080}}, true, {640, 853.333f}},
+        {"two resizes in one frame: one notice, of the last", {{390, 844}, {540, 960}}, true, {639, 1136}},
+        {"resized and back within a frame: nothing changed", {{800, 600}, {540, 960}}, false, {}},
+        {"a tall phone", {{390, 844}}, true, {524.93f, 1136}},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.why);
+        notices.clear();
+        for (const Size& f : c.framesBeforeTheStep)
+            view->setFrameSize(f.width, f.height);
+        h.step();
+        ASSERT_EQ(notices.size(), c.noticed ? 1u : 0u);
+        if (!c.noticed) continue;
+        EXPECT_NEAR(notices[0].visibleSize.width, c.visible.width, 0.01f);
+        EXPECT_NEAR(notices[0].visibleSize.height, c.visible.height, 0.01f);
+        EXPECT_EQ(notices[0].visibleOrigin, d->getVisibleOrigin());
+        EXPECT_EQ(notices[0].frameSize, c.framesBeforeTheStep.back());
+        h.step();
+        EXPECT_EQ(notices.size(), 1u) << "one notice, not one every frame";
+    }
 }

@@ -369,6 +369,11 @@ TEST_F(PlatformTest, BadScriptLinesStopWithStatusTwoAndTheirLine) {
          "s:1: drag takes X1 Y1 X2 Y2 and optionally the seconds it lasts, 0 to 86400", false},
         {"drag 1 2 3 4 -0.5\n", 2, "s:1: drag takes", false},
         {"drag 1 2 3 4 0.05\nwait 0\n", 0, "", false},
+        {"resize 64\n", 2, "s:1: resize takes a width and a height in whole pixels (1 to 16384)", false},
+        {"resize 0 64\n", 2, "s:1: resize takes", false},
+        {"resize 64.5 64\n", 2, "s:1: resize takes", false},
+        {"resize 16385 64\n", 2, "s:1: resize takes", false},
+        {"resize 96 64\nwait 0\n", 0, "", false},
         {"# a comment\n   \nwait 0.05 # and another\n", 0, "", false},
         {"quit\nfly\n", 0, "", true}, // nothing after quit is read
     };

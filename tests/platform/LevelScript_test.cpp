@@ -131,3 +131,34 @@ TEST_F(LevelScriptTest, CellCommandsNeedALevel) {
     EXPECT_TRUE(s["windows"].empty());
     EXPECT_FALSE(s.contains("board"));
 }
+
+// Failed before (there was no resize): a script changes the frame's shape as a resized window or
+// F11 would. Offscreen the surface takes the new size at once, the level lays itself out for it
+// in the next frame, and the cell commands follow the board to its new place.
+TEST_F(LevelScriptTest, ResizeGivesTheSurfaceANewShapeAndTheLevelFollows) {
+    showLevel(1);
+    const std::string before = tmp + "before.json", after = tmp + "after.json";
+    ASSERT_EQ(run("waitfor btPause 1\n"
+                  "wait 2.5\n"
+                  "resize 960 540\n"
+                  "wait 0.1\n"
+                  "state " +
+                  before +
+                  "\n"
+                  "dragcell 30 right\n"
+                  "wait 1\n"
+                  "state " +
+                  after + "\n"),
+              0);
+    capture();
+    EXPECT_EQ(frameW, 960);
+    EXPECT_EQ(frameH, 540);
+    int w = 0, h = 0;
+    platform->frameShape(w, h);
+    EXPECT_EQ(w, 960);
+    EXPECT_EQ(h, 540);
+    // The guide's one swap, found on the moved board, is made and charged.
+    const nlohmann::json a = readState(before), b = readState(after);
+    ASSERT_TRUE(a.contains("board") && b.contains("board"));
+    EXPECT_EQ(b["board"]["limitValue"].get<int>(), a["board"]["limitValue"].get<int>() - 1);
+}

@@ -63,15 +63,20 @@ class ReplayTest : public ::testing::Test {
     fs::path dir;
 };
 
-// Through the title to the map, a drag, a tap and the back key, with a player record of the
-// test's own; then the state at the end.
+// Through the title to the map, a drag, the screen turned to landscape and back (the map lays
+// itself out again each time), a tap and the back key, with a player record of the test's own;
+// then the state at the end.
 const char* kSession = "wait 4\n"
                        "tap 320 205\n"
                        "wait 2\n"
                        "drag 320 300 320 600 0.3\n"
                        "wait 1\n"
+                       "resize 960 540\n"
+                       "wait 0.5\n"
                        "tap 320 500\n"
                        "wait 1\n"
+                       "resize 320 568\n"
+                       "wait 0.5\n"
                        "key back\n"
                        "wait 1\n";
 
@@ -92,6 +97,7 @@ TEST_F(ReplayTest, ARecordedSessionPlaysBackToTheSameStateAndAnEditedOneSaysWher
     EXPECT_NE(text.find("\nfile user.xml "), std::string::npos) << "the starting record is in it";
     EXPECT_NE(text.find(" touch-down 0 "), std::string::npos);
     EXPECT_NE(text.find(" key-down 6\n"), std::string::npos);
+    EXPECT_NE(text.find(" shape 960 540\n"), std::string::npos);
     EXPECT_NE(text.find(" check scene="), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 4), "end\n");
 

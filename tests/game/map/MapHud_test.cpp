@@ -188,3 +188,62 @@ TEST_F(MapHudTest, TheThreeCountersSitSideBySideInsideTheVisibleWidth) {
         }
     }
 }
+
+namespace {
+
+// The world rectangle of a widget's own content.
+engine::Rect worldBox(engine::ui::Widget* w) {
+    const engine::Vec2 a = w->convertToWorldSpace(engine::Vec2::ZERO);
+    const engine::Vec2 b =
+        w->convertToWorldSpace(engine::Vec2(w->getContentSize().width, w->getContentSize().height));
+    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+} // namespace
+
+// Failed before: after F11, leaving full screen or turning a phone the HUD kept the old shape's
+// places, cut off or far from the edges. Each shape, reached from the one before with the store
+// open, puts every HUD piece where a map built on that shape puts it, inside the visible area.
+TEST_F(MapHudTest, EachNewShapePutsTheHudWhereAMapBuiltOnItPutsIt) {
+    struct Shape {
+        const char* name;
+        float width, height;
+    };
+    const Shape shapes[] = {
+        {"960x540", 960, 540}, {"1920x1080", 1920, 1080}, {"390x844", 390, 844}, {"540x960", 540, 960}};
+    const char* hud[] = {"btHeart", "tili", "btGold", "btBadge", "btGlobalView", "btSetting"};
+    engine::Director* d = engine::Director::getInstance();
+    d->getOpenGLView()->setFrameSize(540, 960);
+    MainView* map = showMap();
+    ASSERT_NE(map, nullptr);
+    PublicPopWin::showStoreWin();
+    h.advance(1.0);
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        d->getOpenGLView()->setFrameSize(shape.width, shape.height);
+        h.step();
+        MainView* fresh = MainView::create(); // laid out on this shape from the start
+        ASSERT_NE(fresh, nullptr);
+        fresh->retain();
+        const engine::Rect v(d->getVisibleOrigin(), d->getVisibleSize());
+        for (const char* name : hud) {
+            SCOPED_TRACE(name);
+            const engine::Rect box = worldBox(map->getWidgetByName(name));
+            const engine::Rect want = worldBox(fresh->getWidgetByName(name));
+            EXPECT_NEAR(box.getMinX(), want.getMinX(), 0.01f);
+            EXPECT_NEAR(box.getMinY(), want.getMinY(), 0.01f);
+            EXPECT_NEAR(box.size.width, want.size.width, 0.01f);
+            EXPECT_GE(box.getMinX(), v.getMinX() - 0.5f);
+            EXPECT_LE(box.getMaxX(), v.getMaxX() + 0.5f);
+            EXPECT_GE(box.getMinY(), v.getMinY() - 0.5f);
+            EXPECT_LE(box.getMaxY(), v.getMaxY() + 0.5f);
+        }
+        fresh->release();
+        auto* store = dynamic_cast<BaseUI*>(PublicPopWin::openWin);
+        ASSERT_NE(store, nullptr);
+        const engine::Rect frame = worldBox(store->getPanel());
+        EXPECT_NEAR(frame.getMidX(), v.getMidX(), 0.5f) << "the store centred on the new shape";
+        EXPECT_GE(frame.getMinY(), v.getMinY());
+        EXPECT_LE(frame.getMaxY(), v.getMaxY());
+    }
+}

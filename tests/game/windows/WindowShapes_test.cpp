@@ -94,4 +94,40 @@ TEST_F(WindowShapesTest, EveryWindowRestsWholeAndCentredOnEveryShape) {
     }
 }
 
+// Failed before: a window open when the screen changes shape (F11, a phone turned) kept the old
+// shape's size and place, cut off or off centre. Each window, opened on the default window and
+// taken through every shape, rests where it rests when opened on that shape.
+TEST_F(WindowShapesTest, AnOpenWindowRestsOnANewShapeWhereItRestsWhenOpenedOnIt) {
+    for (const Opener& w : kWindows) {
+        setShape(kShapes[0]);
+        h.step();
+        openAndSettle(w.open);
+        h.advance(1.0);
+        for (const Shape& shape : kShapes) {
+            SCOPED_TRACE(std::string(w.layout) + " taken to " + shape.name);
+            setShape(shape);
+            h.step(); // the frame that notices the new shape
+            BaseUI* ui = window(w.layout);
+            ASSERT_NE(ui, nullptr);
+            const engine::Rect moved = worldRect(ui->getPanel(), ui->getPanelExtent());
+            // The same window opened on this shape.
+            for (BaseUI* open : windows())
+                open->removeFromParent();
+            PublicPopWin::openWin = nullptr;
+            openAndSettle(w.open);
+            h.advance(1.0);
+            BaseUI* fresh = window(w.layout);
+            ASSERT_NE(fresh, nullptr);
+            const engine::Rect want = worldRect(fresh->getPanel(), fresh->getPanelExtent());
+            EXPECT_NEAR(moved.getMinX(), want.getMinX(), 0.5f);
+            EXPECT_NEAR(moved.getMinY(), want.getMinY(), 0.5f);
+            EXPECT_NEAR(moved.size.width, want.size.width, 0.5f);
+            EXPECT_NEAR(moved.size.height, want.size.height, 0.5f);
+        }
+        for (BaseUI* open : windows())
+            open->removeFromParent();
+        PublicPopWin::openWin = nullptr;
+    }
+}
+
 } // namespace
