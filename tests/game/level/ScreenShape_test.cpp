@@ -70,10 +70,11 @@ class LevelShapeTest : public LevelTest {
     engine::Rect cells() const {
         float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
         for (int i = 0; i < MapBoard::kGridCount; ++i) {
-            if (!board()->grids[i]->isExist) continue;
+            if (!board()->getGridByPos(i)->isExist) continue;
             const float half = MapGrid::kSize / 2;
             for (const engine::Vec2& c : {engine::Vec2(-half, -half), engine::Vec2(half, half)}) {
-                const engine::Vec2 p = board()->gridLayer->convertToWorldSpace(MapGrid::positionOf(i) + c);
+                const engine::Vec2 p =
+                    board()->getGridLayer()->convertToWorldSpace(MapGrid::positionOf(i) + c);
                 x0 = std::min(x0, p.x);
                 y0 = std::min(y0, p.y);
                 x1 = std::max(x1, p.x);
