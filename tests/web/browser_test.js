@@ -362,16 +362,19 @@ const CASES = [
               'the downloaded level file is what merryden-level compiles from the downloaded source');
         await sameAsSim('the edited level', again);
       }
-      // Two colours only: the check fails, and Save downloads nothing.
-      for (const n of [5, 4, 3]) await tapText(n + ' colours', -60);
+      // A portal from row 1 column 0 into the hole at row 3 column 0: the check fails, and Save
+      // downloads nothing.
+      await tapText('portal');
+      await tap(40, 815);
+      await tap(40, 675);
       await until('the bot to wait for a sound level', () => c.page.evaluate(() =>
         Module._md_text_centre(Module.allocateUTF8('The bot waits for a level that passes the check.'), 0) >= 0), 5);
-      check(true, 'two colours fail the check: the bot waits');
+      check(true, 'a portal into a hole fails the check: the bot waits');
       await tapText('Save');
       await sleep(1500);
       check(downloads.length === 0, 'a level that fails the check downloads nothing (' + downloads.length + ')');
       // Undone, the level plays in the level scene.
-      for (let i = 0; i < 3; i++) await tapText('Undo');
+      await tapText('Undo');
       check((await c.tab.state()).editor, 'the state says the editor is up');
       await tapText('Play');
       await c.tab.waitScene('level');
