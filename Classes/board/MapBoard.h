@@ -149,11 +149,11 @@ class MapBoard : public engine::Layer {
     bool isOpLocked() const { return opLockCnt != 0; }
     void pauseLoop(float dt = 0);
     void resumeLoop(float dt = 0);
+    /// The loop lock is held: the tick and the seconds countdown wait.
     bool isLoopLocked() const { return loopLockCnt != 0; }
     /// Stops (true) or lets run (false) the seconds countdown alone; the new-player guide holds
     /// it while a step waits for the player, so teaching costs no time.
     void setClockHeld(bool held) { clockHeld = held; }
-    bool isClockHeld() const { return clockHeld; }
     void resetNochangeCnt(float dt = 0);
 
     // --- obstacles ------------------------------------------------------------------------------
@@ -168,10 +168,6 @@ class MapBoard : public engine::Layer {
     void shuffle(bool withTip);
     void doShuffle();
     void onShuffleClearDone();
-    void removeHint();
-    bool acceptsTap(const MapGrid* g) const;
-    /// The tap on g once accepted; true when it picked g's piece (a drag may follow).
-    bool pressGrid(MapGrid* g);
 
     // --- props ------------------------------------------------------------------------------
     bool initUseProps();
@@ -232,8 +228,6 @@ class MapBoard : public engine::Layer {
     void showGameOver(GameStatus status);
     void showGameFailed();
     void showGameDone();
-    /// Ends the level once and tells the host its result (nobody without a host).
-    void endLevel(bool goalReached);
     void showDoneBanner();
     void clearAllBuffedItem();
     void showBonusTime();
@@ -245,16 +239,6 @@ class MapBoard : public engine::Layer {
     engine::Node* createColorItemSprite();
     /// The spider walking from one cell to another for 0.1 s (null when it is not drawn).
     engine::Node* createSpiderWalk(MapGrid* from, MapGrid* to);
-    /// A node for an effect: the image when drawing is on and it exists, else an empty node, so
-    /// the effect's timing runs either way.
-    engine::Node* createEffectNode(const std::string& image);
-    /// The two wheels of the board-wide effect (2.5 s, drawing only).
-    void showPairWheels();
-    /// The hit animation where an arrow or beam arrived (drawing only).
-    void showArrowHit(const engine::Vec2& at);
-    /// Clips the pieces and the line beams to the board's cells (new pieces wait above the top
-    /// cells, beams run on past the last): one rectangle per run of cells down a column.
-    void clipToCells();
 
     // --- for tools and tests ----------------------------------------------------------------------
     /// At rest: no chain end is pending, no lock is held, no prop's arrow or beam is still flying
@@ -340,6 +324,22 @@ class MapBoard : public engine::Layer {
   private:
     static MapBoard* _instance;
 
+    void removeHint();
+    bool acceptsTap(const MapGrid* g) const;
+    /// The tap on g once accepted; true when it picked g's piece (a drag may follow).
+    bool pressGrid(MapGrid* g);
+    /// Ends the level once and tells the host its result (nobody without a host).
+    void endLevel(bool goalReached);
+    /// A node for an effect: the image when drawing is on and it exists, else an empty node, so
+    /// the effect's timing runs either way.
+    engine::Node* createEffectNode(const std::string& image);
+    /// The two wheels of the board-wide effect (2.5 s, drawing only).
+    void showPairWheels();
+    /// The hit animation where an arrow or beam arrived (drawing only).
+    void showArrowHit(const engine::Vec2& at);
+    /// Clips the pieces and the line beams to the board's cells (new pieces wait above the top
+    /// cells, beams run on past the last): one rectangle per run of cells down a column.
+    void clipToCells();
     void addTouchListeners();
     bool fillAndFall();
     void fireLine(MapGrid* from, MoveDirection d);

@@ -72,7 +72,7 @@ void MapBoard::addLimitValueAndUpdate(int n) {
 }
 
 void MapBoard::countdown(float) {
-    if (loopLockCnt != 0 || clockHeld || limitValue <= 0) return;
+    if (isLoopLocked() || clockHeld || limitValue <= 0) return;
     subLimitValue();
     if (limitValue == 0) {
         // The next rest ends the level even when the player is idle.

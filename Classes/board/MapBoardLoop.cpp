@@ -40,7 +40,7 @@ bool MapBoard::fillAndFall() {
 }
 
 void MapBoard::loop(float) {
-    if (loopLockCnt != 0) return;
+    if (isLoopLocked()) return;
     ++tickCnt;
     engine::RefPtr<MapBoard> keep(this);
     if (!endShown && getGameStatus() != GameStatusPlaying && ++endTickCnt > kMaxEndTicks) {

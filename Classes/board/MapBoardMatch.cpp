@@ -265,13 +265,10 @@ bool MapBoard::findNextMove() {
         }
     };
     auto cellOf = [](int p) { return int(kPadTables.cell[p]); };
-    // A mover at padded position p of kind k completes the line (pair a, b).
+    // A mover at padded position p of kind k completes the line (pair a, b); checkMove takes it.
     auto mover = [&](int a, int b, int p, int k) {
         if (!pm[p] || pk[p] != k) return false;
-        nextMove[0] = cellOf(a);
-        nextMove[1] = cellOf(b);
-        nextMove[2] = cellOf(p);
-        return true;
+        return checkMove(cellOf(a), cellOf(b), grids[cellOf(p)], k);
     };
     for (int row = 0; row < 9; ++row) {
         classifyRowsTo(row + 3);

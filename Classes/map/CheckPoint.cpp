@@ -39,7 +39,6 @@ CheckPoint* CheckPoint::create(int id, int stars, const std::string& normal, con
 bool CheckPoint::setUp(int id, int stars, const std::string& normal, const std::string& pressed,
                        const std::string& disabled, TextureResType type) {
     if (!Layout::init()) return false;
-    levelId = id;
     resType = type;
     setTouchEnabled(false);
     setContentSize(engine::Size(kWidth, kHeight));

@@ -54,11 +54,9 @@ class CheckPoint : public engine::ui::Layout {
     void shiningCall(engine::Node* pop, int star, bool firstPass);
     void SmashEgg();
 
-    int getLevelId() const { return levelId; }
     bool isLocked() const { return locked; }
     engine::ui::Button* getEggButton() const { return eggButton; }
     engine::Sprite* getStar(int i) const;
-    engine::ui::TextAtlas* getNumberLabel() const { return numberLabel; }
     engine::Sprite* getEggEffect() const { return eggEffect; }
     /// The egg look's image name ("egg_pass.png", "egg_now.png", ...).
     const std::string& getEggImage() const { return eggImage; }
@@ -77,7 +75,6 @@ class CheckPoint : public engine::ui::Layout {
     engine::ui::TextAtlas* numberLabel = nullptr;
     engine::Sprite* eggEffect = nullptr;
     bool locked = false;
-    int levelId = 0;
     std::string eggImage;
     TextureResType resType = TextureResType::PLIST;
 };

@@ -31,7 +31,6 @@ class ConfirmPopWin_1 : public BaseUI {
 
     void btConfirmCallBack() override;
     void btBackCallBack() override;
-    ConfirmKind getKind() const { return kind_; }
 
   private:
     void giveAnswer(bool yes);

@@ -59,7 +59,6 @@ SettingPopWin* SettingPopWin::create(WinOriginType origin, const std::function<v
 
 bool SettingPopWin::init(WinOriginType origin, const std::function<void()>& onDone) {
     if (!BaseUI::init()) return false;
-    origin_ = origin;
     setOnDone(onDone);
     initWidget(kLayout, 2);
     openPop(true);

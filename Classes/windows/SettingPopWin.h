@@ -27,7 +27,6 @@ class SettingPopWin : public BaseUI {
     bool init(WinOriginType origin, const std::function<void()>& onDone);
 
     void btBackCallBack() override;
-    WinOriginType getOrigin() const { return origin_; }
 
   private:
     void showKnobs();
@@ -39,6 +38,4 @@ class SettingPopWin : public BaseUI {
     void leaveFor(float rise, void (*next)());
     /// Again and quit (level form): confirm feedback, then the confirm window.
     void onLevelButton(engine::Ref* sender, TouchEventType type, ConfirmKind kind);
-
-    WinOriginType origin_ = WOT_MAIN;
 };

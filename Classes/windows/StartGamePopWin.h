@@ -29,8 +29,6 @@ class StartGamePopWin : public BaseUI {
     /// Why level `mapId` cannot be started ("" when it can): a missing or short file, or a
     /// layout the level check finds unplayable. Names the file.
     static std::string levelProblem(int mapId);
-    /// The problem shown in the window, "" for a playable level.
-    const std::string& getProblem() const { return problem_; }
 
   private:
     void onHelp(engine::Ref* sender, TouchEventType type);
