@@ -279,7 +279,8 @@ int editorLevel() {
     const long n = std::strtol(v.c_str(), &end, 10);
     if (end && *end == 0 && n >= 1 && n <= 999) return int(n);
     engine::log("merryden: [?editor=%s] not a level number (1-999 or new): a new level instead", v.c_str());
-    md_notice(("\"" + v + "\" is not a level number (1 to 999, or new): the editor opened a new level.").c_str());
+    md_notice(
+        ("\"" + v + "\" is not a level number (1 to 999, or new): the editor opened a new level.").c_str());
     return 0;
 }
 
@@ -452,9 +453,10 @@ EMSCRIPTEN_KEEPALIVE const char* md_editor_bot() {
     static std::string text;
     nlohmann::ordered_json j;
     j["games"] = g_editorBot ? g_editorBot->games() : 0;
-    const std::string figures = g_editorBot ? g_editorBot->json() : "";
-    j["figures"] = figures.empty() ? nlohmann::ordered_json(nullptr)
-                                   : nlohmann::ordered_json::parse(figures, nullptr, false);
+    // No figures yet, or none for a level its games found unplayable: null.
+    nlohmann::ordered_json figures =
+        nlohmann::ordered_json::parse(g_editorBot ? g_editorBot->json() : "", nullptr, false);
+    j["figures"] = figures.is_discarded() ? nlohmann::ordered_json(nullptr) : figures;
     text = j.dump();
     return text.c_str();
 }
