@@ -1,10 +1,11 @@
 // A world-map frame while the map scrolls (tiles, level nodes, animals, marker and HUD) on SDL's
-// software renderer at 640 x 1136, beside one full-screen texture copy measured the same way in
-// the same run. After one pass over the whole map no image may be loaded or uploaded while
-// scrolling: the counters textures_loaded and textures_uploaded report what the timed frames
-// added (both should be 0).
+// software renderer at 640 x 1136, and the map at rest, beside one full-screen texture copy
+// (drawn whole every frame) measured the same way in the same run; frames draw only what changed. After one
+// pass over the whole map no image may be loaded or uploaded while scrolling: the counters textures_loaded
+// and textures_uploaded report what the timed frames added (both should be 0).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -26,8 +27,10 @@ using bench::BenchApp;
 namespace {
 
 // Runs `scene` offscreen; `frame(i)` is called before each step (i counts from 0).
+// `whole` draws every frame whole (the yardstick: a copy that changes nothing would otherwise
+// cost nothing).
 void run(benchmark::State& state, std::function<Scene*()> scene, std::function<void(int)> warmUp,
-         std::function<void(int)> frame) {
+         std::function<void(int)> frame, bool whole = false) {
     std::string dir = (std::filesystem::temp_directory_path() / "merryden-bench-XXXXXX").string();
     if (!mkdtemp(dir.data())) {
         state.SkipWithError("no temporary folder");
@@ -53,6 +56,7 @@ void run(benchmark::State& state, std::function<Scene*()> scene, std::function<v
         platform.advance(0.5);
         if (warmUp) warmUp(0);
         auto* r = platform.renderer();
+        r->setDamageTracking(!whole);
         for (int i = 0; warmUp && i < 600; ++i) { // the first pass over the map
             warmUp(i);
             platform.stepFrame();
@@ -60,10 +64,14 @@ void run(benchmark::State& state, std::function<Scene*()> scene, std::function<v
         const size_t loaded = TextureCache::getInstance()->getTextureCount();
         const int uploaded = r->textureUploadCount();
         int i = 0;
+        double damaged = 0;
         for (auto _ : state) {
             if (frame) frame(i++);
             platform.stepFrame();
+            damaged += double(r->damagedPixels());
         }
+        state.counters["damaged"] =
+            damaged / double(std::max<int64_t>(1, state.iterations())) / (640.0 * 1136);
         state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
         state.counters["textures_loaded"] = double(TextureCache::getInstance()->getTextureCount() - loaded);
         state.counters["textures_uploaded"] = double(r->textureUploadCount() - uploaded);
@@ -103,13 +111,19 @@ void BM_MapScrollFrameSoftware(benchmark::State& state) {
         state, halfWayMap, [](int i) { scrollFrame(i * 11); }, scrollFrame);
 }
 
+void BM_MapAtRestSoftware(benchmark::State& state) {
+    run(
+        state, halfWayMap, [](int i) { scrollFrame(i * 11); }, nullptr);
+}
+
 void BM_FullScreenCopySoftware(benchmark::State& state) {
-    run(state, bench::fullScreenCopyScene, nullptr, nullptr);
+    run(state, bench::fullScreenCopyScene, nullptr, nullptr, true);
 }
 
 } // namespace
 
 BENCHMARK(BM_FullScreenCopySoftware)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MapScrollFrameSoftware)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MapAtRestSoftware)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -175,3 +175,60 @@ TEST_F(BoardCacheTest, PlayUploadsNothingAndRedrawsTheCellsOnlyWhenAShellChanges
         }
     }
 }
+
+// Frames draw only what changed since the last: through a scoring swap (the clear, the falls,
+// the refill, a score flight, the HUD counting) every frame kept equals the same frame drawn
+// whole, and a board at rest draws (next to) nothing again. One case a test, so they run side by
+// side.
+struct DamageCase {
+    int level;
+    int firstSwap; // where the swaps tried from there on find one that scores soon
+    int w, h;
+    bool stillAtRest; // nothing on the board moves at rest
+    const char* what;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.what << " (level " << c.level << ", " << c.w << " x " << c.h << ")";
+}
+
+class BoardDamageTest : public BoardCacheTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(BoardDamageTest, EveryFrameOfPlayDrawnFromItsDamageEqualsTheFrameDrawnWhole) {
+    const DamageCase& c = GetParam();
+    showLevel(c.level, c.w, c.h);
+    platform->advance(4.0); // the target window has gone and play has started
+    ASSERT_NE(view, nullptr);
+    sdl::SdlRenderer* r = platform->renderer();
+    ASSERT_TRUE(r->isDamageTracking());
+    std::vector<uint8_t> kept, whole;
+    int w = 0, h = 0, frames = 0, wrong = 0;
+    const bool played = play(c.firstSwap, 1, [&] {
+        ASSERT_TRUE(r->readFrame(kept, w, h, false));
+        ASSERT_TRUE(r->readFrame(whole, w, h, true));
+        const int n = kept == whole ? 0 : differing(kept, whole, 0);
+        if (n != 0 && wrong++ < 3) ADD_FAILURE() << "frame " << frames << ": " << n << " pixels differ";
+        ++frames;
+    });
+    ASSERT_TRUE(played);
+    EXPECT_EQ(wrong, 0) << "of " << frames << " frames";
+    if (!c.stillAtRest) return;
+    platform->advance(1.0);
+    long rest = 0;
+    for (int i = 0; i < 30; ++i) {
+        platform->stepFrame();
+        rest += r->damagedPixels();
+    }
+    EXPECT_LT(double(rest) / 30, 0.02 * w * h) << "a frame at rest draws next to nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BoardDamageTest,
+                         ::testing::Values(DamageCase{8, 29, 640, 1136, true, "shells, one pixel a point"},
+                                           DamageCase{8, 29, 540, 960, true, "scaled to the default window"},
+                                           DamageCase{16, 56, 540, 960, false, "portals"},
+                                           DamageCase{27, 64, 720, 960, false,
+                                                      "a road, on a 3:4 screen with bands"}),
+                         [](const ::testing::TestParamInfo<DamageCase>& info) {
+                             return "level" + std::to_string(info.param.level) + "_" +
+                                    std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/GLView.h"
 #include "engine/Log.h"
@@ -19,7 +20,40 @@ struct SdlRenderer::TextureHandle {
     SDL_Texture* texture = nullptr;
     SdlRenderer* owner = nullptr;
     bool opaque = false; // every texel has full alpha
+    uint64_t serial = 0; // this upload's number (never reused, unlike the address)
 };
+
+namespace {
+
+// A running hash of the bytes that decide a unit's pixels.
+struct Hasher {
+    uint64_t h = 0x9e3779b97f4a7c15ull;
+    void add(uint64_t v) {
+        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        h *= 0xff51afd7ed558ccdull;
+    }
+    void add(const void* data, size_t size) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            add(w);
+        }
+        uint64_t rest = 0;
+        std::memcpy(&rest, p + i, size - i);
+        add(rest ^ size);
+    }
+};
+
+void mixInto(uint64_t& hash, uint64_t v) {
+    Hasher h;
+    h.h = hash;
+    h.add(v);
+    hash = h.h;
+}
+
+} // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -32,6 +66,10 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     }
     SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
     offsetY_ = float(outH_);
+    // SDL's software renderer draws into a surface of its own (or the window's), which keeps its
+    // pixels from one frame to the next; a GPU's back buffer does not.
+    SDL_RendererInfo info;
+    outputKeeps_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -43,8 +81,10 @@ SdlRenderer::~SdlRenderer() {
     dropCaches();
     for (SDL_Texture* t : layerPool_)
         SDL_DestroyTexture(t);
-    for (SDL_Texture* t : {scratch_, stage_, eraser_})
+    for (SDL_Texture* t : {scratch_, stage_, eraser_, kept_, readTarget_})
         if (t) SDL_DestroyTexture(t);
+    for (SDL_Texture* t : doomed_)
+        SDL_DestroyTexture(t);
     for (SDL_Texture* t : blur_)
         if (t) SDL_DestroyTexture(t);
 }
@@ -59,15 +99,21 @@ void SdlRenderer::freeHandle(void* p) {
 void SdlRenderer::forget(TextureHandle* handle) {
     if (batchTexture_ == handle->texture) flush();
     handles_.erase(handle);
+    if (recording_ && handle->texture) { // this frame's recorded draws may still use it
+        doomed_.push_back(handle->texture);
+        handle->texture = nullptr;
+    }
 }
 
-SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool* opaque) {
+SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool* opaque, uint64_t* serial) {
     auto* h = static_cast<TextureHandle*>(texture->getPlatformHandle());
     if (h && h->owner == this) {
         if (opaque) *opaque = h->opaque;
+        if (serial) *serial = h->serial;
         return h->texture;
     }
     if (opaque) *opaque = false;
+    if (serial) *serial = nextSerial_;
     // First use here (or the texture was made by a renderer that has gone): upload it now.
     const int w = texture->getPixelsWide(), hgt = texture->getPixelsHigh();
     // ARGB8888 is what every SDL renderer, the software one included, blends fastest.
@@ -77,7 +123,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool* opaque) {
         // Keep a handle without a texture so that the failure is logged once per image.
         log("Renderer: [%s] cannot make a %d x %d texture: %s", texture->getKey().c_str(), w, hgt,
             SDL_GetError());
-        auto* nh = new TextureHandle{nullptr, this};
+        auto* nh = new TextureHandle{nullptr, this, false, nextSerial_++};
         handles_.insert(nh);
         texture->setPlatformHandle(nh, &SdlRenderer::freeHandle);
         return nullptr;
@@ -100,7 +146,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool* opaque) {
     if (opaque) *opaque = allOpaque;
     // The texture holds the picture now; a large image's own copy is freed (read again if needed).
     texture->releasePixels();
-    auto* nh = new TextureHandle{t, this, allOpaque};
+    auto* nh = new TextureHandle{t, this, allOpaque, nextSerial_++};
     handles_.insert(nh);
     texture->setPlatformHandle(nh, &SdlRenderer::freeHandle); // frees the old handle, if any
     return t;
@@ -126,11 +172,28 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     drawCalls_ = 0;
     clear_ = clear;
     capturing_ = nullptr;
+    recording_ = false;
+    groupDepth_ = 0;
+    ops_.clear();
+    recVertices_.clear();
+    recIndices_.clear();
+    units_.clear();
     ++frame_;
     for (auto it = caches_.begin(); it != caches_.end();) { // caches no longer drawn
         if (frame_ - it->second.lastFrame > kCacheKeepFrames) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = caches_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = sized_.begin(); it != sized_.end();) { // pictures no longer drawn at that size
+        if (frame_ - it->second.lastFrame > kCacheKeepFrames) {
+            if (it->second.texture) {
+                SDL_DestroyTexture(it->second.texture);
+                sizedPixels_ -= long(it->first.dw) * it->first.dh;
+            }
+            it = sized_.erase(it);
         } else {
             ++it;
         }
@@ -162,7 +225,25 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
         if (!stage_) stage_ = makeTarget();
         staged_ = stage_ != nullptr; // without a stage the bands stay plain
     }
+    if (damageTracking_ && !staged_ && !outputKeeps_ && !kept_) {
+        kept_ = makeTarget();
+        frameValid_ = false;
+    }
+    // Without a picture to keep the frame in, it is drawn whole onto the output.
+    recording_ = damageTracking_ && (staged_ || outputKeeps_ || kept_);
     SDL_SetRenderTarget(renderer_, frameTarget());
+    if (recording_) {
+        // Anything that moves every pixel makes the kept frame useless: it is drawn whole.
+        Hasher key;
+        const float mapping[6] = {float(outW_), float(outH_), scaleX_, scaleY_, offsetX_, offsetY_};
+        key.add(mapping, sizeof mapping);
+        key.add(&gameArea_, sizeof gameArea_);
+        key.add(uint64_t(staged_) | uint64_t(opaqueUnblended_) << 1);
+        key.add(&clear, sizeof clear);
+        if (key.h != frameKey_) frameValid_ = false;
+        frameKey_ = key.h;
+        return; // drawn at endFrame
+    }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(renderer_);
@@ -170,12 +251,46 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
 }
 
 SDL_Texture* SdlRenderer::frameTarget() {
-    return staged_ ? stage_ : nullptr;
+    if (wholeTarget_) return wholeTarget_;
+    if (staged_) return stage_;
+    return damageTracking_ && !outputKeeps_ ? kept_ : nullptr;
+}
+
+void SdlRenderer::setDamageTracking(bool on) {
+    damageTracking_ = on;
+    frameValid_ = false;
+    lastUnits_.clear();
+    if (!on && kept_) {
+        SDL_DestroyTexture(kept_);
+        kept_ = nullptr;
+    }
 }
 
 void SdlRenderer::endFrame() {
     flush();
-    if (!staged_) return;
+    if (recording_) {
+        while (groupDepth_ > 0) // an inverted clip left open: closed here, as beginFrame reports
+            popInvertedClip();
+        recording_ = false;
+        replayFrame();
+        for (SDL_Texture* t : doomed_)
+            SDL_DestroyTexture(t);
+        doomed_.clear();
+    } else {
+        damagedPixels_ = long(outW_) * outH_;
+        lastUnits_.clear();
+        frameValid_ = false;
+    }
+    if (!staged_) {
+        if (frameTarget()) { // the kept frame onto the output
+            SDL_SetRenderTarget(renderer_, nullptr);
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            SDL_SetTextureBlendMode(kept_, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(renderer_, kept_, nullptr, nullptr);
+            ++drawCalls_;
+        }
+        return;
+    }
     if (!layers_.empty()) return; // unbalanced inverted clips: beginFrame reports them
     drawBackdrop();
     staged_ = false;
@@ -250,6 +365,13 @@ bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height
 
 void SdlRenderer::setAdditiveBlending(bool on) {
     if (on == additive_) return;
+    if (recordingTop() && groupDepth_ > 0) {
+        Op op;
+        op.kind = Op::Additive;
+        op.flag = on;
+        ops_.push_back(op);
+        mixInto(group_.hash, on ? 0xadd1 : 0xadd0);
+    }
     flush();
     additive_ = on;
 }
@@ -346,15 +468,91 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
     if (!clips_.empty() && clips_.back().empty()) return; // SDL would treat an empty clip as none
     SDL_Texture* t = nullptr;
     bool opaque = false;
+    uint64_t serial = 0;
+    int texW = 0, texH = 0;
     if (texture) {
-        t = textureFor(texture, &opaque);
+        t = textureFor(texture, &opaque, &serial);
         if (!t) return;
+        texW = texture->getPixelsWide();
+        texH = texture->getPixelsHigh();
     }
+    Vertex sizedQuad[4];
+    if (t && sizedCopies_ && vertexCount == 4 && indexCount == 6 && !additive_) {
+        Vec2 uv[4];
+        uint64_t sizedSerial = 0;
+        if (SDL_Texture* st = sizedCopy(serial, t, texW, texH, vertices, uv, sizedSerial)) {
+            // The same quad, texel for pixel from the part made at its size.
+            for (int k = 0; k < 4; ++k)
+                sizedQuad[k] = Vertex{vertices[k].position, vertices[k].color, uv[k]};
+            vertices = sizedQuad;
+            t = st;
+            serial = sizedSerial;
+            texW = sizedW_;
+            texH = sizedH_;
+        }
+    }
+    if (!recordingTop()) {
+        drawNow(t, opaque, vertices, vertexCount, indices, indexCount);
+        return;
+    }
+    Op op;
+    op.kind = Op::Draw;
+    op.flag = opaque;
+    op.texture = t;
+    op.vertex = uint32_t(recVertices_.size());
+    op.vertexCount = uint32_t(vertexCount);
+    op.index = uint32_t(recIndices_.size());
+    op.indexCount = uint32_t(indexCount);
+    recVertices_.insert(recVertices_.end(), vertices, vertices + vertexCount);
+    recIndices_.insert(recIndices_.end(), indices, indices + indexCount);
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (int i = 0; i < vertexCount; ++i) {
+        const Vec2 p = toPixels(vertices[i].position);
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    Hasher h;
+    h.add(serial);
+    h.add(uint64_t(opaque) | uint64_t(additive_) << 1 | uint64_t(op.kind) << 8);
+    h.add(vertices, sizeof(Vertex) * size_t(vertexCount));
+    h.add(indices, sizeof(int) * size_t(indexCount));
+    if (groupDepth_ > 0) { // inside an inverted clip: part of its unit
+        ops_.push_back(op);
+        mixInto(group_.hash, h.h);
+        groupMinX_ = std::min(groupMinX_, minX);
+        groupMinY_ = std::min(groupMinY_, minY);
+        groupMaxX_ = std::max(groupMaxX_, maxX);
+        groupMaxY_ = std::max(groupMaxY_, maxY);
+        return;
+    }
+    Unit u;
+    u.op = uint32_t(ops_.size());
+    u.opCount = 1;
+    u.clip = currentClip();
+    u.additive = additive_;
+    u.bounds = boundsOf(minX, minY, maxX, maxY, u.clip);
+    if (u.bounds.empty()) return; // nothing of it shows
+    h.add(&u.clip, sizeof u.clip);
+    u.hash = h.h;
+    u.exact = !additive_ && isExactCopy(t, texW, texH, vertices, vertexCount, indices, indexCount);
+    ops_.push_back(op);
+    units_.push_back(u);
+}
+
+void SdlRenderer::drawNow(SDL_Texture* t, bool opaque, const Vertex* vertices, int vertexCount,
+                          const int* indices, int indexCount) {
+    if (!clips_.empty() && clips_.back().empty()) return;
     // Unblended only when the result is the same: an opaque picture at full opacity.
     for (int i = 0; opaque && i < vertexCount; ++i)
         opaque = vertices[i].color.a == 255;
     opaque = opaque && !additive_ && opaqueUnblended_;
-    if (t != batchTexture_ || opaque != batchOpaque_) {
+    // A draw of an odd number of triangles goes to SDL alone, so that every quad of the others
+    // starts a pair of triangles in its batch wherever the batch starts (SDL's software renderer
+    // copies a pair that forms a rectangle as one): what else is drawn beside never changes how.
+    const bool odd = (indexCount / 3) % 2 == 1;
+    if (t != batchTexture_ || opaque != batchOpaque_ || odd) {
         flush();
         batchTexture_ = t;
         batchOpaque_ = opaque;
@@ -418,6 +616,7 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
         batchIndices_.push_back(base + c);
     }
     touch(minX, minY, maxX, maxY);
+    if (odd) flush();
 }
 
 // --- clip rectangles ------------------------------------------------------------------------------
@@ -433,6 +632,15 @@ void SdlRenderer::applyClip() {
 }
 
 void SdlRenderer::pushClipRect(const Rect& worldRect) {
+    if (recordingTop() && groupDepth_ > 0) {
+        Op op;
+        op.kind = Op::PushClip;
+        op.rect = worldRect;
+        ops_.push_back(op);
+        Hasher h;
+        h.add(&worldRect, sizeof worldRect);
+        mixInto(group_.hash, h.h);
+    }
     flush();
     const Vec2 a = toPixels(worldRect.origin);
     const Vec2 b = toPixels(Vec2(worldRect.getMaxX(), worldRect.getMaxY()));
@@ -446,14 +654,20 @@ void SdlRenderer::pushClipRect(const Rect& worldRect) {
         y1 = std::min(y1, o.y + o.h);
     }
     clips_.push_back({x0, y0, x1 - x0, y1 - y0});
-    applyClip();
+    if (!recordingTop()) applyClip(); // a recorded frame keeps the clip in its units
 }
 
 void SdlRenderer::popClipRect() {
     if (clips_.empty()) return;
+    if (recordingTop() && groupDepth_ > 0) {
+        Op op;
+        op.kind = Op::PopClip;
+        ops_.push_back(op);
+        mixInto(group_.hash, 0xc11f);
+    }
     flush();
     clips_.pop_back();
-    applyClip();
+    if (!recordingTop()) applyClip();
 }
 
 // --- inverted clipping ------------------------------------------------------------------------------
@@ -481,7 +695,7 @@ void SdlRenderer::dropTargets() {
     for (SDL_Texture* t : layerPool_)
         SDL_DestroyTexture(t);
     layerPool_.clear();
-    for (SDL_Texture** t : {&scratch_, &stage_}) {
+    for (SDL_Texture** t : {&scratch_, &stage_, &kept_, &readTarget_}) {
         if (*t) SDL_DestroyTexture(*t);
         *t = nullptr;
     }
@@ -508,6 +722,27 @@ SDL_Texture* SdlRenderer::scratchTexture() {
 }
 
 void SdlRenderer::pushInvertedClip() {
+    if (recordingTop()) {
+        if (groupDepth_ == 0) { // a unit of its own, up to the matching pop
+            group_ = Unit{};
+            group_.op = uint32_t(ops_.size());
+            group_.clip = currentClip();
+            group_.additive = additive_;
+            group_.hash = 0x1a7e5;
+            mixInto(group_.hash, uint64_t(additive_));
+            Hasher h;
+            h.add(&group_.clip, sizeof group_.clip);
+            mixInto(group_.hash, h.h);
+            groupMinX_ = groupMinY_ = 1e30f;
+            groupMaxX_ = groupMaxY_ = -1e30f;
+        }
+        Op op;
+        op.kind = Op::PushLayer;
+        ops_.push_back(op);
+        mixInto(group_.hash, 0x9054);
+        ++groupDepth_;
+        return;
+    }
     flush();
     Layer l;
     l.below = layers_.empty() ? frameTarget() : layers_.back().target;
@@ -527,6 +762,20 @@ void SdlRenderer::pushInvertedClip() {
 }
 
 void SdlRenderer::punchHole(const Vec2* polygon, int count) {
+    if (recordingTop()) {
+        if (groupDepth_ == 0 || !polygon || count < 3) return;
+        Op op;
+        op.kind = Op::Punch;
+        op.vertex = uint32_t(recVertices_.size());
+        op.vertexCount = uint32_t(count);
+        for (int i = 0; i < count; ++i)
+            recVertices_.push_back(Vertex{polygon[i], Color4B(255, 255, 255, 255), Vec2(0, 0)});
+        ops_.push_back(op);
+        Hasher h;
+        h.add(polygon, sizeof(Vec2) * size_t(count));
+        mixInto(group_.hash, h.h);
+        return;
+    }
     if (layers_.empty() || !layers_.back().target || !polygon || count < 3 || !eraser_) return;
     flush();
     std::vector<SdlVertex> v;
@@ -547,6 +796,23 @@ void SdlRenderer::punchHole(const Vec2* polygon, int count) {
 }
 
 void SdlRenderer::popInvertedClip() {
+    if (recordingTop()) {
+        if (groupDepth_ == 0) return;
+        Op op;
+        op.kind = Op::PopLayer;
+        ops_.push_back(op);
+        mixInto(group_.hash, 0x909);
+        if (--groupDepth_ > 0) return;
+        group_.opCount = uint32_t(ops_.size()) - group_.op;
+        // The layer is composited one pixel beyond what was drawn on it.
+        if (groupMinX_ <= groupMaxX_) {
+            group_.bounds =
+                boundsOf(groupMinX_ - 1, groupMinY_ - 1, groupMaxX_ + 1, groupMaxY_ + 1, group_.clip);
+            group_.exact = false;
+            if (!group_.bounds.empty()) units_.push_back(group_);
+        }
+        return;
+    }
     if (layers_.empty()) return;
     flush();
     Layer l = layers_.back();
@@ -600,11 +866,13 @@ void SdlRenderer::dropCaches() {
         if (cache.texture) SDL_DestroyTexture(cache.texture);
     caches_.clear();
     capturing_ = nullptr;
+    frameValid_ = false;
+    dropSized(); // render targets too
 }
 
 bool SdlRenderer::beginCache(const void* key, uint64_t signature, const Rect& worldRect) {
     // Nested in another cache or in an inverted clip: drawn directly.
-    if (capturing_ || !layers_.empty() || !key) return true;
+    if (capturing_ || !layers_.empty() || groupDepth_ > 0 || !key) return true;
     const Vec2 a = toPixels(worldRect.origin), b = toPixels(Vec2(worldRect.getMaxX(), worldRect.getMaxY()));
     int x0 = std::max(0, int(std::floor(std::min(a.x, b.x)))),
         y0 = std::max(0, int(std::floor(std::min(a.y, b.y))));
@@ -627,7 +895,10 @@ bool SdlRenderer::beginCache(const void* key, uint64_t signature, const Rect& wo
     };
     if (c.valid && c.signature == signature && same(c.rect, rect) && same(c.clip, clip) &&
         c.scaleX == scaleX_ && c.scaleY == scaleY_ && c.offsetX == offsetX_ && c.offsetY == offsetY_) {
-        drawCache(c);
+        if (recording_)
+            addCacheUnit(key, c);
+        else
+            drawCache(c);
         return false;
     }
     flush();
@@ -663,7 +934,33 @@ void SdlRenderer::endCache(const void* key) {
     auto it = caches_.find(key);
     if (it == caches_.end()) return;
     it->second.valid = true;
-    drawCache(it->second);
+    ++it->second.generation;
+    if (recording_)
+        addCacheUnit(key, it->second);
+    else
+        drawCache(it->second);
+}
+
+void SdlRenderer::addCacheUnit(const void* key, const Cache& cache) {
+    Op op;
+    op.kind = Op::CacheCopy;
+    op.cache = key;
+    Unit u;
+    u.op = uint32_t(ops_.size());
+    u.opCount = 1;
+    u.clip = currentClip();
+    u.bounds = intersect(cache.rect, u.clip);
+    if (u.bounds.empty()) return;
+    u.exact = true; // copied texel for pixel
+    Hasher h;
+    h.add(uint64_t(reinterpret_cast<uintptr_t>(key)));
+    h.add(cache.signature);
+    h.add(cache.generation);
+    h.add(&cache.rect, sizeof cache.rect);
+    h.add(&u.clip, sizeof u.clip);
+    u.hash = h.h;
+    ops_.push_back(op);
+    units_.push_back(u);
 }
 
 void SdlRenderer::drawCache(const Cache& cache) {
@@ -672,6 +969,356 @@ void SdlRenderer::drawCache(const Cache& cache) {
     SDL_SetTextureBlendMode(cache.texture, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(renderer_, cache.texture, &r, &r);
     ++drawCalls_;
+}
+
+// --- drawing only what changed -----------------------------------------------------------------------
+//
+// The kept frame holds the last frame's pixels. A unit matched in order with one of the last
+// frame's (the same hash) drew the same pixels there; every other unit, new or gone, damages its
+// bounds. Each damaged rectangle is filled with the clear colour and every unit touching it is
+// drawn again, clipped to it, in the frame's order: its pixels become those of a full redraw.
+// SDL scales, turns and rasterises with sums that start at the clipped edge, so a clip through
+// such a draw could shift its other pixels; a damaged rectangle that meets one therefore grows
+// to hold it whole (as far as its own clip goes), and only texel-for-pixel copies and flat
+// rectangles are ever cut.
+
+SdlRenderer::PixelRect SdlRenderer::intersect(const PixelRect& a, const PixelRect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+SdlRenderer::PixelRect SdlRenderer::boundsOf(float minX, float minY, float maxX, float maxY,
+                                             const PixelRect& clip) {
+    // One pixel more each way: snapped corners and filtered edges stay inside. Clamped while
+    // still floats (vertices far off screen give values no int holds).
+    auto px = [&](float v, int lo, int hi) { return int(std::clamp(v, float(lo), float(hi))); };
+    const int x0 = px(std::floor(minX) - 1, clip.x, clip.x + clip.w);
+    const int y0 = px(std::floor(minY) - 1, clip.y, clip.y + clip.h);
+    const int x1 = px(std::ceil(maxX) + 1, clip.x, clip.x + clip.w);
+    const int y1 = px(std::ceil(maxY) + 1, clip.y, clip.y + clip.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+SdlRenderer::PixelRect SdlRenderer::currentClip() const {
+    const PixelRect all{0, 0, outW_, outH_};
+    return clips_.empty() ? all : intersect(clips_.back(), all);
+}
+
+bool SdlRenderer::isExactCopy(SDL_Texture* t, int texW, int texH, const Vertex* v, int vertexCount,
+                              const int* idx, int indexCount) const {
+    if (indexCount % 6 != 0) return false;
+    auto whole = [](float f) { return std::fabs(f - std::round(f)) < 1e-3f; };
+    for (int i = 0; i < indexCount; i += 6) {
+        const int q = idx[i];
+        if (q < 0 || q + 3 >= vertexCount || idx[i + 1] != q + 1 || idx[i + 2] != q + 2 || idx[i + 3] != q ||
+            idx[i + 4] != q + 2 || idx[i + 5] != q + 3)
+            return false;
+        Vec2 p[4];
+        for (int k = 0; k < 4; ++k) {
+            p[k] = toPixels(v[q + k].position);
+            if (t) p[k] = Vec2(std::floor(p[k].x + 0.5f), std::floor(p[k].y + 0.5f)); // as drawn
+            const Color4B& c = v[q + k].color;
+            const Color4B& c0 = v[q].color;
+            if (c.r != c0.r || c.g != c0.g || c.b != c0.b || c.a != c0.a) return false;
+        }
+        auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+        const bool alignedA =
+            same(p[0].y, p[1].y) && same(p[1].x, p[2].x) && same(p[2].y, p[3].y) && same(p[3].x, p[0].x);
+        const bool alignedB =
+            same(p[0].x, p[1].x) && same(p[1].y, p[2].y) && same(p[2].x, p[3].x) && same(p[3].y, p[0].y);
+        if (!alignedA && !alignedB) return false;
+        if (!t) continue; // a flat rectangle
+        // Texel for pixel: u follows x and v follows y, one texel a pixel, on whole texels.
+        const float dx = p[2].x - p[0].x, dy = p[2].y - p[0].y;
+        const float du = (v[q + 2].texCoord.x - v[q].texCoord.x) * float(texW);
+        const float dv = (v[q + 2].texCoord.y - v[q].texCoord.y) * float(texH);
+        if (!same(dx, du) || !same(dy, dv)) return false;
+        if (!whole(v[q].texCoord.x * float(texW)) || !whole(v[q].texCoord.y * float(texH))) return false;
+        const Vec2 e1 = Vec2(p[1].x - p[0].x, p[1].y - p[0].y);
+        const float eu = (v[q + 1].texCoord.x - v[q].texCoord.x) * float(texW);
+        const float ev = (v[q + 1].texCoord.y - v[q].texCoord.y) * float(texH);
+        if (!same(e1.x, eu) || !same(e1.y, ev)) return false;
+    }
+    return true;
+}
+
+std::vector<SdlRenderer::PixelRect> SdlRenderer::damage() {
+    const PixelRect all{0, 0, outW_, outH_};
+    if (!frameValid_) return {all};
+    std::unordered_map<uint64_t, std::vector<int>> last;
+    last.reserve(lastUnits_.size());
+    for (int i = 0; i < int(lastUnits_.size()); ++i)
+        last[lastUnits_[size_t(i)].hash].push_back(i);
+    std::vector<char> matched(lastUnits_.size(), 0);
+    std::vector<PixelRect> rects;
+    int at = -1; // the last frame's unit matched last: matches keep the frame's order
+    for (const Unit& u : units_) {
+        auto it = last.find(u.hash);
+        if (it != last.end()) {
+            auto j = std::upper_bound(it->second.begin(), it->second.end(), at);
+            if (j != it->second.end()) {
+                at = *j;
+                matched[size_t(at)] = 1;
+                continue;
+            }
+        }
+        rects.push_back(u.bounds);
+    }
+    for (size_t i = 0; i < lastUnits_.size(); ++i)
+        if (!matched[i]) rects.push_back(lastUnits_[i].bounds);
+    std::erase_if(rects, [](const PixelRect& r) { return r.empty(); });
+    if (rects.empty()) return rects;
+    auto overlap = [](const PixelRect& a, const PixelRect& b) { return !intersect(a, b).empty(); };
+    auto unite = [](const PixelRect& a, const PixelRect& b) {
+        const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+        return PixelRect{x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+    };
+    auto area = [](const PixelRect& r) { return long(r.w) * r.h; };
+    for (bool changed = true; changed;) {
+        changed = false;
+        // A rectangle that cuts an inexact draw grows to hold it.
+        for (PixelRect& r : rects)
+            for (const Unit& u : units_)
+                if (!u.exact && overlap(r, u.bounds) && area(intersect(r, u.bounds)) != area(u.bounds)) {
+                    r = unite(r, u.bounds);
+                    changed = true;
+                }
+        // Overlapping rectangles (or too many) become one.
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size();) {
+                if (overlap(rects[i], rects[j]) || rects.size() > kMaxDamageRects) {
+                    rects[i] = unite(rects[i], rects[j]);
+                    rects.erase(rects.begin() + long(j));
+                    changed = true;
+                } else {
+                    ++j;
+                }
+            }
+    }
+    for (PixelRect& r : rects)
+        r = intersect(r, all);
+    return rects;
+}
+
+void SdlRenderer::replayFrame() {
+    const std::vector<PixelRect> rects = damage();
+    damagedPixels_ = 0;
+    SDL_SetRenderTarget(renderer_, frameTarget());
+    setAdditiveBlending(false);
+    for (const PixelRect& r : rects) {
+        if (r.empty()) continue;
+        damagedPixels_ += long(r.w) * r.h;
+        clips_.clear();
+        applyClip();
+        const SDL_Rect fill{r.x, r.y, r.w, r.h};
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+        SDL_RenderFillRect(renderer_, &fill);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        for (const Unit& u : units_)
+            if (!intersect(u.bounds, r).empty()) replayUnit(u, r);
+        flush();
+        while (!layers_.empty()) // an inverted clip left open in the frame
+            popInvertedClip();
+    }
+    flush();
+    setAdditiveBlending(false);
+    clips_.clear();
+    applyClip();
+    lastUnits_.clear();
+    lastUnits_.reserve(units_.size());
+    for (const Unit& u : units_)
+        lastUnits_.push_back({u.hash, u.bounds});
+    frameValid_ = true;
+}
+
+bool SdlRenderer::readFrame(std::vector<uint8_t>& rgba, int& width, int& height, bool whole) {
+    flush();
+    width = outW_;
+    height = outH_;
+    rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    if (width <= 0 || height <= 0 || !damageTracking_) return false;
+    if (whole && !readTarget_) readTarget_ = makeTarget(); // kept for the next call
+    SDL_Texture* target = whole ? readTarget_ : nullptr;
+    if (whole && !target) return false;
+    if (whole) { // this frame's units onto a cleared picture, as the first frame of a scene is drawn
+        wholeTarget_ = target;
+        SDL_SetRenderTarget(renderer_, target);
+        const PixelRect all{0, 0, outW_, outH_};
+        clips_.clear();
+        applyClip();
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        for (const Unit& u : units_)
+            replayUnit(u, all);
+        flush();
+        while (!layers_.empty())
+            popInvertedClip();
+        setAdditiveBlending(false);
+        clips_.clear();
+        applyClip();
+    } else {
+        const bool bands = stage_ && (gameArea_.w < outW_ || gameArea_.h < outH_);
+        SDL_SetRenderTarget(renderer_, bands ? stage_ : outputKeeps_ ? nullptr : kept_);
+    }
+    const bool ok =
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+    wholeTarget_ = nullptr;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return ok;
+}
+
+void SdlRenderer::replayUnit(const Unit& u, const PixelRect& damage) {
+    const PixelRect c = intersect(u.clip, damage);
+    if (c.empty()) return;
+    const bool sameClip = clips_.size() == 1 && clips_[0].x == c.x && clips_[0].y == c.y &&
+                          clips_[0].w == c.w && clips_[0].h == c.h;
+    if (!sameClip) {
+        flush();
+        clips_.assign(1, c);
+        applyClip();
+    }
+    setAdditiveBlending(u.additive);
+    std::vector<Vec2> polygon;
+    for (uint32_t i = u.op; i < u.op + u.opCount; ++i) {
+        const Op& op = ops_[i];
+        switch (op.kind) {
+        case Op::Draw:
+            drawNow(op.texture, op.flag, &recVertices_[op.vertex], int(op.vertexCount),
+                    &recIndices_[op.index], int(op.indexCount));
+            break;
+        case Op::PushClip:
+            pushClipRect(op.rect);
+            break;
+        case Op::PopClip:
+            popClipRect();
+            break;
+        case Op::PushLayer:
+            pushInvertedClip();
+            break;
+        case Op::Punch:
+            polygon.clear();
+            for (uint32_t k = 0; k < op.vertexCount; ++k)
+                polygon.push_back(recVertices_[op.vertex + k].position);
+            punchHole(polygon.data(), int(polygon.size()));
+            break;
+        case Op::PopLayer:
+            popInvertedClip();
+            break;
+        case Op::Additive:
+            setAdditiveBlending(op.flag);
+            break;
+        case Op::CacheCopy: {
+            auto it = caches_.find(op.cache);
+            if (it != caches_.end() && it->second.valid && it->second.texture) drawCache(it->second);
+            break;
+        }
+        }
+    }
+}
+
+// --- pictures made at their drawn size ---------------------------------------------------------------
+//
+// SDL's software renderer draws a scaled, blended picture by stretching the part into a picture of
+// the drawn size and blending that texel for pixel. Made once and kept, the stretch is not paid
+// again every frame, and the copy is exact under any clip (damage can cut it). Only a part drawn
+// at the same size in two frames running is made, so a pop or a zoom makes nothing.
+
+void SdlRenderer::setSizedCopies(bool on) {
+    sizedCopies_ = on;
+    frameValid_ = false;
+    if (!on) dropSized();
+}
+
+void SdlRenderer::dropSized() {
+    for (auto& [key, sized] : sized_)
+        if (sized.texture) SDL_DestroyTexture(sized.texture);
+    sized_.clear();
+    sizedPixels_ = 0;
+}
+
+SDL_Texture* SdlRenderer::sizedCopy(uint64_t serial, SDL_Texture* t, int texW, int texH, const Vertex* v,
+                                    Vec2 uv[4], uint64_t& sizedSerial) {
+    Vec2 p[4];
+    for (int k = 0; k < 4; ++k) {
+        p[k] = toPixels(v[k].position);
+        p[k] = Vec2(std::floor(p[k].x + 0.5f), std::floor(p[k].y + 0.5f)); // as drawn
+    }
+    auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    auto whole = [](float f) { return std::fabs(f - std::round(f)) < 1e-3f; };
+    if (!(same(p[0].y, p[1].y) && same(p[1].x, p[2].x) && same(p[2].y, p[3].y) && same(p[3].x, p[0].x)) &&
+        !(same(p[0].x, p[1].x) && same(p[1].y, p[2].y) && same(p[2].x, p[3].x) && same(p[3].y, p[0].y)))
+        return nullptr; // not axis-aligned
+    // Upright: along every edge, u follows x and v follows y (both downwards).
+    for (int k = 1; k < 4; ++k) {
+        const float dx = p[k].x - p[0].x, dy = p[k].y - p[0].y;
+        const float du = v[k].texCoord.x - v[0].texCoord.x, dv = v[k].texCoord.y - v[0].texCoord.y;
+        if (same(dx, 0) ? !same(du, 0) : !(du * dx > 0)) return nullptr;
+        if (same(dy, 0) ? !same(dv, 0) : !(dv * dy > 0)) return nullptr;
+    }
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    float u0 = v[0].texCoord.x, u1 = u0, v0 = v[0].texCoord.y, v1 = v0;
+    for (int k = 1; k < 4; ++k) {
+        x0 = std::min(x0, p[k].x), x1 = std::max(x1, p[k].x);
+        y0 = std::min(y0, p[k].y), y1 = std::max(y1, p[k].y);
+        u0 = std::min(u0, v[k].texCoord.x), u1 = std::max(u1, v[k].texCoord.x);
+        v0 = std::min(v0, v[k].texCoord.y), v1 = std::max(v1, v[k].texCoord.y);
+    }
+    const float sx = u0 * float(texW), sy = v0 * float(texH);
+    const float sw = (u1 - u0) * float(texW), sh = (v1 - v0) * float(texH);
+    const int dw = int(x1 - x0), dh = int(y1 - y0);
+    if (!whole(sx) || !whole(sy) || !whole(sw) || !whole(sh) || dw <= 0 || dh <= 0) return nullptr;
+    const SizedKey key{
+        serial, int(std::lround(sx)), int(std::lround(sy)), int(std::lround(sw)), int(std::lround(sh)), dw,
+        dh};
+    if (key.w <= 0 || key.h <= 0 || (key.w == dw && key.h == dh)) return nullptr; // not scaled
+    const long pixels = long(dw) * dh;
+    auto it = sized_.find(key);
+    if (it == sized_.end()) { // first seen: made if it is drawn so again in a later frame
+        if (sizedPixels_ + pixels <= kSizedPixelBudget) sized_[key] = Sized{nullptr, 0, frame_};
+        return nullptr;
+    }
+    Sized& sz = it->second;
+    if (!sz.texture) {
+        if (sz.lastFrame == frame_ || sizedPixels_ + pixels > kSizedPixelBudget) return nullptr;
+        sz.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, dw, dh);
+        if (!sz.texture) {
+            sized_.erase(it);
+            return nullptr;
+        }
+        flush();
+        SDL_Texture* was = SDL_GetRenderTarget(renderer_);
+        SDL_SetRenderTarget(renderer_, sz.texture);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+        const SDL_Rect from{key.x, key.y, key.w, key.h};
+        SDL_RenderCopy(renderer_, t, &from, nullptr);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(sz.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(sz.texture, SDL_ScaleModeNearest);
+        SDL_SetRenderTarget(renderer_, was);
+        applyClip();
+        sz.serial = nextSerial_++;
+        sizedPixels_ += pixels;
+        ++sizedMade_;
+        ++drawCalls_;
+    }
+    sz.lastFrame = frame_;
+    for (int k = 0; k < 4; ++k)
+        uv[k] = Vec2((v[k].texCoord.x - u0) / (u1 - u0), (v[k].texCoord.y - v0) / (v1 - v0));
+    sizedSerial = sz.serial;
+    sizedW_ = dw;
+    sizedH_ = dh;
+    return sz.texture;
 }
 
 } // namespace engine::sdl

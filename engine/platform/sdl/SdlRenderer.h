@@ -4,6 +4,9 @@
 // SDL's software renderer, which offscreen mode and the screenshot tests use. When the view has
 // bands beside its game area (a frame wider than the game shows), the frame is drawn into a stage
 // texture and the bands get a backdrop: the game area's own picture, darkened and blurred.
+// By default a frame draws only what changed: the frame's draws are kept as a list, compared with
+// the last frame's, and only the area where the two differ is drawn again (clipped to it) into a
+// frame picture that persists between frames; the pixels equal a full redraw.
 // Depends on SDL2 only through SdlRenderer.cpp; this header forward-declares the SDL types.
 #pragma once
 
@@ -59,8 +62,29 @@ class SdlRenderer : public Renderer {
     /// Whether opaque pictures at full opacity are copied without blending (on by default; the
     /// result is the same, off only to compare).
     void setOpaqueUnblended(bool on) { opaqueUnblended_ = on; }
-    /// Forgets every cached picture (a GPU renderer lost its targets); they are drawn anew.
+    /// Forgets every cached picture (a GPU renderer lost its targets); they are drawn anew, and
+    /// so is the next frame, whole.
     void dropCaches();
+    /// Whether a frame draws only where it differs from the last (on by default). Off, every
+    /// frame is drawn whole, straight onto the output (to compare, and for yardsticks).
+    void setDamageTracking(bool on);
+    bool isDamageTracking() const { return damageTracking_; }
+    /// The next frame is drawn whole (its damage is the output).
+    void invalidateFrame() { frameValid_ = false; }
+    /// Whether a picture drawn scaled (the same part at the same size in two frames running) is
+    /// copied from a picture made once at its drawn size (on by default; the pixels are those of
+    /// the scaled draw, off only to compare).
+    void setSizedCopies(bool on);
+    /// Pictures made at their drawn size since the renderer was made (for benchmarks).
+    int sizedCopyCount() const { return sizedMade_; }
+    /// The most pixels the pictures made at their drawn size may hold together.
+    static constexpr long kSizedPixelBudget = 4L * 1024 * 1024;
+    /// Pixels drawn again in the last frame (its damaged area; the output's when drawn whole).
+    long damagedPixels() const { return damagedPixels_; }
+    /// The kept picture of the last frame (before the bands' backdrop), or with `whole` the same
+    /// frame drawn whole onto a cleared picture, in RGBA rows from the top (for tests: the two
+    /// must be equal). False without damage tracking or when SDL refuses.
+    bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height, bool whole);
     /// Frames a cached picture may go undrawn before its texture is freed.
     static constexpr int kCacheKeepFrames = 120;
 
@@ -79,6 +103,10 @@ class SdlRenderer : public Renderer {
     struct TextureHandle; // what a Texture2D's platform handle points to
 
   private:
+    /// Draws batched triangles of an SDL texture (null: flat colour) now; `textureOpaque` tells
+    /// whether every texel of it is opaque.
+    void drawNow(SDL_Texture* t, bool textureOpaque, const Vertex* vertices, int vertexCount,
+                 const int* indices, int indexCount);
     struct PixelRect {
         int x = 0, y = 0, w = 0, h = 0;
         bool empty() const { return w <= 0 || h <= 0; }
@@ -101,9 +129,10 @@ class SdlRenderer : public Renderer {
         PixelRect rect, clip; // the pixels kept, and the clip they were drawn under
         float scaleX = 0, scaleY = 0, offsetX = 0, offsetY = 0; // the mapping they were drawn with
         long lastFrame = 0;
+        uint64_t generation = 0; // counts the times it was drawn
     };
     /// The SDL texture of an image (uploaded on first use); `opaque` tells whether every texel is.
-    SDL_Texture* textureFor(Texture2D* texture, bool* opaque = nullptr);
+    SDL_Texture* textureFor(Texture2D* texture, bool* opaque = nullptr, uint64_t* serial = nullptr);
     void drawCache(const Cache& cache);
     void forget(TextureHandle* handle);
     static void freeHandle(void* handle);
@@ -127,6 +156,100 @@ class SdlRenderer : public Renderer {
     /// Frees every target texture (their size follows the output's).
     void dropTargets();
     void drawBackdrop();
+
+    // --- drawing only what changed ---------------------------------------------------------------
+    // While a frame is recorded, the top-level draws are kept as ops, grouped in units: one draw,
+    // a whole inverted clip (its inner draws and holes), or the copy of a cached picture. A unit
+    // knows the pixels it can touch, the clip it was drawn under and a hash of everything that
+    // decides its pixels. endFrame matches this frame's units with the last frame's in order; the
+    // units left over on either side are the damage, drawn again from this frame's ops.
+    struct Op {
+        enum Kind : uint8_t { Draw, PushClip, PopClip, PushLayer, Punch, PopLayer, Additive, CacheCopy };
+        Kind kind = Draw;
+        bool flag = false; // Draw: the texture is opaque; Additive: on
+        SDL_Texture* texture = nullptr;
+        uint32_t vertex = 0, vertexCount = 0, index = 0, indexCount = 0; // into recVertices_/recIndices_
+        Rect rect;                                                       // PushClip, in world design points
+        const void* cache = nullptr;                                     // CacheCopy
+    };
+    struct Unit {
+        uint32_t op = 0, opCount = 0;
+        PixelRect clip;   // the clip in force, in pixels (the output when none)
+        PixelRect bounds; // the pixels it can touch, within clip
+        uint64_t hash = 0;
+        bool additive = false;
+        bool exact = false; // clipping it anywhere leaves its other pixels as they were
+    };
+    struct UnitSummary {
+        uint64_t hash;
+        PixelRect bounds;
+    };
+    bool recordingTop() const { return recording_ && !capturing_; }
+    static PixelRect intersect(const PixelRect& a, const PixelRect& b);
+    /// The whole pixels a draw within these float bounds can touch, within `clip`.
+    static PixelRect boundsOf(float minX, float minY, float maxX, float maxY, const PixelRect& clip);
+    void addCacheUnit(const void* key, const Cache& cache);
+    PixelRect currentClip() const;
+    /// Whether an SDL copy of these quads is texel for pixel (no scaling, turning or rasterising),
+    /// so a clip through it leaves the rest of its pixels as they were.
+    bool isExactCopy(SDL_Texture* t, int texW, int texH, const Vertex* vertices, int vertexCount,
+                     const int* indices, int indexCount) const;
+    void replayFrame();
+    /// For one upright axis-aligned quad drawn scaled from whole texels: the picture of that part
+    /// made at the drawn size (made now if it was drawn so last frame too), or null. `uv` gets the
+    /// corners' texture coordinates in it.
+    SDL_Texture* sizedCopy(uint64_t serial, SDL_Texture* t, int texW, int texH, const Vertex* vertices,
+                           Vec2 uv[4], uint64_t& sizedSerial);
+    void dropSized();
+    void replayUnit(const Unit& unit, const PixelRect& damage);
+    /// The damaged rectangles of this frame against the last (empty: nothing changed).
+    std::vector<PixelRect> damage();
+    /// The target a recorded frame is kept in between frames: the stage, the output itself (a
+    /// software renderer keeps its pixels) or a picture of the output's size.
+    SDL_Texture* keptTarget();
+
+    /// More damaged rectangles than this are drawn as their common bounds.
+    static constexpr size_t kMaxDamageRects = 12;
+    struct SizedKey {
+        uint64_t serial;
+        int x, y, w, h, dw, dh; // the part in texels, the drawn size in pixels
+        bool operator==(const SizedKey&) const = default;
+    };
+    struct SizedKeyHash {
+        size_t operator()(const SizedKey& k) const {
+            return size_t(k.serial * 0x9e3779b97f4a7c15ull ^ uint64_t(k.x) << 48 ^ uint64_t(k.y) << 32 ^
+                          uint64_t(k.w) << 24 ^ uint64_t(k.h) << 16 ^ uint64_t(k.dw) << 8 ^ uint64_t(k.dh));
+        }
+    };
+    struct Sized {
+        SDL_Texture* texture = nullptr; // null until drawn so in two frames
+        uint64_t serial = 0;
+        long lastFrame = 0;
+    };
+    std::unordered_map<SizedKey, Sized, SizedKeyHash> sized_;
+    long sizedPixels_ = 0;
+    int sizedMade_ = 0;
+    int sizedW_ = 0, sizedH_ = 0; // the size of the picture sizedCopy returned last
+    bool sizedCopies_ = true;
+    bool damageTracking_ = true;
+    bool recording_ = false;
+    bool frameValid_ = false;            // the kept frame holds the last frame's pixels
+    bool outputKeeps_ = false;           // the output keeps its pixels between frames (software renderer)
+    SDL_Texture* kept_ = nullptr;        // the kept frame when the output does not keep it
+    SDL_Texture* wholeTarget_ = nullptr; // readFrame's picture while it is drawn
+    SDL_Texture* readTarget_ = nullptr;  // readFrame's picture, made on its first use
+    std::vector<Op> ops_;
+    std::vector<Vertex> recVertices_;
+    std::vector<int> recIndices_;
+    std::vector<Unit> units_;
+    std::vector<UnitSummary> lastUnits_;
+    int groupDepth_ = 0; // inverted clips open in the unit being built
+    Unit group_;         // the layer group being built
+    float groupMinX_ = 0, groupMinY_ = 0, groupMaxX_ = 0, groupMaxY_ = 0;
+    uint64_t frameKey_ = 0; // the output's size, mapping, bands and clear colour of the kept frame
+    long damagedPixels_ = 0;
+    uint64_t nextSerial_ = 1;          // numbers uploads, so a hash never mistakes one for another
+    std::vector<SDL_Texture*> doomed_; // freed while recorded draws may still use them
 
     SDL_Renderer* renderer_;
     int uploads_ = 0;
