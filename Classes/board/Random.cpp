@@ -89,3 +89,9 @@ int lrand48Below(int n) {
     if (n <= 1) return 0;
     return static_cast<int>(rand48() % n);
 }
+
+KeepRand48::KeepRand48() : saved_(rand48State) {}
+
+KeepRand48::~KeepRand48() {
+    rand48State = saved_;
+}

@@ -27,6 +27,20 @@ long rand48();
 /// The 48-bit generator's next value modulo n (n >= 1), as the forward shuffles use it.
 int lrand48Below(int n);
 
+/// Keeps the 48-bit generator as it was for its lifetime. Levels decoded only to be looked at
+/// (which kinds they hold) draw their colour order from it; they must not change the course of
+/// the game that is being played (a replay of a simulator's game relies on that).
+class KeepRand48 {
+  public:
+    KeepRand48();
+    ~KeepRand48();
+    KeepRand48(const KeepRand48&) = delete;
+    KeepRand48& operator=(const KeepRand48&) = delete;
+
+  private:
+    uint64_t saved_;
+};
+
 /// The classic forward shuffle on the 48-bit generator: for k = 1 .. n-1 swap a[k] with a[j],
 /// j = rand48() % (k + 1).
 template <class T> void forwardShuffle(T* a, int n) {

@@ -4,6 +4,7 @@
 
 #include "board/GameStatus.h"
 #include "board/MapItemBuff.h"
+#include "board/Random.h"
 #include "data/ItemID.h"
 #include "data/SysMap.h"
 #include "engine/Ref.h"
@@ -162,6 +163,7 @@ std::vector<LevelKind> in(const SysMap& map) {
 }
 
 std::vector<LevelKind> upTo(int last) {
+    const KeepRand48 keep; // looking at the levels leaves the game's course alone
     std::vector<LevelKind> found;
     for (int id = 1; id <= last; ++id) {
         engine::RefPtr<SysMap> map(SysMap::create(id));
