@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BotGame.h"
 #include "EditorBot.h"
 #include "EditorGames.h"
 #include "EditorWorkers.h"
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
         std::printf("merryden %s\n", MERRYDEN_VERSION);
         return 0;
     }
-    if (opt.offscreen && opt.script.empty() && opt.replay.empty() && !opt.monkey) {
+    if (opt.offscreen && opt.script.empty() && opt.replay.empty() && !opt.monkey && opt.botGame.empty()) {
         std::fprintf(stderr, "merryden: --offscreen needs --script FILE (or - for standard input)\n\n%s",
                      engine::sdl::usageText("merryden").c_str());
         return engine::sdl::USAGE_ERROR;
@@ -227,6 +228,16 @@ int main(int argc, char** argv) {
     const std::string playerFolder = files->getWritablePath();
     if (opt.editor) files->setWritablePathInMemory("/merryden-editor/");
     if (opt.monkey && opt.monkeySave == "seasoned") GameMonkey::writeSeasonedRecord();
+    // A simulator's game to repeat: its plan, and a player who has reached its level.
+    BotGamePlan botPlan;
+    if (!opt.botGame.empty()) {
+        std::string planError;
+        if (!BotGame::load(opt.botGame, botPlan, planError)) {
+            engine::log("merryden: %s", planError.c_str());
+            return engine::sdl::USAGE_ERROR;
+        }
+        BotGame::writeRecord(botPlan);
+    }
 
     engine::sdl::PlatformConfig config;
     config.offscreen = opt.offscreen;
@@ -307,6 +318,12 @@ int main(int argc, char** argv) {
             else
                 std::printf("replay: %s matched, %llu frames\n", opt.replay.c_str(),
                             static_cast<unsigned long long>(player.frame()));
+            running = false;
+        }
+        if (!opt.botGame.empty()) {
+            std::string message;
+            status = BotGame::play(platform, botPlan, message);
+            if (status != 0) engine::log("merryden: [%s] %s", opt.botGame.c_str(), message.c_str());
             running = false;
         }
         if (opt.monkey) {

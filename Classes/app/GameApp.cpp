@@ -11,6 +11,8 @@
 #include "board/Random.h"
 #include "data/DesignSize.h"
 #include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Events.h"
 #include "engine/GLView.h"
 #include "engine/Scheduler.h"
 #include "level/BoardView.h"
@@ -61,6 +63,12 @@ bool GameApp::applicationDidFinishLaunching() {
             if (!PublicPopWin::showQuitWin(answer)) answer(false);
         });
     }
+    // A replay of a simulator's game names the seed its level was dealt from.
+    engine::EventDispatcher* events = director->getEventDispatcher();
+    events->removeCustomEventListeners(engine::kDealEvent);
+    events->addCustomEventListener(engine::kDealEvent, [](engine::EventCustom* e) {
+        if (e && e->getUserData()) Global::setNextDeal(*static_cast<uint64_t*>(e->getUserData()));
+    });
     SoundSettings::load(); // before the loading scene starts the music
     director->runWithScene(Loading::scene());
 

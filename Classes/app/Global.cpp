@@ -25,12 +25,17 @@ MainView* mainView = nullptr;
 int64_t lastPressReturnTime = kNoPressYet;
 std::vector<SysMap*> sysMapDefineList;
 namespace {
+// Records replaced by reloadSysMap: someone may still point at them.
+std::vector<SysMap*> retiredSysMaps;
 // The cache lives as long as the process; its references go with it.
 struct ReleaseCacheAtExit {
     ~ReleaseCacheAtExit() {
         for (SysMap* map : sysMapDefineList)
             map->release();
         sysMapDefineList.clear();
+        for (SysMap* map : retiredSysMaps)
+            map->release();
+        retiredSysMaps.clear();
     }
 } releaseCacheAtExit;
 } // namespace
@@ -118,6 +123,34 @@ SysMap* getSysMap(int mapId) {
     map->retain();
     sysMapDefineList.push_back(map);
     return map;
+}
+
+SysMap* reloadSysMap(int mapId) {
+    // The old record may still be pointed at (a window showing its goal): it stays alive.
+    for (auto it = sysMapDefineList.begin(); it != sysMapDefineList.end(); ++it)
+        if ((*it)->mapId == mapId) {
+            retiredSysMaps.push_back(*it);
+            sysMapDefineList.erase(it);
+            break;
+        }
+    return getSysMap(mapId);
+}
+
+namespace {
+bool g_hasDeal = false;
+uint64_t g_deal = 0;
+} // namespace
+
+void setNextDeal(uint64_t seed) {
+    g_hasDeal = true;
+    g_deal = seed;
+}
+
+bool takeNextDeal(uint64_t& seed) {
+    if (!g_hasDeal) return false;
+    g_hasDeal = false;
+    seed = g_deal;
+    return true;
 }
 
 int64_t backKeySecond() {

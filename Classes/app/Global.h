@@ -45,6 +45,16 @@ void changeScene(WinOriginType target);
 SysMap* getSysMap(int mapId);
 /// The level record of currMapId.
 SysMap* getSysMap();
+/// Decodes level `mapId` anew (its colour order drawn from the generator again) and caches that
+/// record in place of the old one, which is kept alive for whoever still points at it. Null when
+/// the level cannot be read.
+SysMap* reloadSysMap(int mapId);
+
+/// A deal from outside (the engine's deal event, from a replay of a simulator's game): the next
+/// level board is dealt from this seed, as merryden-sim deals a game with it. Taken once.
+void setNextDeal(uint64_t seed);
+/// The waiting deal, if any: true with `seed` set, and the deal is gone.
+bool takeNextDeal(uint64_t& seed);
 /// The back key: one press per second of game time (backKeySecond); the target window blocks it; a recorded
 /// window closes first; else the quit dialog (map, loading) or the pause window (level).
 void onPressReturn();

@@ -13,6 +13,7 @@
 #include "app/SoundType.h"
 #include "board/BoardArt.h"
 #include "board/MapBoard.h"
+#include "board/Random.h"
 #include "data/DesignSize.h"
 #include "data/GoalSlots.h"
 #include "data/LevelKinds.h"
@@ -279,7 +280,17 @@ void BoardView::buildBoard() {
         mapBoard->removeFromParent();
         mapBoard = nullptr;
     }
-    SysMap* record = Global::getSysMap(mapId);
+    // A replayed simulator game deals as the simulator's bots do: the seed gives the record's
+    // colour order (read afresh), then deals the board from its start.
+    uint64_t deal = 0;
+    SysMap* record = nullptr;
+    if (Global::takeNextDeal(deal)) {
+        seedGameRandom(static_cast<unsigned long>(deal));
+        record = Global::reloadSysMap(mapId);
+        seedGameRandom(static_cast<unsigned long>(deal));
+    } else {
+        record = Global::getSysMap(mapId);
+    }
     if (record)
         for (int i = 0; i < 4; ++i)
             propsId[i] = record->propsId[i];

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "engine/Events.h"
@@ -36,6 +37,7 @@ constexpr KindName kKinds[] = {
     {InputEvent::Kind::Foreground, "foreground"},
     {InputEvent::Kind::Clock, "clock"},
     {InputEvent::Kind::Quit, "quit"},
+    {InputEvent::Kind::Deal, "deal"},
 };
 
 const char* kindName(InputEvent::Kind k) {
@@ -221,6 +223,11 @@ std::string parseEvent(const std::vector<std::string>& w, InputEvent& e) {
         if (!want(1) || !readInt(w[2], 0, int64_t(1) << 40, i)) return "clock wants seconds since 1970";
         e.seconds = i;
         return "";
+    case InputEvent::Kind::Deal:
+        if (!want(1) || !readInt(w[2], 0, std::numeric_limits<int64_t>::max(), i))
+            return "deal wants a seed of 0 or more";
+        e.seed = uint64_t(i);
+        return "";
     case InputEvent::Kind::Background:
     case InputEvent::Kind::Foreground:
     case InputEvent::Kind::Quit:
@@ -235,7 +242,7 @@ std::string parseEvent(const std::vector<std::string>& w, InputEvent& e) {
 bool InputEvent::operator==(const InputEvent& o) const {
     return kind == o.kind && id == o.id && x == o.x && y == o.y && button == o.button && key == o.key &&
            modifiers == o.modifiers && notches == o.notches && width == o.width && height == o.height &&
-           seconds == o.seconds;
+           seconds == o.seconds && seed == o.seed;
 }
 
 uint32_t replayHash(const std::string& text) {
@@ -279,6 +286,9 @@ std::string formatReplayEvent(uint64_t frame, const InputEvent& e) {
         break;
     case InputEvent::Kind::Clock:
         s.append(" ").append(std::to_string(e.seconds));
+        break;
+    case InputEvent::Kind::Deal:
+        s.append(" ").append(std::to_string(e.seed));
         break;
     default:
         break;

@@ -151,6 +151,7 @@ TEST_F(ReplayTest, BrokenReplaysAreRefusedWithTheirPathAndLine) {
         {"an unknown event", start + "12 teleport 5\n", "line 7: unknown event \"teleport\""},
         {"a touch without its point", start + "12 touch-down 0\n", "line 7: touch-down wants"},
         {"a shape out of range", start + "1 shape 0 99999\n", "line 7: shape wants"},
+        {"a deal without its seed", start + "1 deal\n", "line 7: deal wants a seed"},
         {"a damaged player file", "merryden-replay 1\nversion 1\nseed 7\nsize 1 1\nfile user.xml @@@@\n",
          "line 5: the file user.xml is damaged"},
         {"a path for a player file", "merryden-replay 1\nversion 1\nseed 7\nsize 1 1\nfile ../x QUJD\n",

@@ -222,8 +222,15 @@ class Game {
                 const Candidate c = swaps[pick];
                 swaps.erase(swaps.begin() + long(pick));
                 const int before = board->getDropMoveCnt();
+                BotDrag logged;
+                logged.from = c.from;
+                logged.to = c.to;
+                logged.wait = frames == lastDragEnd ? -1 : resting ? int(frames - restSince) : -2;
                 if (int s = drag(c.from, c.to)) return s;
                 moved = board->getDropMoveCnt() != before;
+                logged.accepted = moved;
+                result.drags.push_back(logged);
+                lastDragEnd = frames;
                 if (!moved) board->unselectGrid(); // refused: let the next touch start afresh
             }
             if (moved) {
@@ -248,6 +255,8 @@ class Game {
         result.stars = result.won ? board->getStar() : 0;
         result.limitLeft = goalLeft;
         result.seconds = time() - startTime;
+        result.tail = int(frames - std::max(0L, lastDragEnd));
+        result.goalScore = goalScore;
         return 0;
     }
 
@@ -318,6 +327,12 @@ class Game {
 
     int step() {
         engine.step();
+        ++frames;
+        if (!lookingAhead && goalScore < 0 && board->getGameStatus() != GameStatusPlaying)
+            goalScore = board->getScore();
+        const bool rest = board->isAtRest();
+        if (rest && !resting) restSince = frames;
+        resting = rest;
         if (goalLeft < 0 && board->isTargetDone()) goalLeft = board->getLimitValue();
         if (!options.check || lookingAhead) return 0;
         const std::string problem = board->checkInvariants();
@@ -360,6 +375,12 @@ class Game {
     unsigned long seed;
     std::mt19937 rng;
     int goalLeft = -1;
+    // The drags are logged against the board's rest, which the real game sees the same way.
+    long frames = 0;       ///< steps since the game began
+    long restSince = 0;    ///< the step at which the board last came to rest
+    bool resting = false;  ///< the board is at rest now
+    long lastDragEnd = -1; ///< the step at which the last drag ended
+    long long goalScore = -1;
     bool lookingAhead = false; ///< in a look-ahead copy: no invariant checks, nothing reported
 };
 
@@ -414,13 +435,25 @@ GameIndex sweepOf(const BotOptions& options) {
     return g;
 }
 
+constexpr int kReplayFailed = 4; ///< exit status: a replay asked for could not be written
+
+// One game, and what is to be done after it (with --replay-out: its replay in the real game).
+GameOutcome playAndReplay(const BotOptions& options, const engine::testing::HarnessOptions& engineOptions,
+                          int level, int run) {
+    GameOutcome o = playGame(options, engineOptions, level, run);
+    if (o.status != 0 || !options.afterGame) return o;
+    const unsigned long seed = options.seed + static_cast<unsigned long>(run);
+    if (!options.afterGame(level, seed, o.result)) o.result.replayFailed = true;
+    return o;
+}
+
 // One outcome as a line for the parent: the numbers, then the message (to the line's end).
 std::string encode(int game, const GameOutcome& o) {
     const GameResult& r = o.result;
     char text[256];
-    std::snprintf(text, sizeof text, "%d %d %d %d %d %d %d %u %d %d %a ", game, o.status, o.mapId,
+    std::snprintf(text, sizeof text, "%d %d %d %d %d %d %d %u %d %d %a %d ", game, o.status, o.mapId,
                   o.limitType, r.won ? 1 : 0, r.stuck ? 1 : 0, r.stars, r.score, r.limitLeft, r.swaps,
-                  r.seconds);
+                  r.seconds, r.replayFailed ? 1 : 0);
     std::string line = text;
     for (char c : o.message)
         line += c == '\n' ? ' ' : c;
@@ -429,13 +462,14 @@ std::string encode(int game, const GameOutcome& o) {
 
 bool decode(const std::string& line, int& game, GameOutcome& o) {
     GameResult& r = o.result;
-    int won = 0, stuck = 0, consumed = 0;
+    int won = 0, stuck = 0, replayFailed = 0, consumed = 0;
     char seconds[64] = {};
-    if (std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %u %d %d %63s %n", &game, &o.status, &o.mapId,
+    if (std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %u %d %d %63s %d %n", &game, &o.status, &o.mapId,
                     &o.limitType, &won, &stuck, &r.stars, &r.score, &r.limitLeft, &r.swaps, seconds,
-                    &consumed) < 11)
+                    &replayFailed, &consumed) < 12)
         return false;
     r.won = won != 0;
+    r.replayFailed = replayFailed != 0;
     r.stuck = stuck != 0;
     r.seconds = std::strtod(seconds, nullptr);
     o.message = line.substr(size_t(consumed));
@@ -451,12 +485,14 @@ int runInWorkers(const BotOptions& options, const engine::testing::HarnessOption
                                                    std::vector<GameOutcome>(size_t(sweep.runs)));
     std::vector<int> received(size_t(sweep.levels), 0);
     int next = 0, status = 0;
+    bool replayFailed = false;
     std::string error;
     const bool ok = sim::runWorkers(
         workers,
         [&](int worker, sim::LineWriter& out) {
             for (int i = worker; i < sweep.count(); i += workers)
-                if (!out.write(encode(i, playGame(options, engineOptions, sweep.level(i), sweep.run(i)))))
+                if (!out.write(
+                        encode(i, playAndReplay(options, engineOptions, sweep.level(i), sweep.run(i)))))
                     return;
         },
         [&](int, const std::string& line) {
@@ -464,6 +500,7 @@ int runInWorkers(const BotOptions& options, const engine::testing::HarnessOption
             GameOutcome o;
             if (!decode(line, game, o) || game < 0 || game >= sweep.count()) return true;
             const size_t level = size_t(game / sweep.runs);
+            if (o.result.replayFailed) replayFailed = true;
             outcomes[level][size_t(sweep.run(game))] = o;
             ++received[level];
             while (next < sweep.levels && received[size_t(next)] == sweep.runs) {
@@ -486,7 +523,7 @@ int runInWorkers(const BotOptions& options, const engine::testing::HarnessOption
         std::fprintf(stderr, "merryden-sim: %s\n", error.c_str());
         return status == 3 ? 3 : 1;
     }
-    return status;
+    return status == 0 && replayFailed ? kReplayFailed : status;
 }
 
 } // namespace
@@ -504,6 +541,9 @@ GameOutcome playGame(const BotOptions& options, const engine::testing::HarnessOp
     engine::setLogSink(run == 0 ? nullptr : quiet);
     {
         Harness engine(engineOptions);
+        // The seed gives the record's colour order, then deals the board from its start: a game
+        // is its level and its seed alone, and the game deals a replay of it the same way.
+        seedGameRandom(seed);
         engine::RefPtr<SysMap> record = loadRecord(options, level, outcome.message);
         if (!record) {
             engine::setLogSink(nullptr);
@@ -542,6 +582,8 @@ GameOutcome playGame(const BotOptions& options, const engine::testing::HarnessOp
 
 LevelReport summarize(const BotOptions& options, const std::vector<GameOutcome>& outcomes) {
     LevelReport report;
+    for (const GameOutcome& o : outcomes)
+        report.replayFailed = report.replayFailed || o.result.replayFailed;
     for (const GameOutcome& o : outcomes) {
         if (o.status == 0) continue;
         if (!o.message.empty()) std::fprintf(stderr, "%s\n", o.message.c_str());
@@ -617,7 +659,7 @@ LevelReport playLevel(const BotOptions& options, const engine::testing::HarnessO
                       int level) {
     std::vector<GameOutcome> outcomes;
     for (int run = 0; run < options.runs; ++run) {
-        outcomes.push_back(playGame(options, engineOptions, level, run));
+        outcomes.push_back(playAndReplay(options, engineOptions, level, run));
         if (outcomes.back().status != 0) break;
     }
     return summarize(options, outcomes);
@@ -630,6 +672,7 @@ bool isBotName(const std::string& name) {
 int runBots(const BotOptions& options, const engine::testing::HarnessOptions& engineOptions) {
     if (options.jobs > 1 && sim::canFork()) return runInWorkers(options, engineOptions);
     int status = 0;
+    bool replayFailed = false;
     const GameIndex sweep = sweepOf(options);
     for (int level = sweep.first; level < sweep.first + sweep.levels; ++level) {
         const LevelReport report = playLevel(options, engineOptions, level);
@@ -639,6 +682,7 @@ int runBots(const BotOptions& options, const engine::testing::HarnessOptions& en
         }
         if (report.status == 3) return 3;
         if (report.status != 0) status = 1;
+        replayFailed = replayFailed || report.replayFailed;
     }
-    return status;
+    return status == 0 && replayFailed ? kReplayFailed : status;
 }

@@ -4,10 +4,12 @@
 //   merryden-sim [--assets DIR] [--data-dir DIR] [--seed N] [--check] (--level N | --file PATH)
 //   merryden-sim --bot random|greedy|search --runs N [--seed S] [--jobs N] [--think SECONDS]
 //                [--check] (--level N | --file PATH | --levels A-B)
+//                [--replay-out DIR [--replay-only won|lost] [--game PATH]]
 //
 // Commands, one per line ('#' starts a comment): drag A DIR, tap A, prop P, wait S, settle, dump.
 // Exit status: 0 done, 1 the level cannot be read or played, 2 a bad argument or command,
-// 3 an invariant of the board broke (--check). With --bot no commands are read: the bot plays
+// 3 an invariant of the board broke (--check), 4 a replay asked for (--replay-out) could not be
+// written. With --bot no commands are read: the bot plays
 // each level N times and prints one JSON line per level. See docs/simulator.md.
 #include <algorithm>
 #include <cmath>
@@ -25,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Bot.h"
+#include "BotReplay.h"
 #include "Processes.h"
 #include "SimHost.h"
 #include "board/BoardState.h"
@@ -50,11 +53,14 @@ struct Options {
     bool seeded = false;
     unsigned long seed = 0;
     bool check = false;
-    std::string bot;     ///< --bot: play with this bot instead of reading commands
-    long long runs = -1; ///< --runs
-    int lastLevel = -1;  ///< --levels A-B: level is A, lastLevel B
-    int jobs = -1;       ///< --jobs: games played at once; default the cores
-    double think = -1;   ///< --think: game seconds at rest before each of the bot's moves
+    std::string bot;        ///< --bot: play with this bot instead of reading commands
+    long long runs = -1;    ///< --runs
+    int lastLevel = -1;     ///< --levels A-B: level is A, lastLevel B
+    int jobs = -1;          ///< --jobs: games played at once; default the cores
+    double think = -1;      ///< --think: game seconds at rest before each of the bot's moves
+    std::string replayOut;  ///< --replay-out: the folder for the games' replays
+    std::string replayOnly; ///< --replay-only won|lost
+    std::string game;       ///< --game: the game program that records them
 };
 
 int usage(const char* why) {
@@ -66,7 +72,8 @@ int usage(const char* why) {
         "       merryden-sim --bot random|greedy|search --runs N [--seed S] [--jobs N] [--think SECONDS] "
         "[--check] "
         "(--level N | "
-        "--file PATH | --levels A-B)\n",
+        "--file PATH | --levels A-B)\n"
+        "                    [--replay-out DIR [--replay-only won|lost] [--game PATH]]\n",
         why);
     return 2;
 }
@@ -320,6 +327,15 @@ int main(int argc, char** argv) {
             if (v.empty() || !end || *end != '\0' || !(t >= 0 && t <= 60))
                 return usage("--think needs a number of seconds 0-60");
             options.think = t;
+        } else if (arg == "--replay-out") {
+            if (!value(options.replayOut) || options.replayOut.empty())
+                return usage("--replay-out needs a folder");
+        } else if (arg == "--replay-only") {
+            if (!value(options.replayOnly) || (options.replayOnly != "won" && options.replayOnly != "lost"))
+                return usage("--replay-only needs won or lost");
+        } else if (arg == "--game") {
+            if (!value(options.game) || options.game.empty())
+                return usage("--game needs the game program's path");
         } else if (arg == "--levels") {
             long long a = 0, b = 0;
             const size_t dash = value(v) ? v.find('-') : std::string::npos;
@@ -337,6 +353,24 @@ int main(int argc, char** argv) {
         (options.runs >= 0 || options.lastLevel >= 0 || options.jobs >= 0 || options.think >= 0))
         return usage("--runs, --levels, --jobs and --think go with --bot");
     if (!options.bot.empty() && options.runs < 0) return usage("--bot needs --runs N");
+    if (options.replayOut.empty() && (!options.replayOnly.empty() || !options.game.empty()))
+        return usage("--replay-only and --game go with --replay-out");
+    if (!options.replayOut.empty()) {
+        if (options.bot.empty()) return usage("--replay-out goes with --bot");
+        // The game reads its levels from its assets folder: a level file elsewhere cannot be replayed.
+        if (!options.file.empty())
+            return usage(
+                "--replay-out needs --level or --levels (the game plays the levels of its assets folder)");
+        if (options.game.empty()) options.game = findGameProgram();
+        if (options.game.empty())
+            return usage("no game program (merryden) beside merryden-sim: give --game PATH");
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(options.game, ec))
+            return usage(("--game " + options.game + ": no such program").c_str());
+        std::filesystem::create_directories(options.replayOut, ec);
+        if (!std::filesystem::is_directory(options.replayOut, ec))
+            return usage(("--replay-out " + options.replayOut + ": cannot make the folder").c_str());
+    }
 
     engine::testing::HarnessOptions engineOptions;
     engineOptions.assetsDir = options.assets;
@@ -362,6 +396,19 @@ int main(int argc, char** argv) {
         bot.check = options.check;
         bot.think = std::max(0.0, options.think);
         bot.jobs = options.jobs >= 1 ? options.jobs : sim::availableCores();
+        bot.replayOut = options.replayOut;
+        bot.replayOnly = options.replayOnly;
+        bot.game = options.game;
+        if (!bot.replayOut.empty()) {
+            const std::string assets = engineOptions.assetsDir;
+            bot.afterGame = [&bot, assets](int level, unsigned long seed, const GameResult& result) {
+                if (!wantsReplay(bot, result)) return true;
+                const std::string problem = writeReplay(bot, assets, planOf(level, seed, result));
+                if (problem.empty()) return true;
+                std::fprintf(stderr, "merryden-sim: %s\n", problem.c_str());
+                return false;
+            };
+        }
         return runBots(bot, engineOptions);
     }
 

@@ -2,7 +2,8 @@
 # The bots are a library of their own so that the benchmarks can drive them too.
 add_library(sim_bot STATIC ${CMAKE_CURRENT_LIST_DIR}/Bot.cpp ${CMAKE_CURRENT_LIST_DIR}/BotProgress.cpp
             ${CMAKE_CURRENT_LIST_DIR}/Processes.cpp ${CMAKE_CURRENT_LIST_DIR}/EditorGames.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/EditorBot.cpp)
+            ${CMAKE_CURRENT_LIST_DIR}/EditorBot.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/BotReplay.cpp)
 target_include_directories(sim_bot PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(sim_bot PUBLIC game engine engine_testing)
 

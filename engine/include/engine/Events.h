@@ -91,6 +91,10 @@ struct ScreenShape {
     Size frameSize; ///< the frame, pixels
 };
 
+/// The custom event a platform sends for a replay's `deal` line: the game deals its next level
+/// from this seed, as the simulator dealt the game it replays. Its user data is a uint64_t.
+inline constexpr const char* kDealEvent = "engine.deal";
+
 class Touch : public Ref {
   public:
     static Touch* create(int id, const Vec2& location, TouchButton button = TouchButton::PRIMARY);

@@ -30,6 +30,7 @@ struct InputEvent {
         Foreground,
         Clock, ///< seconds: what the wall clock read from this frame on
         Quit,
+        Deal, ///< seed: the game deals its next level from this seed (a tool's game, replayed)
     };
     Kind kind = Kind::Quit;
     int id = 0;
@@ -40,6 +41,7 @@ struct InputEvent {
     float notches = 0;
     int width = 0, height = 0;
     int64_t seconds = 0;
+    uint64_t seed = 0;
 
     bool operator==(const InputEvent& o) const;
 };

@@ -105,7 +105,7 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
                 out.editorLevel = static_cast<int>(n);
             }
         } else if (arg == "--assets" || arg == "--data-dir" || arg == "--script" || arg == "--record" ||
-                   arg == "--replay") {
+                   arg == "--replay" || arg == "--bot-game") {
             if (!takeValue(v)) return false;
             if (v.empty()) {
                 error = arg + " needs a non-empty value";
@@ -115,6 +115,7 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
              : arg == "--data-dir" ? out.dataDir
              : arg == "--script"   ? out.script
              : arg == "--record"   ? out.record
+             : arg == "--bot-game" ? out.botGame
                                    : out.replay) = v;
         } else if (arg == "--monkey") {
             if (!takeValue(v)) return false;
@@ -181,6 +182,11 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
     }
     if (out.monkey && (!out.replay.empty() || !out.script.empty())) {
         error = "--monkey plays by itself: not with --replay or --script";
+        return false;
+    }
+    if (!out.botGame.empty() &&
+        (!out.offscreen || out.record.empty() || !out.script.empty() || out.monkey || out.editor)) {
+        error = "--bot-game repeats a simulator's game offscreen into --record FILE, on its own";
         return false;
     }
     if (out.until && out.replay.empty()) {

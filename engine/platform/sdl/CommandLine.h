@@ -28,6 +28,9 @@ struct LaunchOptions {
     unsigned long monkeySeed = 0;
     double monkeySeconds = 120;       ///< of game time
     std::string monkeySave = "fresh"; ///< "fresh" or "seasoned" (levels 1-89 passed, no hearts)
+    /// "" = none: repeat a simulator bot's game from this plan (merryden-sim --replay-out), with
+    /// --offscreen and --record
+    std::string botGame;
 };
 
 /// Exit status for a command line that cannot be understood.

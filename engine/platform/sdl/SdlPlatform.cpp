@@ -931,6 +931,11 @@ void Platform::dispatchInput(const InputEvent& e) {
         break;
     case InputEvent::Kind::Clock:
         break; // the game's wall clock is the caller's
+    case InputEvent::Kind::Deal: {
+        uint64_t seed = e.seed;
+        input->dispatchCustomEvent(kDealEvent, &seed);
+        break;
+    }
     }
 }
 
