@@ -373,6 +373,14 @@ bool MapBoard::setOnlyEnableGrid(int index, MoveDirection dir) {
     return false;
 }
 
+bool MapBoard::isSwapAllowed(int from, int to) const {
+    if (!isOnlyEnableActive()) return true;
+    const int dir = getMoveDirection(from, to);
+    for (int i = 0; i < 2; ++i)
+        if (onlyEnableGrid[i] == from && onlyEnableDir[i] == dir) return true;
+    return false;
+}
+
 void MapBoard::unselectGrid() {
     if (!selectedGrid) return;
     selectedGrid->setSelected(false);
@@ -463,13 +471,7 @@ bool MapBoard::swapItem(int from, int to, bool back) {
     if (from < 0 || from >= kGridCount || to < 0 || to >= kGridCount) return false;
     const bool byProp = propsStatus == PropsStatusSwap;
     if (!byProp && !isNearBy(from, to)) return false;
-    if (isOnlyEnableActive()) {
-        const int dir = getMoveDirection(from, to);
-        bool allowed = false;
-        for (int i = 0; i < 2; ++i)
-            allowed = allowed || (onlyEnableGrid[i] == from && onlyEnableDir[i] == dir);
-        if (!allowed) return false;
-    }
+    if (!isSwapAllowed(from, to)) return false;
     MapGrid* gFrom = grids[from];
     MapGrid* gTo = grids[to];
     MapItem* a = gFrom->item;

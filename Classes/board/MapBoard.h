@@ -113,6 +113,9 @@ class MapBoard : public engine::Layer {
     bool swapItem(int from, int to, bool back);
     void onSwapDone(MapGrid* from, MapGrid* to, bool back, bool byProp);
     bool setOnlyEnableGrid(int index, MoveDirection dir);
+    /// The new-player guide lets the piece of `from` be swapped towards `to` (always, when the
+    /// guide allows no swap in particular).
+    bool isSwapAllowed(int from, int to) const;
     void unselectGrid();
 
     // --- the match scan --------------------------------------------------------------------------

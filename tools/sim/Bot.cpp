@@ -122,15 +122,7 @@ std::vector<Candidate> listSwaps(const MapBoard* b) {
     int kinds[81];
     for (int i = 0; i < 81; ++i)
         kinds[i] = b->getGrids()[i]->enableMatchClear() ? b->getGrids()[i]->item->itemId : 0;
-    const bool guided =
-        b->getOnlyEnableGrid()[0] != MapBoard::kNoCell || b->getOnlyEnableGrid()[1] != MapBoard::kNoCell;
-    auto allowed = [&](int from, int to) {
-        if (!guided) return true;
-        const int dir = MapBoard::getMoveDirection(from, to);
-        for (int i = 0; i < 2; ++i)
-            if (b->getOnlyEnableGrid()[i] == from && b->getOnlyEnableDir()[i] == dir) return true;
-        return false;
-    };
+    auto allowed = [b](int from, int to) { return b->isSwapAllowed(from, to); };
     for (int a = 0; a < 81; ++a) {
         for (int c : {a + 1, a + 9}) {
             if (c >= 81 || !MapBoard::isNearBy(a, c)) continue;

@@ -91,6 +91,12 @@ TEST(Touch, GuideRestrictsCellsAndDirections) {
     EXPECT_TRUE(b->setOnlyEnableGrid(72, DirRight));
     EXPECT_TRUE(b->setOnlyEnableGrid(74, DirLeft));
     EXPECT_FALSE(b->setOnlyEnableGrid(75, DirUp)) << "both slots are taken";
+    // The bots ask the same question before they drag.
+    EXPECT_TRUE(b->isSwapAllowed(72, 73));
+    EXPECT_TRUE(b->isSwapAllowed(74, 73));
+    EXPECT_FALSE(b->isSwapAllowed(73, 72)) << "the other piece of the allowed swap";
+    EXPECT_FALSE(b->isSwapAllowed(72, 63)) << "not the listed direction";
+    EXPECT_FALSE(b->isSwapAllowed(76, 77)) << "not a listed cell";
     h.drag(76, DirRight);
     EXPECT_FALSE(swapping(b)) << "not a listed cell";
     h.drag(72, DirUp);
@@ -99,4 +105,5 @@ TEST(Touch, GuideRestrictsCellsAndDirections) {
     EXPECT_TRUE(swapping(b));
     EXPECT_EQ(b->getOnlyEnableGrid()[0], MapBoard::kNoCell) << "an accepted swap empties both slots";
     EXPECT_EQ(b->getOnlyEnableGrid()[1], MapBoard::kNoCell);
+    EXPECT_TRUE(b->isSwapAllowed(76, 77)) << "with no guided swap every swap is allowed";
 }
