@@ -119,6 +119,29 @@ EM_JS(int, md_download, (const char* name, const uint8_t* bytes, int size), {
     Module.mdDownload(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
     return 1;
 });
+// Whether the player's "Record my games" switch (the page's Replays card) is on.
+EM_JS(int, md_record_setting, (), {
+    try { return localStorage.getItem('merryden.recordGames') === '1' ? 1 : 0; } catch (e) { return 0; }
+});
+// A replay plays on a frame of its own size: the canvas gets width x height device pixels, at
+// the fewest device pixels per CSS pixel (1 to 4, dividing both sides) that let it fit the page,
+// and is centred. Returns that ratio; SDL reads it as the page's pixel ratio.
+EM_JS(int, md_fit_canvas, (int width, int height), {
+    var r = 1;
+    for (var k = 1; k <= 4; k++) {
+        if (width % k || height % k) continue;
+        r = k;
+        if (width / k <= window.innerWidth && height / k <= window.innerHeight) break;
+    }
+    if (width % r || height % r) r = 1;
+    window.mdPixelRatio = r;
+    var c = Module.canvas, w = width / r, h = height / r;
+    c.style.width = w + 'px';
+    c.style.height = h + 'px';
+    c.style.left = Math.max(0, (window.innerWidth - w) / 2) + 'px';
+    c.style.top = Math.max(0, (window.innerHeight - h) / 2) + 'px';
+    return r;
+});
 EM_JS(void, md_first_frame, (), {
     Module.mdFirstFrameMs = performance.now();
     if (Module.onFirstFrame) Module.onFirstFrame();
@@ -153,6 +176,7 @@ struct WebGame {
     double lastFrameSeconds = 0, pendingSeconds = 0;
     std::string replayResult;
     int replayStatus = -1; // -1 while playing or when nothing is played
+    uint64_t until = 0;    // ?until=FRAME: playback stops there, the state left for md_state()
 };
 WebGame* g_game = nullptr;
 
@@ -216,6 +240,23 @@ bool loadReplay() {
     return false;
 }
 
+/// ?until=FRAME of the page's address: the frame playback stops at, 0 for its end. A value that
+/// is not a frame number is said in the console and playback goes to the end.
+uint64_t pageUntil() {
+    char* text = md_page_value("until");
+    const std::string v = text ? text : "";
+    std::free(text);
+    if (v.empty()) return 0;
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+    if (!end || *end != '\0' || n == 0 || v[0] == '-') {
+        engine::log("merryden: [replay] ?until=%s is not a frame number from 1: played to the end",
+                    v.c_str());
+        return 0;
+    }
+    return n;
+}
+
 /// Says how playback ended, as the desktop program does, and keeps the last picture.
 void endReplay() {
     WebGame& g = *g_game;
@@ -226,8 +267,10 @@ void endReplay() {
         g.replayResult = g.player->message();
         engine::log("merryden: [replay] %s", g.replayResult.c_str());
     } else {
-        g.replayResult = g.replay.ended
-                             ? "replay matched, " + std::to_string(frame) + " frames"
+        g.replayResult =
+            g.until && frame >= g.until
+                ? "replay matched up to frame " + std::to_string(frame) + ", where it was asked to stop"
+            : g.replay.ended ? "replay matched, " + std::to_string(frame) + " frames"
                              : "replay matched up to frame " + std::to_string(frame) +
                                    ", where the recording stops (the game it recorded did not end normally)";
         std::printf("%s\n", g.replayResult.c_str());
@@ -515,7 +558,8 @@ int main() {
 
     g_game = new WebGame();
     const bool playing = md_replay_wanted() != 0;
-    const bool recording = !playing && md_page_asks("record") != 0;
+    // ?record=1, or the player's "Record my games" switch, records this visit from its start.
+    const bool recording = !playing && (md_page_asks("record") != 0 || md_record_setting() != 0);
     const int editing = playing || recording ? -1 : editorLevel();
     // The editor's tries run on a record kept in memory: the player's progress is never touched.
     if (editing >= 0) files->setWritablePathInMemory("/editor-data/");
@@ -523,6 +567,11 @@ int main() {
         // A replay never reads or writes the player's own progress.
         if (!loadReplay()) return 2;
         files->setWritablePath(kReplayDataDir);
+        g_game->until = pageUntil();
+        // The layout follows the frame: the canvas takes the recording's size in pixels.
+        const int ratio = md_fit_canvas(g_game->replay.width, g_game->replay.height);
+        config.windowWidth = g_game->replay.width / ratio;
+        config.windowHeight = g_game->replay.height / ratio;
     }
     g_game->platform = std::make_unique<engine::sdl::Platform>(config);
     if (!g_game->platform->init()) {
@@ -563,7 +612,7 @@ int main() {
             engine::log("merryden: [replay] recorded on a %dx%d frame, this page's is %dx%d: it may not play "
                         "back alike (size the page so that the canvas has the recorded size)",
                         g_game->replay.width, g_game->replay.height, w, h);
-        g_game->player->begin(0);
+        g_game->player->begin(g_game->until);
     }
     md_watch_visibility();
     // Frames come with the browser's animation frames; main returns and the page runs on.

@@ -257,7 +257,35 @@ const CASES = [
                            '--record', file, '--script', script]);
       if (!check(rec.status === 0 && fs.existsSync(file), 'the desktop records a session (status ' + rec.status + ')')) return;
       await c.page.route('**/desktop.replay', (route) => route.fulfill({ body: fs.readFileSync(file), contentType: 'text/plain' }));
-      await c.page.setViewportSize(REPLAY_VIEWPORT);
+      // A tab of another shape: the canvas takes the recording's 540 x 960 pixels, centred.
+      await c.page.setViewportSize({ width: 700, height: 1000 });
+      // ?until: playback stops at that frame and leaves the game there, as the desktop's --until.
+      const stopAt = 290;
+      const stateFile = path.join(dir, 'until.json');
+      fs.writeFileSync(path.join(dir, 'state.txt'), 'state ' + stateFile + '\n');
+      const atDesktop = desktop(['--offscreen', '--replay', file, '--until', String(stopAt), '--script', path.join(dir, 'state.txt')]);
+      check(atDesktop.status === 0 && fs.existsSync(stateFile),
+            'the desktop stops the replay at frame ' + stopAt + ' (status ' + atDesktop.status + ')');
+      await c.page.goto(c.url + '?replay=desktop.replay&until=' + stopAt);
+      const u = await until('the replay to stop', async () => {
+        const st = await c.tab.state();
+        return st.replay && st.replay.status >= 0 ? st : null;
+      }, 90);
+      check(u.replay.status === 0 && u.replay.frame === stopAt &&
+            u.replay.result === 'replay matched up to frame ' + stopAt + ', where it was asked to stop',
+            '?until=' + stopAt + ' stops there: ' + u.replay.result);
+      if (fs.existsSync(stateFile)) {
+        const d = JSON.parse(fs.readFileSync(stateFile, 'utf8'));
+        check(u.scene === d.scene && JSON.stringify(u.windows) === JSON.stringify(d.windows) &&
+              JSON.stringify(u.player) === JSON.stringify(d.player),
+              'md_state() there is the desktop\'s state at that frame (' + u.scene + ', ' + JSON.stringify(u.windows) + ')');
+      }
+      const canvas = await c.page.evaluate(() => {
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        return [Module.canvas.width, Module.canvas.height, r.left, r.top, r.width, r.height];
+      });
+      check(JSON.stringify(canvas) === JSON.stringify([540, 960, 80, 20, 540, 960]),
+            'in a 700 x 1000 tab the canvas has the recorded 540 x 960 pixels, centred (' + canvas + ')');
       await c.page.goto(c.url + '?replay=desktop.replay');
       const s = await until('the replay to end', async () => {
         const st = await c.tab.state();
@@ -267,6 +295,7 @@ const CASES = [
             'the browser plays it back: ' + s.replay.result);
       check(s.windows.includes('PopSetting'), 'and ends where the desktop did, on the settings window (' + s.windows + ')');
       check(await c.tab.shown('notice'), 'the page says how it went: ' + (await c.page.textContent('#noticeText')));
+      check(!c.log.some((l) => /may not play back alike/.test(l)), 'no warning about the frame\'s size');
       await c.tab.shot('web-replay.png');
       await c.page.unroute('**/desktop.replay');
       // The next case goes on from the game's title, as played from the stored progress.
@@ -275,6 +304,22 @@ const CASES = [
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });
     }
+  } },
+  { profile: 'laptop', name: 'replay: "Record my games" is a switch that records from the next start', run: async (c) => {
+    await c.page.setViewportSize(REPLAY_VIEWPORT);
+    const recordNextTime = async (on) => {
+      await c.page.click('#replaysLink');
+      check(await c.tab.shown('replaysCard'), 'the Replays link opens its card');
+      if ((await c.page.isChecked('#recordGames')) !== on) await c.page.click('#recordGames');
+      check(!(await c.tab.state()).recording === on, 'switching it changes nothing in this visit');
+      await c.page.click('#replaysRestart');
+      await c.tab.waitTitle();
+    };
+    await recordNextTime(true);
+    check((await c.tab.state()).recording && (await c.page.isVisible('#download')),
+          'switched on, the next start records and offers "Download replay"');
+    await recordNextTime(false);
+    check(!(await c.tab.state()).recording && !(await c.page.isVisible('#download')), 'switched off, it does not');
   } },
   { profile: 'laptop', name: 'a landscape tab: the 3:4 picture in the middle, bands that take no taps', run: async (c) => {
     await c.page.setViewportSize({ width: 1280, height: 720 });
