@@ -31,13 +31,14 @@ class BoardCursor : public engine::Node {
     bool onKey(engine::KeyCode key);
     /// A touch or click: the pointer takes over until the next key.
     void hide();
+    /// Puts the cursor over its cell, at the board's scale (after the board moved).
+    void place();
 
   private:
     bool initWithView(BoardView* view);
     MapBoard* board() const;
     void show();
     void moveBy(int dx, int dy);
-    void place();
     bool picked() const;
 
     BoardView* view_ = nullptr; // the level scene, our parent

@@ -324,6 +324,7 @@ void BoardView::onScreenShape() {
     visibleOrigin = engine::Director::getInstance()->getVisibleOrigin();
     placeHud();
     fitBoard();
+    if (cursor) cursor->place();
     if (auto* notice = getChildByTag(kNoticeTag)) notice->setPosition(kNoticePoint + visibleOrigin);
     for (engine::Node* node : getChildren())
         if (auto* guide = dynamic_cast<NewGuild*>(node)) guide->relayout();

@@ -7,8 +7,11 @@
 
 #include "LevelFixture.h"
 #include "board/BoardState.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Events.h"
 #include "engine/GLView.h"
 #include "engine/ui/Widgets.h"
+#include "level/BoardCursor.h"
 
 using namespace leveltest;
 using boardtest::Level;
@@ -123,6 +126,14 @@ TEST_F(LevelShapeTest, EachShapeLaysTheHudAndTheBoardOutAgainAndLeavesPlayAlone)
     setShape(kShapes[0]);
     h.tap(centre(40)); // a piece picked up stays picked up
     ASSERT_EQ(board()->getSelectedCell(), 40);
+    // The keys' cursor shows over its cell wherever the board goes.
+    engine::Director::getInstance()->getEventDispatcher()->keyPressed(engine::KeyCode::KEY_RIGHT_ARROW);
+    h.step();
+    ASSERT_GE(view()->getCursorCell(), 0);
+    BoardCursor* cursor = nullptr;
+    for (engine::Node* child : view()->getChildren())
+        if (auto* c = dynamic_cast<BoardCursor*>(child)) cursor = c;
+    ASSERT_NE(cursor, nullptr);
     const engine::Rect firstTop = worldRect(widget("Image_9")), firstBoard = cells();
     for (bool windowOpen : {false, true}) {
         if (windowOpen) {
@@ -137,6 +148,9 @@ TEST_F(LevelShapeTest, EachShapeLaysTheHudAndTheBoardOutAgainAndLeavesPlayAlone)
             const engine::Rect v = visible();
             expectLaidOutFor(v);
             EXPECT_EQ(board()->getSelectedCell(), 40);
+            const engine::Vec2 cursorAt = cursor->getParent()->convertToWorldSpace(cursor->getPosition());
+            EXPECT_NEAR(cursorAt.x, centre(view()->getCursorCell()).x, 0.5f);
+            EXPECT_NEAR(cursorAt.y, centre(view()->getCursorCell()).y, 0.5f);
             if (windowOpen) {
                 auto* window = dynamic_cast<BaseUI*>(PublicPopWin::openWin);
                 ASSERT_NE(window, nullptr);
