@@ -15,6 +15,7 @@
 #include "app/WallClock.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
+#include "engine/GLView.h"
 #include "engine/Log.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Scene.h"
@@ -175,6 +176,36 @@ TEST_F(LoadingTest, OnlyATouchThatBeginsOnTheButtonEntersTheMap) {
     EXPECT_EQ(layer(), nullptr) << "the map scene replaced the loading scene";
     EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey("UItex/Loading/loadbg.jpg"), nullptr)
         << "the loading screen's images leave the cache with it";
+}
+
+// The title is laid out on the design screen, the Play button on the middle of the visible area
+// (which stays the design's middle on every shape): after a new shape it is still whole on screen
+// and a tap on it enters the map.
+TEST_F(LoadingTest, PlayStaysOnScreenAndTakesTheTapAfterEachNewShape) {
+    writeLoadingAssets(assets);
+    Loading* l = start();
+    h->advance(3.0);
+    ASSERT_NE(l->getEnterButton(), nullptr);
+    engine::Director* d = engine::Director::getInstance();
+    const engine::Size shapes[] = {{960, 540}, {1920, 1080}, {390, 844}, {540, 960}};
+    for (const engine::Size& shape : shapes) {
+        SCOPED_TRACE(std::to_string(int(shape.width)) + "x" + std::to_string(int(shape.height)));
+        d->getOpenGLView()->setFrameSize(shape.width, shape.height);
+        h->step();
+        const Vec2 o = d->getVisibleOrigin();
+        const engine::Size v = d->getVisibleSize();
+        engine::Sprite* button = l->getEnterButton();
+        const Vec2 a = button->convertToWorldSpace(Vec2::ZERO);
+        const Vec2 b = button->convertToWorldSpace(
+            Vec2(button->getContentSize().width, button->getContentSize().height));
+        EXPECT_NEAR((a.x + b.x) / 2, o.x + v.width / 2, 0.5f);
+        EXPECT_GE(std::min(a.x, b.x), o.x);
+        EXPECT_LE(std::max(a.x, b.x), o.x + v.width);
+        EXPECT_GE(std::min(a.y, b.y), o.y);
+        EXPECT_LE(std::max(a.y, b.y), o.y + v.height);
+    }
+    h->tap(kButton);
+    EXPECT_EQ(mapOpened, 1);
 }
 
 // The title's Play takes Enter (and a pad's A), once it shows; before that the key does nothing.
