@@ -238,7 +238,7 @@ void MapItem::fireBuff(int power, bool wasArmed) {
         for (MapGrid* target : board->getGrids()) {
             if (!target->item || target->item->itemId != itemId || target->item->buff == BuffColorBomb)
                 continue;
-            board->showPairEffectSingle(pos, target, [target] { target->clear(0); });
+            board->showPairEffectSingle(pos, target, [target] { target->doclear(0); });
         }
         break;
     case BuffCrossLine: {
@@ -309,7 +309,7 @@ bool MapItem::fall() {
     MapBoard* board = c->board;
     if (c->transTarget != MapGrid::kNoCell) {
         MapGrid* target = board->getGridByPos(c->transTarget);
-        if (target && target->enablePass()) {
+        if (enablePassGrid(target)) {
             transTo(target);
             return true;
         }
@@ -322,20 +322,20 @@ bool MapItem::fall() {
         return false;
     }
     MapGrid* last = nullptr;
-    for (MapGrid* n = c->down(); n && n->enablePass() && !n->willEnterItem(); n = n->down())
+    for (MapGrid* n = c->down(); enablePassGrid(n) && !n->willEnterItem(); n = n->down())
         last = n;
     if (last) {
         fallTo(last);
         return true;
     }
     MapGrid* d = c->downleft();
-    if (d && d->enablePass() && !d->willEnterItem() &&
+    if (enablePassGrid(d) && !d->willEnterItem() &&
         (gridIsWall(c->left()) || (c->checkUpForFall() && d->checkUpForFall()))) {
         fallTo(d);
         return true;
     }
     d = c->downright();
-    if (d && d->enablePass() && !d->willEnterItem() &&
+    if (enablePassGrid(d) && !d->willEnterItem() &&
         (gridIsWall(c->right()) || (c->checkUpForFall() && d->checkUpForFall()))) {
         fallTo(d);
         return true;
