@@ -2,6 +2,7 @@
 // badge and the moved unlock mark, the back button acting on the touch, the next level's start
 // window after an unlock; and the end-of-map notice.
 #include "MapFixture.h"
+#include "engine/GLView.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "map/UnknowPopWin.h"
@@ -141,4 +142,35 @@ TEST_F(UnlockTest, EndOfMapNoticeClosesWithItsButton) {
     h.advance(0.4);
     EXPECT_EQ(kept->getParent(), nullptr) << "the window has closed";
     EXPECT_EQ(PublicPopWin::openWin, nullptr);
+}
+
+// A new screen shape while the window grows out of its node, or while it rests: the pop ends at
+// once where the window rests on the new shape, whole, with its back button shown on the new
+// bottom edge.
+TEST_F(UnlockTest, ANewShapeEndsThePopWhereTheWindowRestsOnIt) {
+    engine::Director* d = engine::Director::getInstance();
+    d->getOpenGLView()->setFrameSize(540, 960);
+    passFirstRegion(20);
+    showMap();
+    UnlockPopWin* win = UnlockPopWin::create(16);
+    kept = win;
+    ASSERT_NE(win, nullptr);
+    ASSERT_TRUE(PublicPopWin::openWindow(win));
+    h.step(); // mid-pop
+    engine::ui::Widget* back = win->getWidgetByName("btBack");
+    ASSERT_NE(back, nullptr);
+    const float backAbove = back->getPositionY() - d->getVisibleOrigin().y;
+    for (const engine::Size& shape :
+         {engine::Size(960, 540), engine::Size(390, 844), engine::Size(540, 960)}) {
+        SCOPED_TRACE(std::to_string(int(shape.width)) + "x" + std::to_string(int(shape.height)));
+        d->getOpenGLView()->setFrameSize(shape.width, shape.height);
+        h.step();
+        engine::ui::Widget* panel = win->getPanel();
+        EXPECT_EQ(panel->getNumberOfRunningActions(), 0u);
+        EXPECT_FLOAT_EQ(panel->getScaleX(), win->getFitScale());
+        EXPECT_NEAR(panel->getPositionX(), win->getUnLockPos().x, 0.01f);
+        EXPECT_NEAR(panel->getPositionY(), win->getUnLockPos().y, 0.01f);
+        EXPECT_TRUE(back->isVisible());
+        EXPECT_NEAR(back->getPositionY() - d->getVisibleOrigin().y, backAbove, 0.01f);
+    }
 }
