@@ -201,6 +201,16 @@ int main(int argc, char** argv) {
             opt.windowHeight = replay.height;
         }
     }
+    // A simulator's game is repeated for a player made up for it: in a scratch folder of its own,
+    // never the player's real one.
+    if (!opt.botGame.empty()) {
+        scratch = makeScratchFolder();
+        if (scratch.empty()) {
+            engine::log("merryden: no scratch folder for the bot's game can be made");
+            return 1;
+        }
+        opt.dataDir = scratch;
+    }
     if (opt.monkey && !opt.hasSeed) { // one number says the whole run
         opt.seed = opt.monkeySeed;
         opt.hasSeed = true;

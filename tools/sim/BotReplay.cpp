@@ -179,7 +179,6 @@ std::string writeReplay(const BotOptions& options, const std::string& assetsDir,
     const fs::path work = scratchFolder("merryden-sim-replay-");
     if (work.empty()) return "no scratch folder for the game can be made";
     std::error_code ec;
-    fs::create_directory(work / "data", ec);
     const fs::path planFile = work / "game.plan", log = work / "game.log", recording = work / "game.replay";
     {
         std::ofstream out(planFile, std::ios::binary);
@@ -189,12 +188,9 @@ std::string writeReplay(const BotOptions& options, const std::string& assetsDir,
             return "cannot write " + planFile.string();
         }
     }
-    std::vector<std::string> args = {options.game, "--offscreen",
-                                     "--size",     "540x960",
-                                     "--data-dir", (work / "data").string(),
-                                     "--seed",     std::to_string(plan.seed),
-                                     "--record",   recording.string(),
-                                     "--bot-game", planFile.string()};
+    std::vector<std::string> args = {
+        options.game, "--offscreen",      "--size",     "540x960",        "--seed", std::to_string(plan.seed),
+        "--record",   recording.string(), "--bot-game", planFile.string()};
     if (!assetsDir.empty()) {
         args.push_back("--assets");
         args.push_back(assetsDir);

@@ -184,9 +184,10 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
         error = "--monkey plays by itself: not with --replay or --script";
         return false;
     }
-    if (!out.botGame.empty() &&
-        (!out.offscreen || out.record.empty() || !out.script.empty() || out.monkey || out.editor)) {
-        error = "--bot-game repeats a simulator's game offscreen into --record FILE, on its own";
+    if (!out.botGame.empty() && (!out.offscreen || out.record.empty() || !out.script.empty() || out.monkey ||
+                                 out.editor || !out.dataDir.empty())) {
+        error = "--bot-game repeats a simulator's game offscreen into --record FILE, on its own (in a "
+                "scratch player folder: not with --data-dir)";
         return false;
     }
     if (out.until && out.replay.empty()) {

@@ -165,10 +165,15 @@ TEST_F(SimReplayTest, ABrokenPlanIsRefusedWithItsLine) {
 
     const fs::path broken = dir / "broken.plan";
     std::ofstream(broken) << head << "drag 3 4\n";
-    EXPECT_EQ(play("--offscreen --record " + (dir / "x.replay").string() + " --data-dir " +
-                       (dir / "out").string() + " --bot-game " + broken.string(),
-                   ""),
-              2);
+    const std::string record = "--offscreen --record " + (dir / "x.replay").string();
+    EXPECT_EQ(play(record + " --bot-game " + broken.string(), ""), 2);
     EXPECT_NE(read(dir / "game.err").find("[" + broken.string() + "] line 4: drag wants"), std::string::npos)
         << read(dir / "game.err");
+    // The player made up for a bot's game is never written into a folder of the player's.
+    EXPECT_EQ(play(record + " --data-dir " + (dir / "out").string() + " --bot-game " + broken.string(), ""),
+              2);
+    EXPECT_NE(read(dir / "game.err").find("not with --data-dir"), std::string::npos)
+        << read(dir / "game.err");
+    EXPECT_TRUE(fs::is_empty(dir / "out"));
+    EXPECT_TRUE(fs::is_empty(dir / "home"));
 }
