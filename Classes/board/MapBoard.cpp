@@ -52,7 +52,11 @@ MapBoard::MapBoard(SysMap* record) {
     itemLayer = engine::ClippingNode::create(); // clipped to the cells once they are known
     coverLayer = engine::Node::create();
     effectLayer = engine::Node::create();
+    // Portals animate (a frame each 0.05 s): in the cells' layer they would draw its picture anew
+    // every time; drawn right after it instead, over the cells only (the outline stays on top).
+    portalLayer = engine::ClippingNode::create();
     addChild(gridLayer, 1);
+    addChild(portalLayer, 1);
     addChild(itemLayer, 2);
     addChild(coverLayer, 3);
     addChild(effectLayer, 4);

@@ -313,6 +313,8 @@ class MapBoard : public engine::Layer {
     engine::Node* getGridLayer() const { return gridLayer; }
     engine::Node* getItemLayer() const { return itemLayer; }
     engine::Node* getCoverLayer() const { return coverLayer; }
+    /// Over the cells, under the pieces: the portals, animated, kept out of the cells' cached picture.
+    engine::Node* getPortalLayer() const { return portalLayer; }
     engine::Node* getEffectLayer() const { return effectLayer; }
     engine::Node* getBeamLayer() const { return beamLayer; }
     /// The hint's marks (n 0-2) on the cells of the next move, null when not shown.
@@ -417,6 +419,7 @@ class MapBoard : public engine::Layer {
     engine::Node* gridLayer = nullptr;
     engine::Node* itemLayer = nullptr;
     engine::Node* coverLayer = nullptr;
+    engine::Node* portalLayer = nullptr;
     engine::Node* effectLayer = nullptr;
     engine::Node* beamLayer = nullptr; ///< in effectLayer
     // The board's own bookkeeping.

@@ -99,7 +99,7 @@ void MapBoard::clipToCells() {
         }
         return stencil;
     };
-    for (engine::Node* layer : {itemLayer, beamLayer})
+    for (engine::Node* layer : {itemLayer, beamLayer, portalLayer})
         if (auto* clip = dynamic_cast<engine::ClippingNode*>(layer)) {
             clip->setStencil(stencilOf());
             clip->setClipPerPolygon(true);

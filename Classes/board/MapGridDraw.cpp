@@ -61,17 +61,19 @@ void MapGrid::renderRoad() {
     }
 }
 
+// A portal's picture sits at the bottom (entrance) or the top (exit) of its cell, in the board's
+// portal layer, which shares the cells' coordinates.
 void MapGrid::showPortalEntrance() {
     if (engine::Sprite* s = BoardArt::looping(BoardArt::frames(BoardArt::kPortalInSeries), 0.05f)) {
-        s->setPosition(kHalf, 7);
-        addChild(s, 2);
+        s->setPosition(getNodeToParentTransform().apply(Vec2(kHalf, 7)));
+        board->getPortalLayer()->addChild(s);
     }
 }
 
 void MapGrid::showPortalExit() {
     if (engine::Sprite* s = BoardArt::looping(BoardArt::frames(BoardArt::kPortalOutSeries), 0.05f)) {
-        s->setPosition(kHalf, 63);
-        addChild(s, 2);
+        s->setPosition(getNodeToParentTransform().apply(Vec2(kHalf, 63)));
+        board->getPortalLayer()->addChild(s);
     }
 }
 

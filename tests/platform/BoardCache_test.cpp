@@ -178,13 +178,13 @@ TEST_F(BoardCacheTest, PlayUploadsNothingAndRedrawsTheCellsOnlyWhenAShellChanges
 
 // Frames draw only what changed since the last: through a scoring swap (the clear, the falls,
 // the refill, a score flight, the HUD counting) every frame kept equals the same frame drawn
-// whole, and a board at rest draws (next to) nothing again. One case a test, so they run side by
-// side.
+// whole, and a board at rest draws only what moves (the portals' animation) again. One case a test, so they
+// run side by side.
 struct DamageCase {
     int level;
     int firstSwap; // where the swaps tried from there on find one that scores soon
     int w, h;
-    bool stillAtRest; // nothing on the board moves at rest
+    double restDamage; // at most this part of the screen is drawn again at rest (0: not checked)
     const char* what;
 };
 
@@ -212,21 +212,21 @@ TEST_P(BoardDamageTest, EveryFrameOfPlayDrawnFromItsDamageEqualsTheFrameDrawnWho
     });
     ASSERT_TRUE(played);
     EXPECT_EQ(wrong, 0) << "of " << frames << " frames";
-    if (!c.stillAtRest) return;
-    platform->advance(1.0);
+    if (c.restDamage <= 0) return;
+    platform->advance(2.5); // the banner and the flights have gone
     long rest = 0;
     for (int i = 0; i < 30; ++i) {
         platform->stepFrame();
         rest += r->damagedPixels();
     }
-    EXPECT_LT(double(rest) / 30, 0.02 * w * h) << "a frame at rest draws next to nothing";
+    EXPECT_LT(double(rest) / 30, c.restDamage * w * h) << "a frame at rest draws what moves, no more";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BoardDamageTest,
-                         ::testing::Values(DamageCase{8, 29, 640, 1136, true, "shells, one pixel a point"},
-                                           DamageCase{8, 29, 540, 960, true, "scaled to the default window"},
-                                           DamageCase{16, 56, 540, 960, false, "portals"},
-                                           DamageCase{27, 64, 720, 960, false,
+                         ::testing::Values(DamageCase{8, 29, 640, 1136, 0.02, "shells, one pixel a point"},
+                                           DamageCase{8, 29, 540, 960, 0.02, "scaled to the default window"},
+                                           DamageCase{16, 56, 540, 960, 0.12, "portals, two rows animated"},
+                                           DamageCase{27, 64, 720, 960, 0,
                                                       "a road, on a 3:4 screen with bands"}),
                          [](const ::testing::TestParamInfo<DamageCase>& info) {
                              return "level" + std::to_string(info.param.level) + "_" +
