@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 #include "EditorBot.h"
 #include "EditorWorkers.h"
@@ -100,7 +101,9 @@ TEST(EditorBot, GivesTheSimulatorsFiguresAndStartsAgainWhenTheLevelChanges) {
         engine::FileUtils::getInstance()->getDataFromFile(assets + "data/map_4.dat"), words));
     LevelWords fewerMoves = words;
     fewerMoves[5] -= 4;
-    const fs::path dir = fs::temp_directory_path() / "merryden-editor-bot-test";
+    // A folder of this run's own: two test runs on one machine must not share it.
+    const fs::path dir =
+        fs::temp_directory_path() / ("merryden-editor-bot-test-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     engine::testing::HarnessOptions engineOptions;
     engineOptions.assetsDir = assets;
