@@ -78,7 +78,7 @@ class SdlRenderer : public Renderer {
     /// Pictures made at their drawn size since the renderer was made (for benchmarks).
     int sizedCopyCount() const { return sizedMade_; }
     /// The most pixels the pictures made at their drawn size may hold together.
-    static constexpr long kSizedPixelBudget = 4L * 1024 * 1024;
+    static constexpr long kSizedPixelBudget = 2L * 1024 * 1024;
     /// Pixels drawn again in the last frame (its damaged area; the output's when drawn whole).
     long damagedPixels() const { return damagedPixels_; }
     /// The kept picture of the last frame (before the bands' backdrop), or with `whole` the same
