@@ -78,6 +78,13 @@ TEST_F(SimReplayTest, TheBotsGameRecordedInTheRealGamePlaysBackToTheSimulatorsEn
     EXPECT_NE(text.find(" deal 5\n"), std::string::npos) << "the level is dealt from the game's seed";
     EXPECT_NE(text.find(" touch-move 0 "), std::string::npos) << "the drags are real touches";
     EXPECT_EQ(text.substr(text.size() - 4), "end\n");
+    // After the deal and the start window's Play, one touch goes down for each of the bot's swaps
+    // (here the board took every drag it made).
+    size_t drags = 0;
+    const size_t started = text.find(" touch-up ", text.find(" deal 5\n"));
+    for (size_t at = started; (at = text.find(" touch-down ", at + 1)) != std::string::npos;)
+        ++drags;
+    EXPECT_EQ(double(drags), line["avgSwaps"].get<double>()) << "the same moves";
 
     const fs::path state = dir / "end.json";
     ASSERT_EQ(
