@@ -27,13 +27,13 @@ using bench::BenchApp;
 
 namespace {
 
-// Runs `scene` offscreen for `settle` seconds, then measures; `eachFrame` (if any) runs before
-// every measured frame. `blended` blends even opaque pictures, as every picture was drawn before;
-// `whole` draws every frame whole (the yardsticks: a copy that changes nothing would otherwise cost
+// Runs `scene` offscreen on a width × height surface for `settle` seconds, then measures; `eachFrame` (if
+// any) runs before every measured frame. `blended` blends even opaque pictures, as every picture was drawn
+// before; `whole` draws every frame whole (the yardsticks: a copy that changes nothing would otherwise cost
 // nothing).
 void runFrames(benchmark::State& state, const std::function<Scene*()>& scene,
                const std::function<void(int)>& eachFrame, bool blended = false, bool whole = false,
-               double settle = 2.0) {
+               double settle = 2.0, int width = 640, int height = 1136) {
     // The shipped art, and a player's folder of its own (never the real save).
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "merryden-bench-level";
     std::filesystem::create_directories(data);
@@ -41,6 +41,8 @@ void runFrames(benchmark::State& state, const std::function<Scene*()>& scene,
     FileUtils::getInstance()->setWritablePath(data.string() + "/");
     sdl::PlatformConfig config;
     config.offscreen = true;
+    config.surfaceWidth = width;
+    config.surfaceHeight = height;
     config.mute = true;
     sdl::Platform platform(config);
     if (!platform.init()) {
@@ -72,6 +74,7 @@ void runFrames(benchmark::State& state, const std::function<Scene*()>& scene,
         state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
         state.counters["textures_uploaded"] = double(r->textureUploadCount() - uploads);
         state.counters["cache_redraws"] = double(r->cacheRedrawCount() - redraws);
+        state.counters["sized_made"] = double(r->sizedCopyCount());
         state.counters["draw_calls"] = double(calls) / double(std::max<int64_t>(1, state.iterations()));
         state.SetLabel(platform.rendererName());
         Global::boardView = nullptr;
@@ -139,6 +142,20 @@ void BM_LevelSceneFrame(benchmark::State& state) {
     runFrames(state, levelEight, bannerAndFlights);
 }
 
+// The same in the default window's 540 × 960, where nearly every picture is drawn scaled (and so
+// from pictures made at their drawn size), beside a copy of that size.
+void BM_FullScreenTextureCopy540(benchmark::State& state) {
+    runFrames(state, bench::fullScreenCopyScene, nullptr, false, true, 2.0, 540, 960);
+}
+
+void BM_LevelSceneSwaps540(benchmark::State& state) {
+    runFrames(state, levelEight, playSwaps, false, false, 5.0, 540, 960);
+}
+
+void BM_LevelSceneAtRest540(benchmark::State& state) {
+    runFrames(state, levelEight, nullptr, false, false, 2.0, 540, 960);
+}
+
 } // namespace
 
 BENCHMARK(BM_FullScreenTextureCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -147,5 +164,8 @@ BENCHMARK(BM_LevelSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LevelSceneFrameWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LevelSceneSwaps)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LevelSceneAtRest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullScreenTextureCopy540)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelSceneSwaps540)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelSceneAtRest540)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
