@@ -6,6 +6,7 @@
 
 #include "app/GameEvent.h"
 #include "board/MapBoard.h"
+#include "data/DesignSize.h"
 #include "engine/Actions.h"
 #include "engine/ClippingNode.h"
 #include "engine/Director.h"
@@ -14,6 +15,7 @@
 #include "engine/Events.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
+#include "engine/ui/Widgets.h"
 #include "level/BoardView.h"
 #include "level/Star.h"
 
@@ -28,8 +30,9 @@ const std::string kWaitKey = "NewGuild::wait";
 constexpr float kHalfCell = 35;
 // The hand's fingertip lies this far left of and above the centre of its picture.
 constexpr float kHandTip = 35;
-// The props buttons the props steps point at: bottom-left corners from the visible origin, and
-// how far right of the hole's middle the hand (turned over) stands, above the hole.
+// The props buttons the props steps point at: bottom-left corners from the visible origin on the
+// design screen (used when the level scene has no such button), and how far right of the hole's
+// middle the hand (turned over) stands, above the hole. All shrink with the bottom bar.
 constexpr float kPropsHoleSize = 85, kHandAboveProps = 130;
 struct PropsHole {
     Vec2 corner;
@@ -39,6 +42,8 @@ const PropsHole kPropsHoles[] = {{Vec2(20, 58), -15}, {Vec2(130, 58), -75}};
 const PropsHole& propsHole(int button) {
     return kPropsHoles[button == 2 ? 1 : 0];
 }
+// The bubble keeps this far from the edges of the visible area.
+constexpr float kTalkMargin = 4;
 // The hand at an exit: right of and under the cell above it.
 const Vec2 kExitHand(35, -105);
 constexpr float kTalkX = 249, kTalkBelow = 204, kTalkAboveProps = 260, kFoxGap = 18;
@@ -207,6 +212,21 @@ Vec2 NewGuild::cellCentre(int cell) const {
     return convertToNodeSpace(grid->getParent()->convertToWorldSpace(grid->getPosition()));
 }
 
+float NewGuild::hudShrink() const {
+    return std::min(1.0f, engine::Director::getInstance()->getVisibleSize().width / kDesignWidth);
+}
+
+engine::Rect NewGuild::propsHoleRect() const {
+    const float side = kPropsHoleSize * hudShrink();
+    Vec2 centre = visibleOrigin + propsHole(aimIndex).corner + Vec2(side / 2, side / 2);
+    // Where the bottom bar really put the button: it shrinks and moves on narrow screens.
+    if (engine::Node* button = view ? view->getWidgetByName("btDaoju" + std::to_string(aimIndex)) : nullptr) {
+        const engine::Size size = button->getContentSize();
+        centre = convertToNodeSpace(button->convertToWorldSpace(Vec2(size.width / 2, size.height / 2)));
+    }
+    return engine::Rect(centre.x - side / 2, centre.y - side / 2, side, side);
+}
+
 void NewGuild::addHole(const Vec2& bottomLeft, const Vec2& topRight) {
     const Vec2 corners[4] = {bottomLeft, Vec2(topRight.x, bottomLeft.y), topRight,
                              Vec2(bottomLeft.x, topRight.y)};
@@ -266,8 +286,8 @@ void NewGuild::drawStep() {
         const engine::Size s = view->getScoreUISize();
         addHole(p, p + Vec2(s.width, s.height));
     } else if (aim == Aim::PropsButton) {
-        const Vec2 p = visibleOrigin + propsHole(aimIndex).corner;
-        addHole(p, p + Vec2(kPropsHoleSize, kPropsHoleSize));
+        const engine::Rect hole = propsHoleRect();
+        addHole(hole.origin, Vec2(hole.getMaxX(), hole.getMaxY()));
     } else if (aim == Aim::ExitBelow) {
         const Vec2 c = cellCentre(aimIndex);
         addHole(Vec2(c.x - half, c.y - 2 * half), Vec2(c.x + half, c.y - half));
@@ -305,9 +325,11 @@ void NewGuild::showGuildTip() {
                           kHandTip,
                       p.y - kHandTip);
     } else if (aim == Aim::PropsButton) {
-        const PropsHole& hole = propsHole(aimIndex);
-        at = Vec2(visibleOrigin.x + hole.corner.x + kPropsHoleSize / 2 + hole.handDx,
-                  visibleOrigin.y + hole.corner.y + kHandAboveProps);
+        const engine::Rect hole = propsHoleRect();
+        const float shrink = hudShrink();
+        hand->setScale(shrink);
+        at = Vec2(hole.getMidX() + propsHole(aimIndex).handDx * shrink,
+                  hole.getMinY() + kHandAboveProps * shrink);
     } else if (aim == Aim::ExitBelow) {
         at = cellCentre(aimIndex) + kExitHand;
     }
@@ -354,6 +376,31 @@ void NewGuild::showTalk() {
     const float y =
         aim == Aim::PropsButton ? p.y + float(int(visibleOrigin.y + kTalkAboveProps)) : p.y - kTalkBelow;
     bubble->setPosition(kTalkX, y);
+    fitTalk(bubble);
+}
+
+// The bubble, its fox and text, whole inside the visible area: moved in from an edge it crosses,
+// and made smaller where the area is narrower than the bubble (a tall phone).
+void NewGuild::fitTalk(engine::Node* bubble) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (engine::Node* part : bubble->getChildren()) {
+        const engine::Rect r = part->getBoundingBox();
+        x0 = std::min(x0, r.getMinX());
+        y0 = std::min(y0, r.getMinY());
+        x1 = std::max(x1, r.getMaxX());
+        y1 = std::max(y1, r.getMaxY());
+    }
+    if (x1 <= x0 || y1 <= y0) return;
+    engine::Director* director = engine::Director::getInstance();
+    const Vec2 lo = convertToNodeSpace(director->getVisibleOrigin()) + Vec2(kTalkMargin, kTalkMargin);
+    const engine::Size visible = director->getVisibleSize();
+    const float roomW = visible.width - 2 * kTalkMargin, roomH = visible.height - 2 * kTalkMargin;
+    const float scale = std::min({1.0f, roomW / (x1 - x0), roomH / (y1 - y0)});
+    bubble->setScale(scale);
+    const Vec2 p = bubble->getPosition();
+    const float x = std::max(lo.x - x0 * scale, std::min(p.x, lo.x + roomW - x1 * scale));
+    const float y = std::max(lo.y - y0 * scale, std::min(p.y, lo.y + roomH - y1 * scale));
+    bubble->setPosition(x, y);
 }
 
 void NewGuild::delShowInfo() {
@@ -400,9 +447,9 @@ void NewGuild::endGuild() {
 bool NewGuild::GuildEvent(engine::Touch* touch) {
     const Vec2 t = convertToNodeSpace(touch->getLocation());
     if (aim == Aim::PropsButton) {
-        const Vec2 corner = visibleOrigin + propsHole(aimIndex).corner;
-        const float x = float(int(corner.x)), y = float(int(corner.y));
-        const bool inside = t.x >= x && t.x <= x + kPropsHoleSize && t.y >= y && t.y <= y + kPropsHoleSize;
+        const engine::Rect hole = propsHoleRect();
+        const float x = float(int(hole.getMinX())), y = float(int(hole.getMinY()));
+        const bool inside = t.x >= x && t.x <= x + hole.size.width && t.y >= y && t.y <= y + hole.size.height;
         return !inside;
     }
     if (moveDir != DirNone) {

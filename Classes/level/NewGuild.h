@@ -110,6 +110,12 @@ class NewGuild : public engine::Layer {
     /// Centre of a board cell in the guide's space ((0, 0) without a board).
     engine::Vec2 cellCentre(int cell) const;
     void addHole(const engine::Vec2& bottomLeft, const engine::Vec2& topRight);
+    /// How much the HUD is shrunk on a screen narrower than the design one (1 elsewhere).
+    float hudShrink() const;
+    /// The hole over the props button a props step points at, in the guide's space.
+    engine::Rect propsHoleRect() const;
+    /// Keeps the talk bubble whole inside the visible area.
+    void fitTalk(engine::Node* bubble);
     void waitThenNext(float dt);
 
     BoardView* view = nullptr;

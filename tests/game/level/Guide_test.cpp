@@ -1,9 +1,14 @@
 // The new-player guide in the real level scene: the swap it allows, the steps without a swap,
 // the props steps, and every guided shipped level played through its steps.
 #include "LevelFixture.h"
+#include "engine/DrawNode.h"
+#include "engine/GLView.h"
+#include "engine/ui/Widgets.h"
 #include "level/NewGuild.h"
 #include "level/Star.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace leveltest;
@@ -252,4 +257,76 @@ TEST_F(GuideTest, Level1PointsAtTheFirstStar) {
         guide()->convertToWorldSpace(guide()->tipSprite->getPosition()) - engine::Vec2(35, -35);
     EXPECT_NEAR(tip.x, at.x, 1) << "the fingertip is under the first star";
     EXPECT_LT(tip.y, at.y);
+}
+
+// On every screen shape the fox's bubble sits whole inside the visible area, and a props step's
+// hole frames its button where the shrunk bottom bar really puts it (a press in the middle of the
+// button reaches it). Each level is opened on the shape, then the shape changes while the step shows.
+TEST_F(GuideTest, BubbleAndPropsHoleFollowEveryScreenShape) {
+    struct Shape {
+        const char* name;
+        float width, height;
+    };
+    const Shape shapes[] = {
+        {"540x960", 540, 960}, {"768x1024", 768, 1024}, {"390x844", 390, 844}, {"1280x720", 1280, 720}};
+    auto worldBox = [](engine::Node* n, const engine::Rect& local) {
+        const engine::Vec2 a = n->convertToWorldSpace(local.origin);
+        const engine::Vec2 b =
+            n->convertToWorldSpace(local.origin + engine::Vec2(local.size.width, local.size.height));
+        return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    };
+    for (int id : {1, 2, 3, 11, 12, 13}) {
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE("level " + std::to_string(id) + " on " + shape.name);
+            TearDown();
+            SetUp();
+            engine::Director::getInstance()->getOpenGLView()->setFrameSize(shape.width, shape.height);
+            h.step();
+            ASSERT_NE(openGuided(id), nullptr);
+            ASSERT_NE(guide(), nullptr);
+            for (bool reshaped : {false, true}) {
+                if (reshaped) { // from the design shape to this one while the step shows
+                    engine::Director::getInstance()->getOpenGLView()->setFrameSize(640, 1136);
+                    h.step();
+                    engine::Director::getInstance()->getOpenGLView()->setFrameSize(shape.width, shape.height);
+                    h.step();
+                }
+                engine::Director* d = engine::Director::getInstance();
+                const engine::Rect v(d->getVisibleOrigin(), d->getVisibleSize());
+                engine::Node* talk = guide()->talkNode;
+                ASSERT_NE(talk, nullptr);
+                ASSERT_FALSE(talk->getChildren().empty());
+                for (engine::Node* part : talk->getChildren()) {
+                    const engine::Rect r =
+                        worldBox(part, engine::Rect(engine::Vec2::ZERO, part->getContentSize()));
+                    EXPECT_GE(r.getMinX(), v.getMinX() - 0.5f) << "the bubble's left edge";
+                    EXPECT_LE(r.getMaxX(), v.getMaxX() + 0.5f) << "the bubble's right edge";
+                    EXPECT_GE(r.getMinY(), v.getMinY() - 0.5f) << "the bubble's bottom";
+                    EXPECT_LE(r.getMaxY(), v.getMaxY() + 0.5f) << "the bubble's top";
+                }
+                const NewGuild::Step s = NewGuild::stepData(id, 1);
+                if (s.aim != NewGuild::Aim::PropsButton) continue;
+                engine::ui::Widget* button = view()->getWidgetByName("btDaoju" + std::to_string(s.aimIndex));
+                ASSERT_NE(button, nullptr);
+                const engine::Rect b =
+                    worldBox(button, engine::Rect(engine::Vec2::ZERO, button->getContentSize()));
+                ASSERT_EQ(guide()->stencil->getPolygons().size(), 1u);
+                float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+                for (const engine::Vec2& p : guide()->stencil->getPolygons()[0]) {
+                    const engine::Vec2 w = guide()->stencil->convertToWorldSpace(p);
+                    x0 = std::min(x0, w.x), y0 = std::min(y0, w.y), x1 = std::max(x1, w.x),
+                    y1 = std::max(y1, w.y);
+                }
+                EXPECT_NEAR((x0 + x1) / 2, b.getMidX(), 2) << "the hole is across the button";
+                EXPECT_NEAR((y0 + y1) / 2, b.getMidY(), 2) << "the hole is over the button";
+                EXPECT_LE(x1 - x0, b.size.width + 1) << "the hole no wider than the button";
+                EXPECT_GE(x1 - x0, b.size.width * 0.6f) << "the hole frames the button";
+            }
+            const NewGuild::Step s = NewGuild::stepData(id, 1);
+            if (s.aim == NewGuild::Aim::PropsButton) {
+                ASSERT_TRUE(h.tapWidget("btDaoju" + std::to_string(s.aimIndex)));
+                EXPECT_EQ(guide(), nullptr) << "the press in the hole reached the button";
+            }
+        }
+    }
 }
