@@ -1,5 +1,7 @@
 #include "windows/TargetPopWin.h"
 
+#include <algorithm>
+
 #include "app/Global.h"
 #include "board/GameStatus.h"
 #include "data/GoalSlots.h"
@@ -38,6 +40,8 @@ constexpr float kGoalWordsSize = 28, kGoalWordsWidth = 480, kGoalWordsY = 132;
 const engine::Color4B kGoalWordsInk(92, 41, 128, 255);
 constexpr int kTargetDigitWidth = 19, kTargetDigitHeight = 33;
 constexpr float kSlotShiftMax = 135, kSlotShiftStep = 45, kShellShift = 90, kWalkerShift = 94;
+// The house at the left of the walkers' home picture (house and words), and its gap from the slot.
+constexpr float kHomeHouseWidth = 44, kHomeGap = 16;
 
 std::string str(int n) {
     return std::to_string(n);
@@ -145,8 +149,15 @@ void TargetPopWin::showTarget() {
         moveFirst(kWalkerShift);
         if (Widget* place = getWidgetByName(names::walkerPlace); first && place) {
             place->setVisible(false);
+            // Only the house of the home picture, right of the walkers' slot: the goal words
+            // under the slots already say what to do, so its own words would lie over them.
             if (engine::Sprite* home = engine::Sprite::createWithSpriteFrameName("walkhome.png")) {
-                home->setPosition(place->getPosition().x - 20, place->getPosition().y);
+                const engine::Rect art = home->getTextureRect();
+                home->setTextureRect(engine::Rect(
+                    art.origin, engine::Size(std::min(art.size.width, kHomeHouseWidth), art.size.height)));
+                home->setAnchorPoint(Vec2(0, 0.5f));
+                home->setPosition(first->getContentSize().width + kHomeGap,
+                                  first->getContentSize().height / 2);
                 first->addChild(home, 1);
             }
         }

@@ -358,3 +358,39 @@ TEST_F(LevelEndTest, FailedShowsTheGoalReachedAgainstItsTarget) {
 }
 
 } // namespace
+
+// What the target window adds to its goal slots (counts, the walkers' home) stays clear of the
+// goal words under them: one text to read, not two on top of each other.
+TEST_F(LevelEndTest, TargetWindowKeepsItsSlotsClearOfTheGoalWords) {
+    auto worldBox = [](engine::Node* n) {
+        const engine::Vec2 a = n->convertToWorldSpace(engine::Vec2(0, 0));
+        const engine::Vec2 b =
+            n->convertToWorldSpace(engine::Vec2(n->getContentSize().width, n->getContentSize().height));
+        return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    };
+    for (int level : {3, 7, 27}) { // shells, two pieces, walkers
+        SCOPED_TRACE("level " + std::to_string(level));
+        Global::setCurrMapId(level);
+        engine::RefPtr<TargetPopWin> target = TargetPopWin::create(MapLimitMove);
+        host->addChild(target.get(), 99);
+        h.advance(1.0);
+        engine::Node* words = target->getWidgetByName("popTarget")->getChildByName("labelGoalWords");
+        ASSERT_NE(words, nullptr);
+        const engine::Rect said = worldBox(words);
+        int added = 0;
+        for (int slot = 1; slot <= 3; ++slot) {
+            engine::ui::Widget* w = target->getWidgetByName("ImgTarget_" + std::to_string(slot));
+            if (!w || !w->isVisible()) continue;
+            for (engine::Node* part : w->getChildren()) {
+                if (dynamic_cast<engine::ui::Widget*>(part) || !part->isVisible()) continue;
+                ++added;
+                EXPECT_FALSE(worldBox(part).intersectsRect(said))
+                    << "a picture of slot " << slot << " over the words";
+            }
+        }
+        if (level == 27) {
+            EXPECT_GT(added, 0) << "the walkers' home stands beside their slot";
+        }
+        target->removeFromParent();
+    }
+}
