@@ -238,7 +238,8 @@ void BoardView::warmUpArt() {
         const BoardArt::NamedFiles named = BoardArt::namedFiles();
         for (const std::string& image : named.images)
             artToWarm.push_back({image, {}});
-        for (const char* image : {kDigits, kDoneMark, kScoreToken, kStreakTexture, kGlowImage})
+        for (const char* image :
+             {kDigits, kDoneMark, kScoreToken, kStreakTexture, kGlowImage, Star::kGlowImage})
             artToWarm.push_back({image, {}});
         for (const BoardArt::NamedFiles::List& list : named.frameLists)
             artToWarm.push_back({"", list.series});

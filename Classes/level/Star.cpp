@@ -7,7 +7,6 @@
 
 namespace {
 constexpr const char* kLitFrame = "star2.png";
-constexpr const char* kGlowImage = "UItex/common/checkPointShining.png";
 constexpr int kGlowTag = 1;
 constexpr float kGlowTurn = 120, kGlowTurnTime = 0.6f, kGlowFadeTime = 0.2f;
 constexpr float kJumpScale = 1.17f, kJumpUpTime = 0.12f, kJumpDownTime = 0.46f;
@@ -32,7 +31,7 @@ void Star::shiningStar() {
     setSpriteFrame(kLitFrame);
     isShining = true;
     SoundMgr::getInstance()->playSound(SoundLightStar);
-    if (auto* glow = engine::Sprite::create(kGlowImage)) {
+    if (auto* glow = engine::Sprite::create(Star::kGlowImage)) {
         glow->setPosition(getContentSize().width / 2, getContentSize().height / 2);
         addChild(glow, -1, kGlowTag);
         glow->runAction(engine::Sequence::create(

@@ -17,4 +17,7 @@ class Star : public engine::Sprite {
     void shiningStar();
 
     bool isShining = false;
+
+    /// The glow turning behind a lit star (the level makes it ready before play).
+    static constexpr const char* kGlowImage = "UItex/common/checkPointShining.png";
 };

@@ -7,6 +7,7 @@
 #include "board/MapBoard.h"
 #include "board/Random.h"
 #include "level/BoardView.h"
+#include "level/Star.h"
 #include "player/UserData.h"
 
 using namespace platform_test;
@@ -166,6 +167,12 @@ TEST_F(BoardCacheTest, PlayUploadsNothingAndRedrawsTheCellsOnlyWhenAShellChanges
             lastRedraws = cells()->getRedrawCount();
         });
         ASSERT_TRUE(played);
+        // The score bar's first star lights up with its glow, as it does when the score reaches it.
+        engine::Node* bar = view->getWidgetByName("barScore");
+        auto* star = bar ? dynamic_cast<Star*>(bar->getChildByTag(1)) : nullptr;
+        ASSERT_NE(star, nullptr);
+        star->shiningStar();
+        platform->advance(0.2);
         EXPECT_EQ(r->textureUploadCount(), uploads) << "a picture was made in the middle of play";
         if (c.shells) {
             EXPECT_GT(shellFrames, 0) << "the swaps broke a shell";
