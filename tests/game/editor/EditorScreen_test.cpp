@@ -1,13 +1,20 @@
 // The editor's screen: on screens of other shapes its whole design screen is fitted into what the
 // screen shows and a tap where a cell is drawn paints that cell; after a play its timers run again.
+#include <unistd.h>
+
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "app/Global.h"
 #include "data/DesignSize.h"
 #include "data/SysMapGrid.h"
 #include "editor/EditorView.h"
 #include "engine/Director.h"
 #include "engine/testing/Harness.h"
+#include "level/BoardView.h"
+#include "player/SeenKinds.h"
+#include "windows/HelpPopWin.h"
+#include "windows/PublicPopWin.h"
 
 namespace fs = std::filesystem;
 
@@ -95,4 +102,47 @@ TEST(EditorScreen, TheBotsFiguresKeepComingAfterAPlayAndBack) {
     engine.advance(1);
     EXPECT_GT(asked, 0) << "the figures are asked for again once the editor is back";
     EditorView::setBotFigures(nullptr);
+}
+
+// The editor's plays run on a record kept in memory: within one editor session the card of a new
+// thing shows on the first play only, and the player's folder gets nothing.
+TEST(EditorScreen, ANewThingsCardShowsOnTheSessionsFirstPlayOnly) {
+    engine::testing::HarnessOptions options;
+    options.dataInMemory = true;
+    engine::testing::Harness engine(options);
+    const fs::path dir = fs::temp_directory_path() / ("merryden-editor-cards-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(MERRYDEN_SOURCE_ASSETS).parent_path() / "levels" / "level_27.txt",
+                  dir / "level_27.txt", fs::copy_options::overwrite_existing);
+    EditorPaths paths;
+    paths.mapId = 27; // the walkers come in here
+    paths.sourcePath = (dir / "level_27.txt").string();
+    paths.levelPath = (dir / "map_27.dat").string();
+    Global::setSceneFactory(WOT_BOARD, [](int id) { return BoardView::scene(id); });
+    engine::RefPtr<engine::Scene> editor(EditorView::scene(paths));
+    ASSERT_TRUE(editor);
+    auto* view = static_cast<EditorView*>(editor->getChildren().front());
+    engine::Director* d = engine::Director::getInstance();
+    d->runWithScene(editor.get());
+    d->applyPendingScene();
+    engine.advance(0.5);
+    for (int play = 1; play <= 3; ++play) {
+        SCOPED_TRACE("play " + std::to_string(play));
+        view->playNow();
+        engine.advance(1.5);
+        auto* card = dynamic_cast<HelpPopWin*>(PublicPopWin::openWin);
+        EXPECT_EQ(card != nullptr, play == 1) << "the card of the walkers";
+        if (card) card->pressDefaultButton();
+        engine.advance(0.5);
+        Global::changeScene(WOT_MAIN, 0); // back to the editor, as quitting the level does
+        d->applyPendingScene();
+        engine.advance(0.5);
+        PublicPopWin::openWin = nullptr;
+        ASSERT_EQ(d->getRunningScene(), editor.get());
+    }
+    EXPECT_FALSE(fs::exists(dir / SeenKinds::kFileName));
+    Global::boardView = nullptr;
+    Global::setSceneFactory(WOT_BOARD, nullptr);
+    Global::setSceneFactory(WOT_MAIN, nullptr);
+    fs::remove_all(dir);
 }
