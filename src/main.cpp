@@ -10,7 +10,6 @@
 #include <iostream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,15 +64,6 @@ std::string helpText(const LaunchOptions& opt) {
 std::string withSlash(std::string dir) {
     if (!dir.empty() && dir.back() != '/') dir += '/';
     return dir;
-}
-
-bool readBytes(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return true;
 }
 
 int64_t systemSeconds() {
@@ -183,14 +173,7 @@ int main(int argc, char** argv) {
             }
             opt.dataDir = scratch;
         }
-        for (const std::string& name : ScriptCommands::replayPlayerFiles()) {
-            const std::string path = withSlash(opt.dataDir) + name;
-            std::error_code removeError;
-            std::filesystem::remove(path, removeError);
-            auto it = replay.files.find(name);
-            if (it == replay.files.end()) continue;
-            std::ofstream(path, std::ios::binary) << it->second;
-        }
+        ScriptCommands::writeReplayPlayerFiles(withSlash(opt.dataDir), replay.files);
         opt.seed = replay.seed;
         opt.hasSeed = true;
         if (opt.offscreen) {
@@ -286,10 +269,7 @@ int main(int argc, char** argv) {
         header.seed = opt.seed;
         platform.frameShape(header.width, header.height);
         header.clock = systemSeconds();
-        for (const std::string& name : ScriptCommands::replayPlayerFiles()) {
-            std::string bytes;
-            if (readBytes(files->getWritablePath() + name, bytes)) header.files[name] = bytes;
-        }
+        header.files = ScriptCommands::readReplayPlayerFiles(files->getWritablePath());
         recorder = std::make_unique<engine::sdl::ReplayRecorder>(platform, hooks);
         std::string error;
         if (!recorder->start(opt.record, header, error)) {

@@ -1,8 +1,10 @@
 #include "app/ScriptCommands.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "app/Global.h"
@@ -180,6 +182,33 @@ const std::vector<std::string>& replayPlayerFiles() {
     static const std::vector<std::string> files = {UserData::kFileName, SoundSettings::kFileName,
                                                    SeenKinds::kFileName};
     return files;
+}
+
+namespace {
+std::string inFolder(const std::string& folder, const std::string& name) {
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+} // namespace
+
+std::map<std::string, std::string> readReplayPlayerFiles(const std::string& folder) {
+    std::map<std::string, std::string> bytes;
+    for (const std::string& name : replayPlayerFiles()) {
+        std::ifstream in(inFolder(folder, name), std::ios::binary);
+        if (!in) continue;
+        std::ostringstream text;
+        text << in.rdbuf();
+        bytes[name] = text.str();
+    }
+    return bytes;
+}
+
+void writeReplayPlayerFiles(const std::string& folder, const std::map<std::string, std::string>& files) {
+    for (const std::string& name : replayPlayerFiles()) {
+        const std::string path = inFolder(folder, name);
+        std::remove(path.c_str());
+        auto it = files.find(name);
+        if (it != files.end()) std::ofstream(path, std::ios::binary) << it->second;
+    }
 }
 
 std::vector<engine::Vec2> boardCellCentres(float& cellStep) {

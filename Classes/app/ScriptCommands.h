@@ -6,6 +6,7 @@
 //                      the sound switches and, in a level, the board as JSON
 #pragma once
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -25,6 +26,11 @@ nlohmann::ordered_json stateJson();
 std::vector<std::pair<std::string, std::string>> replayStateParts();
 /// The player's files a replay starts from, in the writable folder.
 const std::vector<std::string>& replayPlayerFiles();
+/// Those files as they are in `folder` (the ones that exist), by name, byte for byte.
+std::map<std::string, std::string> readReplayPlayerFiles(const std::string& folder);
+/// Puts a recording's player files into `folder`: each one it holds byte for byte, the others
+/// removed, so the replay starts from exactly the recorded record.
+void writeReplayPlayerFiles(const std::string& folder, const std::map<std::string, std::string>& files);
 /// The centres of the running board's cells on screen (design points), with the distance from
 /// one cell to the next; empty outside a level.
 std::vector<engine::Vec2> boardCellCentres(float& cellStep);

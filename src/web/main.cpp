@@ -197,10 +197,7 @@ bool startRecording(unsigned long seed) {
     header.seed = seed;
     g_game->platform->frameShape(header.width, header.height);
     header.clock = systemSeconds();
-    for (const std::string& name : ScriptCommands::replayPlayerFiles()) {
-        std::string bytes;
-        if (readBytes(std::string(kSaveDir) + name, bytes)) header.files[name] = bytes;
-    }
+    header.files = ScriptCommands::readReplayPlayerFiles(kSaveDir);
     g_game->recorder = std::make_unique<engine::sdl::ReplayRecorder>(*g_game->platform, replayHooks());
     std::string error;
     if (!g_game->recorder->start(kRecordPath, header, error)) {
@@ -225,12 +222,7 @@ bool loadReplay() {
                 MERRYDEN_VERSION;
     } else {
         engine::FileUtils::getInstance()->createDirectory(kReplayDataDir);
-        for (const std::string& name : ScriptCommands::replayPlayerFiles()) {
-            const std::string path = std::string(kReplayDataDir) + name;
-            std::remove(path.c_str());
-            auto it = g_game->replay.files.find(name);
-            if (it != g_game->replay.files.end()) std::ofstream(path, std::ios::binary) << it->second;
-        }
+        ScriptCommands::writeReplayPlayerFiles(kReplayDataDir, g_game->replay.files);
         return true;
     }
     engine::log("merryden: [replay] %s", error.c_str());
