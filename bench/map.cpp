@@ -63,6 +63,7 @@ void run(benchmark::State& state, std::function<Scene*()> scene, std::function<v
         }
         const size_t loaded = TextureCache::getInstance()->getTextureCount();
         const int uploaded = r->textureUploadCount();
+        const int pagesBefore = r->pageRedrawCount();
         int i = 0;
         double damaged = 0;
         for (auto _ : state) {
@@ -75,6 +76,8 @@ void run(benchmark::State& state, std::function<Scene*()> scene, std::function<v
         state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
         state.counters["textures_loaded"] = double(TextureCache::getInstance()->getTextureCount() - loaded);
         state.counters["textures_uploaded"] = double(r->textureUploadCount() - uploaded);
+        state.counters["pages_drawn"] =
+            double(r->pageRedrawCount() - pagesBefore) / double(std::max<int64_t>(1, state.iterations()));
         Director::getInstance()->reset();
     }
     UserData::destroyInstance();

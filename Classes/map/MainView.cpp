@@ -152,6 +152,10 @@ bool MainView::init() {
     }
     placeHud();
     buildTiles();
+    // The tiles with the eggs and animals on them are drawn as tile-sized pages, which a
+    // scrolling map copies instead of blending every egg and animal again each frame.
+    if (auto* layout = dynamic_cast<engine::ui::Layout*>(container))
+        layout->setPages(engine::Size(kTileWidth, kTileHeight), kAnimalZ);
     wireButtons();
     initUserData();
 

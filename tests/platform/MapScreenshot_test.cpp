@@ -26,7 +26,7 @@ class MapScreenshotTest : public PlatformTest {
     }
 
     /// The map of a record with levels 1..passed won (stars cycling 3, 2, 1), settled.
-    void showMap(int passed) {
+    void showMap(int passed, int width = 640, int height = 1136) {
         WallClock::setFixed(1'800'000'000);
         UserData::destroyInstance();
         UserData* user = UserData::getInstance();
@@ -35,7 +35,7 @@ class MapScreenshotTest : public PlatformTest {
         user->setUnlockMapId(passed + 1);
         user->setOldMapStar();
         Global::currMapId = std::max(1, passed);
-        start(640, 1136, [] { return MainView::scene(); });
+        start(width, height, [] { return MainView::scene(); }, Size(640, 1136));
         map = Global::mainView;
         platform->advance(0.5);
     }
@@ -137,6 +137,51 @@ TEST_F(MapScreenshotTest, AHatchedEggShowsItsAnimalsCard) {
 
 // The tiles join without a seam: across each tile border the bare map changes no more than
 // across the rows next to it. The frames with the nodes, stacked, make the whole map.
+// A scrolling map is drawn from its pages' kept pictures: each frame of a scroll by whole pixels
+// equals the same place drawn directly once the map rests there, on the design's screen and (but
+// for rounding) on the default window, where every tile and egg is scaled (map-scrolling.png is one
+// such frame).
+TEST_F(MapScreenshotTest, AScrollingMapLooksAsTheMapAtRestThere) {
+    for (const auto& [w, h] : {std::pair{640, 1136}, std::pair{540, 960}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        showMap(44, w, h);
+        ASSERT_NE(map, nullptr);
+        sdl::SdlRenderer* r = platform->renderer();
+        Node* inner = map->getMapScroll()->getInnerContainer();
+        GLView* view = Director::getInstance()->getOpenGLView();
+        // Moves the map by about `pixels` and onto a whole pixel, where the map at rest is drawn
+        // as a moving one is.
+        auto moveBy = [&](float pixels) {
+            const Vec2 origin = map->getContainer()->convertToWorldSpace(Vec2::ZERO);
+            const Vec2 at = view->designToFrame(origin);
+            const Vec2 perPoint = view->designToFrame(origin + Vec2(1, 1)) - at;
+            inner->setPosition(inner->getPosition() + Vec2((std::round(at.x) - at.x) / perPoint.x,
+                                                           (std::round(at.y) - at.y - pixels) / perPoint.y));
+        };
+        moveBy(0);
+        capture();
+        const int drawn = r->pageRedrawCount();
+        for (int step = 1; step <= 8; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            moveBy(float(step * 29 - 90));
+            capture();
+            const std::vector<uint8_t> moving = frame;
+            if (step == 4 && w == 640) save("map-scrolling.png");
+            capture();
+            int differ = 0;
+            for (size_t i = 0; i < frame.size(); i += 4)
+                differ += moving[i] != frame[i] || moving[i + 1] != frame[i + 1] || moving[i + 2] != frame[i + 2];
+            // Scaled, a picture whose edge falls within a hundredth of a pixel of a half (the
+            // place above is found to about that) may come out a pixel larger one way or the other.
+            EXPECT_LE(differ, w == 640 ? 0 : w * h / 100);
+        }
+        EXPECT_GT(r->pageRedrawCount(), drawn) << "the moving frames were drawn from pages";
+        Director::getInstance()->reset();
+        platform.reset();
+        app.reset();
+    }
+}
+
 TEST_F(MapScreenshotTest, TilesJoinWithoutSeamsAndTheWholeMapIsPictured) {
     showMap(50);
     ASSERT_NE(map, nullptr);

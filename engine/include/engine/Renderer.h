@@ -50,6 +50,21 @@ class Renderer {
     }
     /// A renderer frees a cache that was not drawn for a while on its own.
     virtual void endCache(const void* key) { (void)key; }
+
+    /// Paged drawing of a scrolled layer (ui::Layout::setPages). The draws until endPages are of
+    /// a layer of `layerSize` at `toWorld` (moved and scaled, not turned), cut into a grid of
+    /// `pageSize` pages from its origin, where opaque pictures cover every page. While the layer
+    /// moves, a renderer that pages may move its draws by under a pixel so that it starts on a
+    /// whole pixel, keep each page's picture and copy it wherever the page has gone while it
+    /// shows the same. The default draws everything directly.
+    virtual void beginPages(const void* key, const AffineTransform& toWorld, const Size& layerSize,
+                            const Size& pageSize) {
+        (void)key;
+        (void)toWorld;
+        (void)layerSize;
+        (void)pageSize;
+    }
+    virtual void endPages(const void* key) { (void)key; }
 };
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/GLView.h"
 #include "engine/Log.h"
@@ -187,6 +188,16 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
             ++it;
         }
     }
+    for (auto it = pages_.begin(); it != pages_.end();) { // pages no longer shown
+        if (frame_ - it->second.lastFrame > kPageKeepFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = pages_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(pagedLayers_, [&](const auto& l) { return frame_ - l.second.lastFrame > kPageKeepFrames; });
+    pagedKey_ = nullptr;
     for (auto it = sized_.begin(); it != sized_.end();) { // pictures no longer drawn at that size
         if (frame_ - it->second.lastFrame > kCacheKeepFrames) {
             if (it->second.texture) {
@@ -466,6 +477,14 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
                                 const int* indices, int indexCount) {
     if (!vertices || !indices || vertexCount <= 0 || indexCount < 3) return;
     if (!clips_.empty() && clips_.back().empty()) return; // SDL would treat an empty clip as none
+    if (pagedKey_ && recordingTop() && groupDepth_ == 0) { // a moving paged layer starts on a whole pixel
+        pageShifted_.assign(vertices, vertices + vertexCount);
+        for (Vertex& v : pageShifted_) {
+            v.position.x += pageShiftX_;
+            v.position.y += pageShiftY_;
+        }
+        vertices = pageShifted_.data();
+    }
     SDL_Texture* t = nullptr;
     bool opaque = false;
     uint64_t serial = 0;
@@ -499,6 +518,7 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
     op.kind = Op::Draw;
     op.flag = opaque;
     op.texture = t;
+    op.serial = serial;
     op.vertex = uint32_t(recVertices_.size());
     op.vertexCount = uint32_t(vertexCount);
     op.index = uint32_t(recIndices_.size());
@@ -530,7 +550,8 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
     Unit u;
     u.op = uint32_t(ops_.size());
     u.opCount = 1;
-    u.clip = currentClip();
+    // In a moving paged layer, what lies in a page that shows counts, on screen or not.
+    u.clip = pagedKey_ && clips_.size() == pagedClipDepth_ ? pagedArea_ : currentClip();
     u.additive = additive_;
     u.bounds = boundsOf(minX, minY, maxX, maxY, u.clip);
     if (u.bounds.empty()) return; // nothing of it shows
@@ -865,6 +886,9 @@ void SdlRenderer::dropCaches() {
     for (auto& [key, cache] : caches_)
         if (cache.texture) SDL_DestroyTexture(cache.texture);
     caches_.clear();
+    for (auto& [key, page] : pages_)
+        if (page.texture) SDL_DestroyTexture(page.texture);
+    pages_.clear();
     capturing_ = nullptr;
     frameValid_ = false;
     dropSized(); // render targets too
@@ -952,6 +976,7 @@ void SdlRenderer::addCacheUnit(const void* key, const Cache& cache) {
     u.bounds = intersect(cache.rect, u.clip);
     if (u.bounds.empty()) return;
     u.exact = true; // copied texel for pixel
+    u.covers = true; // the cached picture is opaque
     Hasher h;
     h.add(uint64_t(reinterpret_cast<uintptr_t>(key)));
     h.add(cache.signature);
@@ -966,9 +991,235 @@ void SdlRenderer::addCacheUnit(const void* key, const Cache& cache) {
 void SdlRenderer::drawCache(const Cache& cache) {
     flush();
     const SDL_Rect r{cache.rect.x, cache.rect.y, cache.rect.w, cache.rect.h};
+    const SDL_Rect src{r.x + cache.srcX, r.y + cache.srcY, r.w, r.h};
     SDL_SetTextureBlendMode(cache.texture, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(renderer_, cache.texture, &r, &r);
+    SDL_RenderCopy(renderer_, cache.texture, &src, &r);
     ++drawCalls_;
+}
+
+// --- paged layers -----------------------------------------------------------------------------------
+//
+// A scrolled map moves every pixel each frame, so the damage is the whole screen and every
+// blended picture on it is blended again. A paged layer that moves is drawn instead as copies of
+// its pages' kept pictures: the layer is moved by under a pixel so that it starts on a whole
+// pixel, so a page that only moved draws the same pixels from its own corner, and its picture is
+// copied, unblended (opaque tiles cover every page), to where the page is now. A page is drawn
+// into its picture again only when what it shows changes. A layer at rest is drawn directly: the
+// frame draws only its changes anyway, and it stands where it stood before.
+
+void SdlRenderer::beginPages(const void* key, const AffineTransform& toWorld, const Size& layerSize,
+                             const Size& pageSize) {
+    if (!key || pagedKey_ || !recordingTop() || groupDepth_ > 0 || !layers_.empty()) return;
+    if (toWorld.a <= 0 || toWorld.d <= 0 || toWorld.b != 0 || toWorld.c != 0) return;
+    if (pageSize.width <= 0 || pageSize.height <= 0 || layerSize.width <= 0 || layerSize.height <= 0) return;
+    const Vec2 o = toPixels(Vec2(toWorld.tx, toWorld.ty));
+    PagedLayer& layer = pagedLayers_[key];
+    const bool moving = layer.lastFrame == frame_ - 1 && (o.x != layer.originX || o.y != layer.originY);
+    layer.originX = o.x;
+    layer.originY = o.y;
+    layer.lastFrame = frame_;
+    if (!paging_ || !moving) return;
+    const float ox = std::floor(o.x + 0.5f), oy = std::floor(o.y + 0.5f);
+    pageShiftX_ = (ox - o.x) / scaleX_;
+    pageShiftY_ = (oy - o.y) / scaleY_;
+    pagesClip_ = currentClip();
+    pagedClipDepth_ = clips_.size();
+    pageSlots_.clear();
+    const int cols = int(std::ceil(layerSize.width / pageSize.width));
+    const int rows = int(std::ceil(layerSize.height / pageSize.height));
+    // Page edges in pixels from the layer's whole-pixel corner: the same while it moves.
+    const float px = toWorld.a * scaleX_, py = toWorld.d * scaleY_;
+    auto edgeX = [&](int c) { return int(ox) + int(std::floor(std::min(float(c) * pageSize.width, layerSize.width) * px + 0.5f)); };
+    auto edgeY = [&](int r) { return int(oy) + int(std::floor(std::min(float(r) * pageSize.height, layerSize.height) * py + 0.5f)); };
+    int ax0 = std::numeric_limits<int>::max(), ay0 = ax0, ax1 = std::numeric_limits<int>::min(), ay1 = ax1;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const int x0 = edgeX(c), x1 = edgeX(c + 1), y0 = std::min(edgeY(r), edgeY(r + 1)),
+                      y1 = std::max(edgeY(r), edgeY(r + 1));
+            const PixelRect rect{x0, y0, x1 - x0, y1 - y0};
+            if (rect.empty() || intersect(rect, pagesClip_).empty()) continue;
+            Hasher h;
+            h.add(uint64_t(reinterpret_cast<uintptr_t>(key)));
+            h.add(uint64_t(r) << 32 | uint64_t(c));
+            pageSlots_.push_back({h.h, rect});
+            ax0 = std::min(ax0, x0);
+            ay0 = std::min(ay0, y0);
+            ax1 = std::max(ax1, x1);
+            ay1 = std::max(ay1, y1);
+        }
+    if (pageSlots_.empty()) return;
+    pagedArea_ = {ax0, ay0, ax1 - ax0, ay1 - ay0};
+    pagedKey_ = key;
+    pagedFirstUnit_ = units_.size();
+}
+
+void SdlRenderer::endPages(const void* key) {
+    if (!pagedKey_ || pagedKey_ != key) return;
+    if (!pageLayer()) { // drawn directly after all, under the layer's own clip
+        for (size_t i = pagedFirstUnit_; i < units_.size(); ++i) {
+            Unit& u = units_[i];
+            u.clip = intersect(u.clip, pagesClip_);
+            u.bounds = intersect(u.bounds, u.clip);
+        }
+        units_.erase(std::remove_if(units_.begin() + long(pagedFirstUnit_), units_.end(),
+                                    [](const Unit& u) { return u.bounds.empty(); }),
+                     units_.end());
+    }
+    pagedKey_ = nullptr;
+    pageShiftX_ = pageShiftY_ = 0;
+}
+
+bool SdlRenderer::pageLayer() {
+    const size_t first = pagedFirstUnit_;
+    if (first >= units_.size()) return false;
+    auto same = [](const PixelRect& p, const PixelRect& q) {
+        return p.x == q.x && p.y == q.y && p.w == q.w && p.h == q.h;
+    };
+    auto inside = [](const PixelRect& in, const PixelRect& out) {
+        return in.x >= out.x && in.y >= out.y && in.x + in.w <= out.x + out.w && in.y + in.h <= out.y + out.h;
+    };
+    // Only lone draws under the layer's own clip (no nested clip, inverted clip or cache).
+    for (size_t i = first; i < units_.size(); ++i) {
+        const Unit& u = units_[i];
+        if (u.opCount != 1 || ops_[u.op].kind != Op::Draw || !same(u.clip, pagedArea_)) return false;
+    }
+    // Every page needs an opaque picture over all of it, or its picture would not be opaque.
+    std::vector<std::vector<const Unit*>> touching(pageSlots_.size());
+    for (size_t p = 0; p < pageSlots_.size(); ++p) {
+        const PixelRect& page = pageSlots_[p].rect;
+        bool covered = false;
+        for (size_t i = first; i < units_.size(); ++i) {
+            const Unit& u = units_[i];
+            if (intersect(u.bounds, page).empty()) continue;
+            touching[p].push_back(&u);
+            const Op& op = ops_[u.op];
+            if (covered || !op.flag || u.additive || op.vertexCount != 4 || op.indexCount != 6) continue;
+            float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+            bool full = true;
+            for (uint32_t k = 0; k < 4; ++k) {
+                const Vertex& v = recVertices_[op.vertex + k];
+                full = full && v.color.a == 255;
+                const Vec2 q = toPixels(v.position);
+                minX = std::min(minX, q.x);
+                minY = std::min(minY, q.y);
+                maxX = std::max(maxX, q.x);
+                maxY = std::max(maxY, q.y);
+            }
+            const PixelRect quad{int(std::floor(minX + 0.5f)), int(std::floor(minY + 0.5f)),
+                                 int(std::floor(maxX + 0.5f)) - int(std::floor(minX + 0.5f)),
+                                 int(std::floor(maxY + 0.5f)) - int(std::floor(minY + 0.5f))};
+            covered = full && inside(page, quad);
+        }
+        if (!covered) return false;
+    }
+    // Each page's picture, drawn anew where it shows something else, then copied in its place.
+    std::vector<Unit> copies;
+    for (size_t p = 0; p < pageSlots_.size(); ++p) {
+        const PageSlot& slot = pageSlots_[p];
+        const uint64_t signature = pageSignature(slot.rect, touching[p]);
+        Cache& page = pages_[slot.key];
+        page.lastFrame = frame_;
+        if (!page.valid || page.signature != signature || page.texW != slot.rect.w || page.texH != slot.rect.h) {
+            if (!drawPage(page, slot.rect, touching[p])) return false;
+            page.signature = signature;
+        }
+        page.rect = intersect(slot.rect, pagesClip_);
+        page.srcX = -slot.rect.x;
+        page.srcY = -slot.rect.y;
+        Op op;
+        op.kind = Op::PageCopy;
+        op.serial = slot.key;
+        Unit u;
+        u.op = uint32_t(ops_.size());
+        u.opCount = 1;
+        u.clip = pagesClip_;
+        u.bounds = page.rect;
+        u.exact = true;
+        u.covers = true;
+        Hasher h;
+        h.add(slot.key);
+        h.add(page.signature);
+        h.add(page.generation);
+        h.add(&page.rect, sizeof page.rect);
+        h.add(page.srcX);
+        h.add(page.srcY);
+        u.hash = h.h;
+        ops_.push_back(op);
+        copies.push_back(u);
+    }
+    units_.resize(first);
+    units_.insert(units_.end(), copies.begin(), copies.end());
+    return true;
+}
+
+uint64_t SdlRenderer::pageSignature(const PixelRect& pageRect, const std::vector<const Unit*>& units) const {
+    Hasher h;
+    h.add(&pageRect.w, sizeof pageRect.w * 2);
+    // Pixels from the page's corner, in 1/64 pixels: the same wherever the page has moved.
+    auto local = [](float v, int corner) { return uint64_t(std::llround(double(v - float(corner)) * 64)); };
+    for (const Unit* u : units) {
+        const Op& op = ops_[u->op];
+        h.add(op.serial);
+        h.add(uint64_t(op.flag) | uint64_t(u->additive) << 1);
+        for (uint32_t k = 0; k < op.vertexCount; ++k) {
+            const Vertex& v = recVertices_[op.vertex + k];
+            const Vec2 q = toPixels(v.position);
+            h.add(local(q.x, pageRect.x));
+            h.add(local(q.y, pageRect.y));
+            h.add(&v.color, sizeof v.color);
+            h.add(&v.texCoord, sizeof v.texCoord);
+        }
+        h.add(&recIndices_[op.index], sizeof(int) * op.indexCount);
+    }
+    return h.h;
+}
+
+bool SdlRenderer::drawPage(Cache& page, const PixelRect& pageRect, const std::vector<const Unit*>& units) {
+    flush();
+    if (page.texture && (page.texW != pageRect.w || page.texH != pageRect.h)) {
+        doomed_.push_back(page.texture); // an earlier copy this frame may still read it
+        page.texture = nullptr;
+    }
+    if (!page.texture) {
+        page.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                         pageRect.w, pageRect.h);
+        if (!page.texture) {
+            log("Renderer: cannot make a %d x %d page: %s", pageRect.w, pageRect.h, SDL_GetError());
+            page.valid = false;
+            return false;
+        }
+        SDL_SetTextureScaleMode(page.texture, SDL_ScaleModeNearest);
+    }
+    page.valid = false;
+    page.texW = pageRect.w;
+    page.texH = pageRect.h;
+    SDL_SetRenderTarget(renderer_, page.texture);
+    const float savedX = offsetX_, savedY = offsetY_;
+    offsetX_ -= float(pageRect.x);
+    offsetY_ -= float(pageRect.y);
+    const PixelRect whole{0, 0, pageRect.w, pageRect.h};
+    clips_.clear();
+    applyClip();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    for (const Unit* u : units) {
+        Unit moved = *u;
+        moved.clip = whole;
+        replayUnit(moved, whole);
+    }
+    flush();
+    setAdditiveBlending(false);
+    offsetX_ = savedX;
+    offsetY_ = savedY;
+    clips_.clear();
+    SDL_SetRenderTarget(renderer_, frameTarget());
+    applyClip();
+    page.valid = true;
+    ++page.generation;
+    ++pageRedraws_;
+    return true;
 }
 
 // --- drawing only what changed -----------------------------------------------------------------------
@@ -981,6 +1232,30 @@ void SdlRenderer::drawCache(const Cache& cache) {
 // such a draw could shift its other pixels; a damaged rectangle that meets one therefore grows
 // to hold it whole (as far as its own clip goes), and only texel-for-pixel copies and flat
 // rectangles are ever cut.
+
+bool SdlRenderer::coveredBy(const PixelRect& r, const std::vector<PixelRect>& rects) {
+    if (r.empty()) return true;
+    // Band by band between the rectangles' top and bottom edges, the runs across must join up.
+    std::vector<int> edges{r.y, r.y + r.h};
+    for (const PixelRect& c : rects)
+        for (int y : {c.y, c.y + c.h})
+            if (y > r.y && y < r.y + r.h) edges.push_back(y);
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<std::pair<int, int>> runs;
+    for (size_t i = 0; i + 1 < edges.size(); ++i) {
+        const int y0 = edges[i], y1 = edges[i + 1];
+        runs.clear();
+        for (const PixelRect& c : rects)
+            if (!c.empty() && c.y <= y0 && c.y + c.h >= y1) runs.emplace_back(c.x, c.x + c.w);
+        std::sort(runs.begin(), runs.end());
+        int x = r.x;
+        for (const auto& [a, b] : runs)
+            if (a <= x) x = std::max(x, b);
+        if (x < r.x + r.w) return false;
+    }
+    return true;
+}
 
 SdlRenderer::PixelRect SdlRenderer::intersect(const PixelRect& a, const PixelRect& b) {
     const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
@@ -1104,6 +1379,7 @@ std::vector<SdlRenderer::PixelRect> SdlRenderer::damage() {
 void SdlRenderer::replayFrame() {
     const std::vector<PixelRect> rects = damage();
     damagedPixels_ = 0;
+    std::vector<PixelRect> covering;
     SDL_SetRenderTarget(renderer_, frameTarget());
     setAdditiveBlending(false);
     for (const PixelRect& r : rects) {
@@ -1111,11 +1387,17 @@ void SdlRenderer::replayFrame() {
         damagedPixels_ += long(r.w) * r.h;
         clips_.clear();
         applyClip();
-        const SDL_Rect fill{r.x, r.y, r.w, r.h};
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
-        SDL_RenderFillRect(renderer_, &fill);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        // The clear colour first, unless kept pictures (a scrolling map's pages) cover it all.
+        covering.clear();
+        for (const Unit& u : units_)
+            if (u.covers) covering.push_back(intersect(u.bounds, u.clip));
+        if (!coveredBy(r, covering)) {
+            const SDL_Rect fill{r.x, r.y, r.w, r.h};
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+            SDL_RenderFillRect(renderer_, &fill);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        }
         for (const Unit& u : units_)
             if (!intersect(u.bounds, r).empty()) replayUnit(u, r);
         flush();
@@ -1214,6 +1496,11 @@ void SdlRenderer::replayUnit(const Unit& u, const PixelRect& damage) {
         case Op::CacheCopy: {
             auto it = caches_.find(op.cache);
             if (it != caches_.end() && it->second.valid && it->second.texture) drawCache(it->second);
+            break;
+        }
+        case Op::PageCopy: {
+            auto it = pages_.find(op.serial);
+            if (it != pages_.end() && it->second.valid && it->second.texture) drawCache(it->second);
             break;
         }
         }

@@ -99,6 +99,17 @@ class SdlRenderer : public Renderer {
     void prepareTexture(Texture2D* texture) override;
     bool beginCache(const void* key, uint64_t signature, const Rect& worldRect) override;
     void endCache(const void* key) override;
+    void beginPages(const void* key, const AffineTransform& toWorld, const Size& layerSize,
+                    const Size& pageSize) override;
+    void endPages(const void* key) override;
+    /// Whether a moving paged layer is drawn through kept pictures of its pages (on by default;
+    /// off, it is drawn directly, only to compare).
+    void setPaging(bool on) { paging_ = on; }
+    /// Pages drawn anew into their kept pictures since the renderer was made (for tests and
+    /// benchmarks).
+    int pageRedrawCount() const { return pageRedraws_; }
+    /// Frames a page's picture may go undrawn before it is freed.
+    static constexpr int kPageKeepFrames = 30;
 
     struct TextureHandle; // what a Texture2D's platform handle points to
 
@@ -130,6 +141,8 @@ class SdlRenderer : public Renderer {
         float scaleX = 0, scaleY = 0, offsetX = 0, offsetY = 0; // the mapping they were drawn with
         long lastFrame = 0;
         uint64_t generation = 0; // counts the times it was drawn
+        int srcX = 0, srcY = 0;  // where `rect` lies in the texture, less where it is copied to
+        int texW = 0, texH = 0;  // a page's picture: its size
     };
     /// The SDL texture of an image (uploaded on first use); `opaque` tells whether every texel is.
     SDL_Texture* textureFor(Texture2D* texture, bool* opaque = nullptr, uint64_t* serial = nullptr);
@@ -164,13 +177,14 @@ class SdlRenderer : public Renderer {
     // decides its pixels. endFrame matches this frame's units with the last frame's in order; the
     // units left over on either side are the damage, drawn again from this frame's ops.
     struct Op {
-        enum Kind : uint8_t { Draw, PushClip, PopClip, PushLayer, Punch, PopLayer, Additive, CacheCopy };
+        enum Kind : uint8_t { Draw, PushClip, PopClip, PushLayer, Punch, PopLayer, Additive, CacheCopy, PageCopy };
         Kind kind = Draw;
         bool flag = false; // Draw: the texture is opaque; Additive: on
         SDL_Texture* texture = nullptr;
         uint32_t vertex = 0, vertexCount = 0, index = 0, indexCount = 0; // into recVertices_/recIndices_
         Rect rect;                                                       // PushClip, in world design points
         const void* cache = nullptr;                                     // CacheCopy
+        uint64_t serial = 0; // Draw: the texture's upload; PageCopy: the page's key in pages_
     };
     struct Unit {
         uint32_t op = 0, opCount = 0;
@@ -179,6 +193,7 @@ class SdlRenderer : public Renderer {
         uint64_t hash = 0;
         bool additive = false;
         bool exact = false; // clipping it anywhere leaves its other pixels as they were
+        bool covers = false; // it puts opaque pixels on every pixel of its bounds (a kept picture)
     };
     struct UnitSummary {
         uint64_t hash;
@@ -186,6 +201,8 @@ class SdlRenderer : public Renderer {
     };
     bool recordingTop() const { return recording_ && !capturing_; }
     static PixelRect intersect(const PixelRect& a, const PixelRect& b);
+    /// Whether the rectangles together hold every pixel of `r`.
+    static bool coveredBy(const PixelRect& r, const std::vector<PixelRect>& rects);
     /// The whole pixels a draw within these float bounds can touch, within `clip`.
     static PixelRect boundsOf(float minX, float minY, float maxX, float maxY, const PixelRect& clip);
     void addCacheUnit(const void* key, const Cache& cache);
@@ -195,6 +212,14 @@ class SdlRenderer : public Renderer {
     bool isExactCopy(SDL_Texture* t, int texW, int texH, const Vertex* vertices, int vertexCount,
                      const int* indices, int indexCount) const;
     void replayFrame();
+    /// The moving paged layer's units (from pagedFirstUnit_ on) replaced by copies of its pages'
+    /// pictures, drawn anew where a page shows something else; false (units left as they are)
+    /// when the layer is not such that its pages can hold it.
+    bool pageLayer();
+    /// Draws `units` (those of a paged layer that touch the page) into the page's picture.
+    bool drawPage(Cache& page, const PixelRect& pageRect, const std::vector<const Unit*>& units);
+    /// Hash of what the units draw in a page, with pixels counted from the page's corner.
+    uint64_t pageSignature(const PixelRect& pageRect, const std::vector<const Unit*>& units) const;
     /// For one upright axis-aligned quad drawn scaled from whole texels: the picture of that part
     /// made at the drawn size (made now if it was drawn so last frame too), or null. `uv` gets the
     /// corners' texture coordinates in it.
@@ -279,6 +304,27 @@ class SdlRenderer : public Renderer {
     bool batchOpaque_ = false; // the batch is an opaque texture at full opacity: drawn unblended
     Color4B clear_{0, 0, 0, 255};
     std::unordered_map<const void*, Cache> caches_;
+    // --- paged layers --------------------------------------------------------------------------
+    struct PagedLayer {
+        float originX = 0, originY = 0; // where the layer's origin fell last frame, in pixels
+        long lastFrame = 0;
+    };
+    std::unordered_map<const void*, PagedLayer> pagedLayers_;
+    std::unordered_map<uint64_t, Cache> pages_; // by layer and page number
+    bool paging_ = true;
+    const void* pagedKey_ = nullptr;   // the moving paged layer being drawn
+    size_t pagedFirstUnit_ = 0;        // its first unit
+    float pageShiftX_ = 0, pageShiftY_ = 0; // design points its draws are moved by
+    struct PageSlot {
+        uint64_t key;
+        PixelRect rect; // the whole page in pixels
+    };
+    std::vector<PageSlot> pageSlots_; // its pages that show this frame
+    PixelRect pagesClip_;  // the clip the layer is drawn under
+    PixelRect pagedArea_;  // its pages that show, whole: the clip of its units
+    size_t pagedClipDepth_ = 0;
+    std::vector<Vertex> pageShifted_; // a draw of it, moved
+    int pageRedraws_ = 0;
     const void* capturing_ = nullptr; // the cache being drawn into
     long frame_ = 0;
     int cacheRedraws_ = 0;

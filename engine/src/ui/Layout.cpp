@@ -1,6 +1,8 @@
 // Layout (panel): a background colour and / or image stretched to the panel, optional clipping
 // of the children to the panel's rectangle. While a clipping panel (a scroll view) draws, images
 // and texts wholly outside its rectangle are skipped, so a long scrolled map costs only what shows.
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "UiInternal.h"
@@ -71,6 +73,27 @@ void Layout::draw(Renderer* renderer, const DrawContext& ctx) {
     Widget::draw(renderer, ctx);
 }
 
+void Layout::setPages(const Size& pageSize, int lastPagedZOrder) {
+    pageSize_ = pageSize.width > 0 && pageSize.height > 0 ? pageSize : Size();
+    lastPagedZOrder_ = lastPagedZOrder;
+}
+
+Rect Layout::pagesMeeting(const AffineTransform& toWorld, const Rect& worldRect) const {
+    // In the panel's own points (it is moved and scaled, not turned), out to whole pages.
+    auto localX = [&](float wx) { return (wx - toWorld.tx) / toWorld.a; };
+    auto localY = [&](float wy) { return (wy - toWorld.ty) / toWorld.d; };
+    const float x0 = localX(worldRect.getMinX()), x1 = localX(worldRect.getMaxX());
+    const float y0 = localY(worldRect.getMinY()), y1 = localY(worldRect.getMaxY());
+    const float pw = pageSize_.width, ph = pageSize_.height;
+    const float px0 = std::floor(std::min(x0, x1) / pw) * pw, px1 = std::ceil(std::max(x0, x1) / pw) * pw;
+    const float py0 = std::floor(std::min(y0, y1) / ph) * ph, py1 = std::ceil(std::max(y0, y1) / ph) * ph;
+    const Vec2 corner = toWorld.apply(Vec2(px0, py0));
+    AffineTransform at = toWorld;
+    at.tx = corner.x;
+    at.ty = corner.y;
+    return detail::hull(at, Size(px1 - px0, py1 - py0));
+}
+
 // Node::visit's order and cascading, plus the clip rectangle and the skipping of hidden leaves.
 void Layout::visit(Renderer* renderer, const DrawContext& parent) {
     if (!visible_ || !renderer) return;
@@ -88,12 +111,30 @@ void Layout::visit(Renderer* renderer, const DrawContext& parent) {
     auto visitChild = [&](Node* c) {
         if (!detail::isCulled(c, forChildren.transform)) c->visit(renderer, forChildren);
     };
+    // Paged: every page that shows is drawn whole, so a kept page holds all of it.
+    bool pagesOpen = pageSize_.width > 0 && ctx.transform.a > 0 && ctx.transform.d > 0 &&
+                     ctx.transform.b == 0 && ctx.transform.c == 0;
+    std::optional<detail::CullScope> pageCull;
+    if (pagesOpen) {
+        if (const Rect* shown = detail::activeCullRect())
+            pageCull.emplace(pagesMeeting(forChildren.transform, *shown), true);
+        renderer->beginPages(this, forChildren.transform, contentSize_, pageSize_);
+    }
+    auto endPages = [&] {
+        if (!pagesOpen) return;
+        renderer->endPages(this);
+        pageCull.reset();
+        pagesOpen = false;
+    };
     size_t i = 0;
     for (; i < children_.size() && children_[i]->getLocalZOrder() < 0; ++i)
         visitChild(children_[i]);
     draw(renderer, ctx);
-    for (; i < children_.size(); ++i)
+    for (; i < children_.size(); ++i) {
+        if (children_[i]->getLocalZOrder() > lastPagedZOrder_) endPages();
         visitChild(children_[i]);
+    }
+    endPages();
     if (clip) renderer->popClipRect();
 }
 

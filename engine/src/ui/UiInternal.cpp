@@ -76,6 +76,10 @@ CullScope::CullScope(const Rect& worldRect) : hadRect_(g_hasCull), saved_(g_cull
     g_hasCull = true;
 }
 
+CullScope::CullScope(const Rect& worldRect, bool replace) : CullScope(worldRect) {
+    if (replace) g_cull = worldRect;
+}
+
 CullScope::~CullScope() {
     g_hasCull = hadRect_;
     g_cull = saved_;

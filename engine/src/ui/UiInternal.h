@@ -33,6 +33,8 @@ Rect intersection(const Rect& a, const Rect& b);
 /// enclosing one); leaf images and texts wholly outside it are skipped.
 struct CullScope {
     explicit CullScope(const Rect& worldRect);
+    /// `replace`: the rectangle takes the place of the enclosing one (which it must hold).
+    CullScope(const Rect& worldRect, bool replace);
     ~CullScope();
     CullScope(const CullScope&) = delete;
     CullScope& operator=(const CullScope&) = delete;

@@ -173,9 +173,21 @@ class Layout : public Widget {
     void draw(Renderer* renderer, const DrawContext& ctx) override;
     void visit(Renderer* renderer, const DrawContext& parent) override;
     void setContentSize(const Size& s) override;
+    /// A tall scrolled picture (a map): the children up to `lastPagedZOrder`, and the panel's own
+    /// background, are drawn as a grid of `pageSize` pages from the panel's corner, which the
+    /// renderer may keep as pictures while the panel moves (see Renderer::beginPages). Their
+    /// first children must cover every page with opaque pictures (the tiles). While a scroll
+    /// view shows part of it, the children of every page that shows are drawn whole. A zero
+    /// size turns paging off.
+    void setPages(const Size& pageSize, int lastPagedZOrder);
+    const Size& getPageSize() const { return pageSize_; }
 
   private:
     void fitBackGroundImage();
+    /// The world rectangle of the pages that meet `worldRect`.
+    Rect pagesMeeting(const AffineTransform& toWorld, const Rect& worldRect) const;
+    Size pageSize_;
+    int lastPagedZOrder_ = 0;
     bool hasColor_ = false;
     Color4B bgColor_;
     Sprite* bgImage_ = nullptr;
