@@ -22,6 +22,10 @@ struct SdlRenderer::TextureHandle {
     SdlRenderer* owner = nullptr;
     bool opaque = false; // every texel has full alpha
     uint64_t serial = 0; // this upload's number (never reused, unlike the address)
+    // Which texels have full alpha, a bit each in rows of `width` (only for pictures that are not
+    // opaque throughout): where a blended copy may be an unblended one.
+    std::vector<uint64_t> opaqueBits;
+    int width = 0;
 };
 
 namespace {
@@ -124,7 +128,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool* opaque, uint64_t*
         // Keep a handle without a texture so that the failure is logged once per image.
         log("Renderer: [%s] cannot make a %d x %d texture: %s", texture->getKey().c_str(), w, hgt,
             SDL_GetError());
-        auto* nh = new TextureHandle{nullptr, this, false, nextSerial_++};
+        auto* nh = new TextureHandle{nullptr, this, false, nextSerial_++, {}, 0};
         handles_.insert(nh);
         texture->setPlatformHandle(nh, &SdlRenderer::freeHandle);
         return nullptr;
@@ -132,6 +136,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool* opaque, uint64_t*
     // Texture2D pixels are R, G, B, A bytes.
     const std::vector<uint8_t>& px = texture->getPixels();
     bool allOpaque = false;
+    std::vector<uint64_t> opaqueBits;
     if (px.size() == size_t(w) * size_t(hgt) * 4) {
         std::vector<uint8_t> argb(size_t(w) * size_t(hgt) * 4);
         SDL_ConvertPixels(w, hgt, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4, SDL_PIXELFORMAT_ARGB8888,
@@ -141,13 +146,18 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool* opaque, uint64_t*
         allOpaque = true;
         for (size_t i = 3; allOpaque && i < px.size(); i += 4)
             allOpaque = px[i] == 255;
+        if (!allOpaque) {
+            opaqueBits.assign((size_t(w) * size_t(hgt) + 63) / 64, 0);
+            for (size_t i = 0; i < size_t(w) * size_t(hgt); ++i)
+                if (px[i * 4 + 3] == 255) opaqueBits[i / 64] |= uint64_t(1) << (i % 64);
+        }
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     if (opaque) *opaque = allOpaque;
     // The texture holds the picture now; a large image's own copy is freed (read again if needed).
     texture->releasePixels();
-    auto* nh = new TextureHandle{t, this, allOpaque, nextSerial_++};
+    auto* nh = new TextureHandle{t, this, allOpaque, nextSerial_++, std::move(opaqueBits), w};
     handles_.insert(nh);
     texture->setPlatformHandle(nh, &SdlRenderer::freeHandle); // frees the old handle, if any
     return t;
@@ -510,6 +520,11 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
             texH = sizedH_;
         }
     }
+    opaque = opaque || drawingCore_;
+    if (texture && !opaque && !additive_ && opaqueCores_ && !splitting_ && !pagedKey_ && vertexCount == 4 &&
+        indexCount == 6 &&
+        t == textureFor(texture) && drawWithOpaqueCore(texture, texW, texH, vertices, indices))
+        return;
     if (!recordingTop()) {
         drawNow(t, opaque, vertices, vertexCount, indices, indexCount);
         return;
@@ -533,14 +548,9 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
         maxX = std::max(maxX, p.x);
         maxY = std::max(maxY, p.y);
     }
-    Hasher h;
-    h.add(serial);
-    h.add(uint64_t(opaque) | uint64_t(additive_) << 1 | uint64_t(op.kind) << 8);
-    h.add(vertices, sizeof(Vertex) * size_t(vertexCount));
-    h.add(indices, sizeof(int) * size_t(indexCount));
     if (groupDepth_ > 0) { // inside an inverted clip: part of its unit
         ops_.push_back(op);
-        mixInto(group_.hash, h.h);
+        mixInto(group_.hash, drawHash(op, additive_));
         groupMinX_ = std::min(groupMinX_, minX);
         groupMinY_ = std::min(groupMinY_, minY);
         groupMaxX_ = std::max(groupMaxX_, maxX);
@@ -555,11 +565,30 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
     u.additive = additive_;
     u.bounds = boundsOf(minX, minY, maxX, maxY, u.clip);
     if (u.bounds.empty()) return; // nothing of it shows
+    ops_.push_back(op);
+    // A moving paged layer's draws are summed up by page (pageLayer), and only if that fails
+    // like the others (finishUnit).
+    if (!pagedKey_) finishUnit(u, texW, texH);
+    units_.push_back(u);
+}
+
+uint64_t SdlRenderer::drawHash(const Op& op, bool additive) const {
+    Hasher h;
+    h.add(op.serial);
+    h.add(uint64_t(op.flag) | uint64_t(additive) << 1 | uint64_t(op.kind) << 8);
+    h.add(&recVertices_[op.vertex], sizeof(Vertex) * op.vertexCount);
+    h.add(&recIndices_[op.index], sizeof(int) * op.indexCount);
+    return h.h;
+}
+
+void SdlRenderer::finishUnit(Unit& u, int texW, int texH) {
+    const Op& op = ops_[u.op];
+    Hasher h;
+    h.h = drawHash(op, u.additive);
     h.add(&u.clip, sizeof u.clip);
     u.hash = h.h;
-    u.exact = !additive_ && isExactCopy(t, texW, texH, vertices, vertexCount, indices, indexCount);
-    ops_.push_back(op);
-    units_.push_back(u);
+    u.exact = !u.additive && isExactCopy(op.texture, texW, texH, &recVertices_[op.vertex], int(op.vertexCount),
+                                         &recIndices_[op.index], int(op.indexCount));
 }
 
 void SdlRenderer::drawNow(SDL_Texture* t, bool opaque, const Vertex* vertices, int vertexCount,
@@ -997,6 +1026,119 @@ void SdlRenderer::drawCache(const Cache& cache) {
     ++drawCalls_;
 }
 
+// --- opaque cores ----------------------------------------------------------------------------------
+//
+// SDL's software renderer blends a picture pixel by pixel, at many times the cost of a copy, even
+// where its texels are opaque, which give the texel itself. A blended picture copied texel for
+// pixel with a large opaque middle (a box of the HUD) is drawn as that middle, copied unblended,
+// and the strips around it, blended: the same pixels.
+
+bool SdlRenderer::drawWithOpaqueCore(Texture2D* texture, int texW, int texH, const Vertex* v, const int* idx) {
+    auto* handle = static_cast<TextureHandle*>(texture->getPlatformHandle());
+    if (!handle || handle->opaqueBits.empty()) return false;
+    for (int k = 0; k < 4; ++k)
+        if (v[k].color.r != 255 || v[k].color.g != 255 || v[k].color.b != 255 || v[k].color.a != 255) return false;
+    if (!isExactCopy(handle->texture, texW, texH, v, 4, idx, 6)) return false;
+    // The part of the texture, in texels, and the corners that show its edges.
+    float u0 = v[0].texCoord.x, u1 = u0, v0 = v[0].texCoord.y, v1 = v0;
+    for (int k = 1; k < 4; ++k) {
+        u0 = std::min(u0, v[k].texCoord.x), u1 = std::max(u1, v[k].texCoord.x);
+        v0 = std::min(v0, v[k].texCoord.y), v1 = std::max(v1, v[k].texCoord.y);
+    }
+    // SDL copies from the texels its float sums cut down to (which may be one before the one meant):
+    // the parts must copy the same texels, so they start from those, and the whole must be one
+    // texel a pixel in its reckoning too.
+    auto texel = [](float uv, int size) { return int(uv * float(size)); };
+    const int px = texel(u0, texW), py = texel(v0, texH);
+    const int pw = texel(u1, texW) - px, ph = texel(v1, texH) - py;
+    if (pw != int(std::lround((u1 - u0) * float(texW))) || ph != int(std::lround((v1 - v0) * float(texH))))
+        return false;
+    // The coordinate SDL reads as texel t.
+    auto coordinate = [&](int t, int size) {
+        float c = float(t) / float(size);
+        while (texel(c, size) < t)
+            c = std::nextafter(c, 2.0f);
+        return c;
+    };
+    const PixelRect core = opaqueCore(*handle, px, py, pw, ph);
+    if (core.empty()) return false;
+    int topLeft = 0, topRight = 0, bottomLeft = 0; // corners at (u0, v0), (u1, v0), (u0, v1)
+    for (int k = 0; k < 4; ++k) {
+        const bool left = v[k].texCoord.x == u0, top = v[k].texCoord.y == v0;
+        if (left && top) topLeft = k;
+        if (!left && top) topRight = k;
+        if (left && !top) bottomLeft = k;
+    }
+    const Vec2 origin = v[topLeft].position, across = v[topRight].position - origin,
+               down = v[bottomLeft].position - origin;
+    // The quad of texels (a0, b0)-(a1, b1) of the part, its corners in the order of the original.
+    auto part = [&](int a0, int b0, int a1, int b1, bool opaqueCore) {
+        if (a1 <= a0 || b1 <= b0) return;
+        Vertex q[4];
+        for (int k = 0; k < 4; ++k) {
+            const bool left = v[k].texCoord.x == u0, top = v[k].texCoord.y == v0;
+            const int a = left ? a0 : a1, b = top ? b0 : b1;
+            q[k].color = v[k].color;
+            q[k].position = origin + across * (float(a) / float(pw)) + down * (float(b) / float(ph));
+            q[k].texCoord = Vec2(a == 0 ? u0 : a == pw ? u1 : coordinate(px + a, texW),
+                                 b == 0 ? v0 : b == ph ? v1 : coordinate(py + b, texH));
+        }
+        drawingCore_ = opaqueCore;
+        drawTriangles(texture, q, 4, idx, 6);
+        drawingCore_ = false;
+    };
+    splitting_ = true;
+    ++coreSplits_;
+    part(0, 0, pw, core.y, false);                                     // above
+    part(0, core.y, core.x, core.y + core.h, false);                   // left
+    part(core.x, core.y, core.x + core.w, core.y + core.h, true);      // the middle
+    part(core.x + core.w, core.y, pw, core.y + core.h, false);         // right
+    part(0, core.y + core.h, pw, ph, false);                           // below
+    splitting_ = false;
+    return true;
+}
+
+SdlRenderer::PixelRect SdlRenderer::opaqueCore(const TextureHandle& handle, int x, int y, int w, int h) {
+    const CoreKey key{handle.serial, x, y, w, h};
+    auto it = cores_.find(key);
+    if (it != cores_.end()) return it->second;
+    PixelRect best;
+    const int texH = handle.width > 0 ? int(handle.opaqueBits.size() * 64 / size_t(handle.width)) : 0;
+    if (x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= handle.width && y + h <= texH) {
+        // The largest all-opaque rectangle: row by row, the runs of opaque texels above each
+        // column, and the widest rectangle under that skyline.
+        auto opaqueAt = [&](int cx, int cy) {
+            const size_t i = size_t(y + cy) * size_t(handle.width) + size_t(x + cx);
+            return (handle.opaqueBits[i / 64] >> (i % 64) & 1) != 0;
+        };
+        std::vector<int> height(size_t(w) + 1, 0);
+        std::vector<std::pair<int, int>> stack; // (first column, height)
+        long bestArea = 0;
+        for (int row = 0; row < h; ++row) {
+            for (int col = 0; col < w; ++col)
+                height[size_t(col)] = opaqueAt(col, row) ? height[size_t(col)] + 1 : 0;
+            stack.clear();
+            for (int col = 0; col <= w; ++col) {
+                int start = col;
+                while (!stack.empty() && stack.back().second >= height[size_t(col)]) {
+                    const auto [first, hgt] = stack.back();
+                    stack.pop_back();
+                    if (long(hgt) * (col - first) > bestArea) {
+                        bestArea = long(hgt) * (col - first);
+                        best = {first, row - hgt + 1, col - first, hgt};
+                    }
+                    start = first;
+                }
+                stack.emplace_back(start, height[size_t(col)]);
+            }
+        }
+        // Worth four more draws only when it is a good part of a picture of some size.
+        if (bestArea < kMinCoreTexels || bestArea * 3 < long(w) * h) best = PixelRect{};
+    }
+    cores_[key] = best;
+    return best;
+}
+
 // --- paged layers -----------------------------------------------------------------------------------
 //
 // A scrolled map moves every pixel each frame, so the damage is the whole screen and every
@@ -1058,8 +1200,12 @@ void SdlRenderer::endPages(const void* key) {
     if (!pageLayer()) { // drawn directly after all, under the layer's own clip
         for (size_t i = pagedFirstUnit_; i < units_.size(); ++i) {
             Unit& u = units_[i];
+            if (u.opCount != 1 || ops_[u.op].kind != Op::Draw) continue; // not the layer's own draw
             u.clip = intersect(u.clip, pagesClip_);
             u.bounds = intersect(u.bounds, u.clip);
+            int texW = 0, texH = 0;
+            if (ops_[u.op].texture) SDL_QueryTexture(ops_[u.op].texture, nullptr, nullptr, &texW, &texH);
+            finishUnit(u, texW, texH);
         }
         units_.erase(std::remove_if(units_.begin() + long(pagedFirstUnit_), units_.end(),
                                     [](const Unit& u) { return u.bounds.empty(); }),

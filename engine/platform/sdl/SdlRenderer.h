@@ -62,6 +62,15 @@ class SdlRenderer : public Renderer {
     /// Whether opaque pictures at full opacity are copied without blending (on by default; the
     /// result is the same, off only to compare).
     void setOpaqueUnblended(bool on) { opaqueUnblended_ = on; }
+    /// Whether a blended picture copied texel for pixel with a large opaque middle copies that
+    /// middle unblended (on by default; the pixels are the same, off only to compare).
+    void setOpaqueCores(bool on) { opaqueCores_ = on; }
+    /// An opaque middle is drawn apart when it holds at least this many texels (and a third of
+    /// the picture).
+    static constexpr long kMinCoreTexels = 4096;
+    /// Quads drawn as an opaque middle and the strips round it since the renderer was made (for
+    /// tests and benchmarks).
+    int coreSplitCount() const { return coreSplits_; }
     /// Forgets every cached picture (a GPU renderer lost its targets); they are drawn anew, and
     /// so is the next frame, whole.
     void dropCaches();
@@ -212,6 +221,16 @@ class SdlRenderer : public Renderer {
     bool isExactCopy(SDL_Texture* t, int texW, int texH, const Vertex* vertices, int vertexCount,
                      const int* indices, int indexCount) const;
     void replayFrame();
+    /// A recorded draw's hash: its texture, blending and triangles.
+    uint64_t drawHash(const Op& op, bool additive) const;
+    /// Gives a lone draw's unit its hash and whether it is an exact copy.
+    void finishUnit(Unit& unit, int texW, int texH);
+    /// Draws a blended quad copied texel for pixel as its opaque middle, unblended, and the strips
+    /// round it; false (nothing drawn) when it has no such middle.
+    bool drawWithOpaqueCore(Texture2D* texture, int texW, int texH, const Vertex* vertices, const int* indices);
+    /// The largest rectangle of opaque texels in the part (x, y, w, h) of an upload, in the part's
+    /// texels; empty when it is too small to be worth drawing apart.
+    PixelRect opaqueCore(const TextureHandle& handle, int x, int y, int w, int h);
     /// The moving paged layer's units (from pagedFirstUnit_ on) replaced by copies of its pages'
     /// pictures, drawn anew where a page shows something else; false (units left as they are)
     /// when the layer is not such that its pages can hold it.
@@ -252,6 +271,22 @@ class SdlRenderer : public Renderer {
         long lastFrame = 0;
     };
     std::unordered_map<SizedKey, Sized, SizedKeyHash> sized_;
+    struct CoreKey {
+        uint64_t serial;
+        int x, y, w, h;
+        bool operator==(const CoreKey&) const = default;
+    };
+    struct CoreKeyHash {
+        size_t operator()(const CoreKey& k) const {
+            return size_t(k.serial * 0x9e3779b97f4a7c15ull ^ uint64_t(k.x) << 48 ^ uint64_t(k.y) << 32 ^
+                          uint64_t(k.w) << 16 ^ uint64_t(k.h));
+        }
+    };
+    std::unordered_map<CoreKey, PixelRect, CoreKeyHash> cores_;
+    bool opaqueCores_ = true;
+    int coreSplits_ = 0;
+    bool splitting_ = false;   // drawing the parts of a quad with an opaque middle
+    bool drawingCore_ = false; // the part being drawn is that middle
     long sizedPixels_ = 0;
     int sizedMade_ = 0;
     int sizedW_ = 0, sizedH_ = 0; // the size of the picture sizedCopy returned last
