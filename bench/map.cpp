@@ -26,6 +26,12 @@ using bench::BenchApp;
 
 namespace {
 
+// One timed frame, apart so that callgrind can collect only these
+// (--toggle-collect='(anonymous namespace)::timedFrame(engine::sdl::Platform&)').
+[[gnu::noinline]] void timedFrame(sdl::Platform& platform) {
+    platform.stepFrame();
+}
+
 // Runs `scene` offscreen; `frame(i)` is called before each step (i counts from 0).
 // `whole` draws every frame whole (the yardstick: a copy that changes nothing would otherwise
 // cost nothing).
@@ -68,7 +74,7 @@ void run(benchmark::State& state, std::function<Scene*()> scene, std::function<v
         double damaged = 0;
         for (auto _ : state) {
             if (frame) frame(i++);
-            platform.stepFrame();
+            timedFrame(platform);
             damaged += double(r->damagedPixels());
         }
         state.counters["damaged"] =

@@ -520,13 +520,19 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
             texH = sizedH_;
         }
     }
-    opaque = opaque || drawingCore_;
-    if (texture && !opaque && !additive_ && opaqueCores_ && !splitting_ && !pagedKey_ && vertexCount == 4 &&
-        indexCount == 6 &&
-        t == textureFor(texture) && drawWithOpaqueCore(texture, texW, texH, vertices, indices))
-        return;
+    // A blended quad copied texel for pixel with a large opaque middle is drawn in parts.
+    auto core = [&] {
+        const bool may = texture && !opaque && !additive_ && opaqueCores_ && vertexCount == 4 && indexCount == 6;
+        return may && isExactCopy(t, texW, texH, vertices, vertexCount, indices, indexCount)
+                   ? coreOf(texture, t, texW, texH, vertices)
+                   : PixelRect{};
+    };
     if (!recordingTop()) {
-        drawNow(t, opaque, vertices, vertexCount, indices, indexCount);
+        const PixelRect c = core();
+        if (c.empty())
+            drawNow(t, opaque, vertices, vertexCount, indices, indexCount);
+        else
+            drawSplit(t, texW, texH, vertices, indices, c);
         return;
     }
     Op op;
@@ -534,6 +540,9 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
     op.flag = opaque;
     op.texture = t;
     op.serial = serial;
+    op.texW = texW;
+    op.texH = texH;
+    if (!pagedKey_ || groupDepth_ > 0) op.core = core(); // a paged layer's pages are drawn seldom
     op.vertex = uint32_t(recVertices_.size());
     op.vertexCount = uint32_t(vertexCount);
     op.index = uint32_t(recIndices_.size());
@@ -1033,38 +1042,54 @@ void SdlRenderer::drawCache(const Cache& cache) {
 // pixel with a large opaque middle (a box of the HUD) is drawn as that middle, copied unblended,
 // and the strips around it, blended: the same pixels.
 
-bool SdlRenderer::drawWithOpaqueCore(Texture2D* texture, int texW, int texH, const Vertex* v, const int* idx) {
-    auto* handle = static_cast<TextureHandle*>(texture->getPlatformHandle());
-    if (!handle || handle->opaqueBits.empty()) return false;
-    for (int k = 0; k < 4; ++k)
-        if (v[k].color.r != 255 || v[k].color.g != 255 || v[k].color.b != 255 || v[k].color.a != 255) return false;
-    if (!isExactCopy(handle->texture, texW, texH, v, 4, idx, 6)) return false;
-    // The part of the texture, in texels, and the corners that show its edges.
-    float u0 = v[0].texCoord.x, u1 = u0, v0 = v[0].texCoord.y, v1 = v0;
+namespace {
+// The texel SDL reads at a texture coordinate (its float sum cut down, which may be one before
+// the texel meant), and the coordinate it reads as texel t.
+int texelAt(float uv, int size) {
+    return int(uv * float(size));
+}
+float coordinateOf(int t, int size) {
+    float c = float(t) / float(size);
+    while (texelAt(c, size) < t)
+        c = std::nextafter(c, 2.0f);
+    return c;
+}
+// The part of the texture an upright quad shows, in texels as SDL reads them.
+struct QuadPart {
+    float u0, u1, v0, v1;
+    int x, y, w, h;
+};
+QuadPart partOf(const Vertex* v, int texW, int texH) {
+    QuadPart p{v[0].texCoord.x, v[0].texCoord.x, v[0].texCoord.y, v[0].texCoord.y, 0, 0, 0, 0};
     for (int k = 1; k < 4; ++k) {
-        u0 = std::min(u0, v[k].texCoord.x), u1 = std::max(u1, v[k].texCoord.x);
-        v0 = std::min(v0, v[k].texCoord.y), v1 = std::max(v1, v[k].texCoord.y);
+        p.u0 = std::min(p.u0, v[k].texCoord.x), p.u1 = std::max(p.u1, v[k].texCoord.x);
+        p.v0 = std::min(p.v0, v[k].texCoord.y), p.v1 = std::max(p.v1, v[k].texCoord.y);
     }
-    // SDL copies from the texels its float sums cut down to (which may be one before the one meant):
-    // the parts must copy the same texels, so they start from those, and the whole must be one
-    // texel a pixel in its reckoning too.
-    auto texel = [](float uv, int size) { return int(uv * float(size)); };
-    const int px = texel(u0, texW), py = texel(v0, texH);
-    const int pw = texel(u1, texW) - px, ph = texel(v1, texH) - py;
-    if (pw != int(std::lround((u1 - u0) * float(texW))) || ph != int(std::lround((v1 - v0) * float(texH))))
-        return false;
-    // The coordinate SDL reads as texel t.
-    auto coordinate = [&](int t, int size) {
-        float c = float(t) / float(size);
-        while (texel(c, size) < t)
-            c = std::nextafter(c, 2.0f);
-        return c;
-    };
-    const PixelRect core = opaqueCore(*handle, px, py, pw, ph);
-    if (core.empty()) return false;
-    int topLeft = 0, topRight = 0, bottomLeft = 0; // corners at (u0, v0), (u1, v0), (u0, v1)
+    p.x = texelAt(p.u0, texW), p.y = texelAt(p.v0, texH);
+    p.w = texelAt(p.u1, texW) - p.x, p.h = texelAt(p.v1, texH) - p.y;
+    return p;
+}
+} // namespace
+
+SdlRenderer::PixelRect SdlRenderer::coreOf(Texture2D* texture, SDL_Texture* t, int texW, int texH,
+                                           const Vertex* v) {
+    auto* handle = static_cast<TextureHandle*>(texture->getPlatformHandle());
+    if (!handle || handle->texture != t || handle->opaqueBits.empty()) return {};
+    for (int k = 0; k < 4; ++k)
+        if (v[k].color.r != 255 || v[k].color.g != 255 || v[k].color.b != 255 || v[k].color.a != 255) return {};
+    // One texel a pixel in SDL's reckoning too (the caller has checked it is so in ours).
+    const QuadPart p = partOf(v, texW, texH);
+    if (p.w != int(std::lround((p.u1 - p.u0) * float(texW))) || p.h != int(std::lround((p.v1 - p.v0) * float(texH))))
+        return {};
+    return opaqueCore(*handle, p.x, p.y, p.w, p.h);
+}
+
+void SdlRenderer::drawSplit(SDL_Texture* t, int texW, int texH, const Vertex* v, const int* idx,
+                            const PixelRect& core) {
+    const QuadPart p = partOf(v, texW, texH);
+    int topLeft = 0, topRight = 0, bottomLeft = 0; // the corners at (u0, v0), (u1, v0), (u0, v1)
     for (int k = 0; k < 4; ++k) {
-        const bool left = v[k].texCoord.x == u0, top = v[k].texCoord.y == v0;
+        const bool left = v[k].texCoord.x == p.u0, top = v[k].texCoord.y == p.v0;
         if (left && top) topLeft = k;
         if (!left && top) topRight = k;
         if (left && !top) bottomLeft = k;
@@ -1072,30 +1097,25 @@ bool SdlRenderer::drawWithOpaqueCore(Texture2D* texture, int texW, int texH, con
     const Vec2 origin = v[topLeft].position, across = v[topRight].position - origin,
                down = v[bottomLeft].position - origin;
     // The quad of texels (a0, b0)-(a1, b1) of the part, its corners in the order of the original.
-    auto part = [&](int a0, int b0, int a1, int b1, bool opaqueCore) {
+    auto part = [&](int a0, int b0, int a1, int b1, bool opaque) {
         if (a1 <= a0 || b1 <= b0) return;
         Vertex q[4];
         for (int k = 0; k < 4; ++k) {
-            const bool left = v[k].texCoord.x == u0, top = v[k].texCoord.y == v0;
+            const bool left = v[k].texCoord.x == p.u0, top = v[k].texCoord.y == p.v0;
             const int a = left ? a0 : a1, b = top ? b0 : b1;
             q[k].color = v[k].color;
-            q[k].position = origin + across * (float(a) / float(pw)) + down * (float(b) / float(ph));
-            q[k].texCoord = Vec2(a == 0 ? u0 : a == pw ? u1 : coordinate(px + a, texW),
-                                 b == 0 ? v0 : b == ph ? v1 : coordinate(py + b, texH));
+            q[k].position = origin + across * (float(a) / float(p.w)) + down * (float(b) / float(p.h));
+            q[k].texCoord = Vec2(a == 0 ? p.u0 : a == p.w ? p.u1 : coordinateOf(p.x + a, texW),
+                                 b == 0 ? p.v0 : b == p.h ? p.v1 : coordinateOf(p.y + b, texH));
         }
-        drawingCore_ = opaqueCore;
-        drawTriangles(texture, q, 4, idx, 6);
-        drawingCore_ = false;
+        drawNow(t, opaque, q, 4, idx, 6);
     };
-    splitting_ = true;
     ++coreSplits_;
-    part(0, 0, pw, core.y, false);                                     // above
-    part(0, core.y, core.x, core.y + core.h, false);                   // left
-    part(core.x, core.y, core.x + core.w, core.y + core.h, true);      // the middle
-    part(core.x + core.w, core.y, pw, core.y + core.h, false);         // right
-    part(0, core.y + core.h, pw, ph, false);                           // below
-    splitting_ = false;
-    return true;
+    part(0, 0, p.w, core.y, false);                                  // above
+    part(0, core.y, core.x, core.y + core.h, false);                 // left
+    part(core.x, core.y, core.x + core.w, core.y + core.h, true);    // the middle
+    part(core.x + core.w, core.y, p.w, core.y + core.h, false);      // right
+    part(0, core.y + core.h, p.w, p.h, false);                       // below
 }
 
 SdlRenderer::PixelRect SdlRenderer::opaqueCore(const TextureHandle& handle, int x, int y, int w, int h) {
@@ -1615,8 +1635,11 @@ void SdlRenderer::replayUnit(const Unit& u, const PixelRect& damage) {
         const Op& op = ops_[i];
         switch (op.kind) {
         case Op::Draw:
-            drawNow(op.texture, op.flag, &recVertices_[op.vertex], int(op.vertexCount),
-                    &recIndices_[op.index], int(op.indexCount));
+            if (op.core.empty() || !opaqueCores_)
+                drawNow(op.texture, op.flag, &recVertices_[op.vertex], int(op.vertexCount),
+                        &recIndices_[op.index], int(op.indexCount));
+            else
+                drawSplit(op.texture, op.texW, op.texH, &recVertices_[op.vertex], &recIndices_[op.index], op.core);
             break;
         case Op::PushClip:
             pushClipRect(op.rect);

@@ -194,6 +194,8 @@ class SdlRenderer : public Renderer {
         Rect rect;                                                       // PushClip, in world design points
         const void* cache = nullptr;                                     // CacheCopy
         uint64_t serial = 0; // Draw: the texture's upload; PageCopy: the page's key in pages_
+        PixelRect core;      // Draw: an opaque middle drawn apart (empty: none)
+        int texW = 0, texH = 0; // Draw: the texture's size, in texels
     };
     struct Unit {
         uint32_t op = 0, opCount = 0;
@@ -225,9 +227,12 @@ class SdlRenderer : public Renderer {
     uint64_t drawHash(const Op& op, bool additive) const;
     /// Gives a lone draw's unit its hash and whether it is an exact copy.
     void finishUnit(Unit& unit, int texW, int texH);
-    /// Draws a blended quad copied texel for pixel as its opaque middle, unblended, and the strips
-    /// round it; false (nothing drawn) when it has no such middle.
-    bool drawWithOpaqueCore(Texture2D* texture, int texW, int texH, const Vertex* vertices, const int* indices);
+    /// The opaque middle (in the part's texels) of a blended, white quad copied texel for pixel
+    /// from `texture` (uploaded as `t`); empty when it has none worth drawing apart.
+    PixelRect coreOf(Texture2D* texture, SDL_Texture* t, int texW, int texH, const Vertex* vertices);
+    /// Draws such a quad as its middle, unblended, and the strips round it, blended.
+    void drawSplit(SDL_Texture* t, int texW, int texH, const Vertex* vertices, const int* indices,
+                   const PixelRect& core);
     /// The largest rectangle of opaque texels in the part (x, y, w, h) of an upload, in the part's
     /// texels; empty when it is too small to be worth drawing apart.
     PixelRect opaqueCore(const TextureHandle& handle, int x, int y, int w, int h);
@@ -285,8 +290,6 @@ class SdlRenderer : public Renderer {
     std::unordered_map<CoreKey, PixelRect, CoreKeyHash> cores_;
     bool opaqueCores_ = true;
     int coreSplits_ = 0;
-    bool splitting_ = false;   // drawing the parts of a quad with an opaque middle
-    bool drawingCore_ = false; // the part being drawn is that middle
     long sizedPixels_ = 0;
     int sizedMade_ = 0;
     int sizedW_ = 0, sizedH_ = 0; // the size of the picture sizedCopy returned last
