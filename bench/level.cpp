@@ -27,6 +27,13 @@ using bench::BenchApp;
 
 namespace {
 
+// One timed frame, apart so that callgrind can collect only these
+// (--toggle-collect='(anonymous namespace)::timedFrame(engine::sdl::Platform&)').
+[[gnu::noinline]] void timedFrame(sdl::Platform& platform) {
+    platform.stepFrame();
+}
+
+
 // Runs `scene` offscreen on a width × height surface for `settle` seconds, then measures; `eachFrame` (if
 // any) runs before every measured frame. `blended` blends even opaque pictures, as every picture was drawn
 // before; `whole` draws every frame whole (the yardsticks: a copy that changes nothing would otherwise cost
@@ -63,7 +70,7 @@ void runFrames(benchmark::State& state, const std::function<Scene*()>& scene,
         double damaged = 0;
         for (auto _ : state) {
             if (eachFrame) eachFrame(frame++);
-            platform.stepFrame();
+            timedFrame(platform);
             calls += r->drawCallCount();
             damaged += double(r->damagedPixels());
         }

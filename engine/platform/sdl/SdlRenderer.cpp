@@ -104,6 +104,7 @@ void SdlRenderer::freeHandle(void* p) {
 void SdlRenderer::forget(TextureHandle* handle) {
     if (batchTexture_ == handle->texture) flush();
     handles_.erase(handle);
+    handlesBySerial_.erase(handle->serial);
     if (recording_ && handle->texture) { // this frame's recorded draws may still use it
         doomed_.push_back(handle->texture);
         handle->texture = nullptr;
@@ -159,6 +160,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool* opaque, uint64_t*
     texture->releasePixels();
     auto* nh = new TextureHandle{t, this, allOpaque, nextSerial_++, std::move(opaqueBits), w};
     handles_.insert(nh);
+    handlesBySerial_[nh->serial] = nh;
     texture->setPlatformHandle(nh, &SdlRenderer::freeHandle); // frees the old handle, if any
     return t;
 }
@@ -521,14 +523,19 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
         }
     }
     // A blended quad copied texel for pixel with a large opaque middle is drawn in parts.
-    auto core = [&] {
-        const bool may = texture && !opaque && !additive_ && opaqueCores_ && vertexCount == 4 && indexCount == 6;
-        return may && isExactCopy(t, texW, texH, vertices, vertexCount, indices, indexCount)
-                   ? coreOf(texture, t, texW, texH, vertices)
-                   : PixelRect{};
+    int exact = -1; // whether it is an exact copy, once asked
+    auto isExact = [&] {
+        if (exact < 0) exact = !additive_ && isExactCopy(t, texW, texH, vertices, vertexCount, indices, indexCount);
+        return exact == 1;
+    };
+    // Found when it is drawn (most recorded draws are not: they are the same as last frame's).
+    auto coreCandidate = [&] {
+        return texture && !opaque && !additive_ && vertexCount == 4 && indexCount == 6 &&
+               mayHaveCore(texture, t, texW, texH, vertices) && isExact();
     };
     if (!recordingTop()) {
-        const PixelRect c = core();
+        auto* handle = static_cast<TextureHandle*>(texture ? texture->getPlatformHandle() : nullptr);
+        const PixelRect c = opaqueCores_ && coreCandidate() ? coreOf(*handle, texW, texH, vertices) : PixelRect{};
         if (c.empty())
             drawNow(t, opaque, vertices, vertexCount, indices, indexCount);
         else
@@ -542,7 +549,6 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
     op.serial = serial;
     op.texW = texW;
     op.texH = texH;
-    if (!pagedKey_ || groupDepth_ > 0) op.core = core(); // a paged layer's pages are drawn seldom
     op.vertex = uint32_t(recVertices_.size());
     op.vertexCount = uint32_t(vertexCount);
     op.index = uint32_t(recIndices_.size());
@@ -558,6 +564,7 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
         maxY = std::max(maxY, p.y);
     }
     if (groupDepth_ > 0) { // inside an inverted clip: part of its unit
+        op.coreCandidate = coreCandidate();
         ops_.push_back(op);
         mixInto(group_.hash, drawHash(op, additive_));
         groupMinX_ = std::min(groupMinX_, minX);
@@ -574,10 +581,11 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
     u.additive = additive_;
     u.bounds = boundsOf(minX, minY, maxX, maxY, u.clip);
     if (u.bounds.empty()) return; // nothing of it shows
+    op.coreCandidate = !pagedKey_ && coreCandidate(); // a paged layer's pages are drawn seldom
     ops_.push_back(op);
     // A moving paged layer's draws are summed up by page (pageLayer), and only if that fails
     // like the others (finishUnit).
-    if (!pagedKey_) finishUnit(u, texW, texH);
+    if (!pagedKey_) finishUnit(u, texW, texH, isExact());
     units_.push_back(u);
 }
 
@@ -590,14 +598,15 @@ uint64_t SdlRenderer::drawHash(const Op& op, bool additive) const {
     return h.h;
 }
 
-void SdlRenderer::finishUnit(Unit& u, int texW, int texH) {
+void SdlRenderer::finishUnit(Unit& u, int texW, int texH, int exact) {
     const Op& op = ops_[u.op];
     Hasher h;
     h.h = drawHash(op, u.additive);
     h.add(&u.clip, sizeof u.clip);
     u.hash = h.h;
-    u.exact = !u.additive && isExactCopy(op.texture, texW, texH, &recVertices_[op.vertex], int(op.vertexCount),
-                                         &recIndices_[op.index], int(op.indexCount));
+    u.exact = exact >= 0 ? exact == 1
+                         : !u.additive && isExactCopy(op.texture, texW, texH, &recVertices_[op.vertex],
+                                                      int(op.vertexCount), &recIndices_[op.index], int(op.indexCount));
 }
 
 void SdlRenderer::drawNow(SDL_Texture* t, bool opaque, const Vertex* vertices, int vertexCount,
@@ -1071,17 +1080,22 @@ QuadPart partOf(const Vertex* v, int texW, int texH) {
 }
 } // namespace
 
-SdlRenderer::PixelRect SdlRenderer::coreOf(Texture2D* texture, SDL_Texture* t, int texW, int texH,
-                                           const Vertex* v) {
+bool SdlRenderer::mayHaveCore(Texture2D* texture, SDL_Texture* t, int texW, int texH, const Vertex* v) const {
     auto* handle = static_cast<TextureHandle*>(texture->getPlatformHandle());
-    if (!handle || handle->texture != t || handle->opaqueBits.empty()) return {};
+    if (!handle || handle->texture != t || handle->opaqueBits.empty()) return false;
     for (int k = 0; k < 4; ++k)
-        if (v[k].color.r != 255 || v[k].color.g != 255 || v[k].color.b != 255 || v[k].color.a != 255) return {};
+        if (v[k].color.r != 255 || v[k].color.g != 255 || v[k].color.b != 255 || v[k].color.a != 255) return false;
+    const float du = std::fabs(v[2].texCoord.x - v[0].texCoord.x) * float(texW);
+    const float dv = std::fabs(v[2].texCoord.y - v[0].texCoord.y) * float(texH);
+    return du * dv >= float(kMinCoreTexels);
+}
+
+SdlRenderer::PixelRect SdlRenderer::coreOf(const TextureHandle& handle, int texW, int texH, const Vertex* v) {
     // One texel a pixel in SDL's reckoning too (the caller has checked it is so in ours).
     const QuadPart p = partOf(v, texW, texH);
     if (p.w != int(std::lround((p.u1 - p.u0) * float(texW))) || p.h != int(std::lround((p.v1 - p.v0) * float(texH))))
         return {};
-    return opaqueCore(*handle, p.x, p.y, p.w, p.h);
+    return opaqueCore(handle, p.x, p.y, p.w, p.h);
 }
 
 void SdlRenderer::drawSplit(SDL_Texture* t, int texW, int texH, const Vertex* v, const int* idx,
@@ -1634,13 +1648,19 @@ void SdlRenderer::replayUnit(const Unit& u, const PixelRect& damage) {
     for (uint32_t i = u.op; i < u.op + u.opCount; ++i) {
         const Op& op = ops_[i];
         switch (op.kind) {
-        case Op::Draw:
-            if (op.core.empty() || !opaqueCores_)
+        case Op::Draw: {
+            PixelRect core;
+            if (op.coreCandidate && opaqueCores_) {
+                auto h = handlesBySerial_.find(op.serial);
+                if (h != handlesBySerial_.end()) core = coreOf(*h->second, op.texW, op.texH, &recVertices_[op.vertex]);
+            }
+            if (core.empty())
                 drawNow(op.texture, op.flag, &recVertices_[op.vertex], int(op.vertexCount),
                         &recIndices_[op.index], int(op.indexCount));
             else
-                drawSplit(op.texture, op.texW, op.texH, &recVertices_[op.vertex], &recIndices_[op.index], op.core);
+                drawSplit(op.texture, op.texW, op.texH, &recVertices_[op.vertex], &recIndices_[op.index], core);
             break;
+        }
         case Op::PushClip:
             pushClipRect(op.rect);
             break;

@@ -118,7 +118,7 @@ class SdlRenderer : public Renderer {
     /// benchmarks).
     int pageRedrawCount() const { return pageRedraws_; }
     /// Frames a page's picture may go undrawn before it is freed.
-    static constexpr int kPageKeepFrames = 30;
+    static constexpr int kPageKeepFrames = 8;
 
     struct TextureHandle; // what a Texture2D's platform handle points to
 
@@ -194,7 +194,7 @@ class SdlRenderer : public Renderer {
         Rect rect;                                                       // PushClip, in world design points
         const void* cache = nullptr;                                     // CacheCopy
         uint64_t serial = 0; // Draw: the texture's upload; PageCopy: the page's key in pages_
-        PixelRect core;      // Draw: an opaque middle drawn apart (empty: none)
+        bool coreCandidate = false; // Draw: may have an opaque middle to draw apart (coreOf)
         int texW = 0, texH = 0; // Draw: the texture's size, in texels
     };
     struct Unit {
@@ -226,10 +226,13 @@ class SdlRenderer : public Renderer {
     /// A recorded draw's hash: its texture, blending and triangles.
     uint64_t drawHash(const Op& op, bool additive) const;
     /// Gives a lone draw's unit its hash and whether it is an exact copy.
-    void finishUnit(Unit& unit, int texW, int texH);
+    void finishUnit(Unit& unit, int texW, int texH, int exact = -1);
+    /// Whether a quad may have an opaque middle worth drawing apart: a white quad from a picture
+    /// with opaque texels and transparent ones, large enough (cheap; coreOf decides).
+    bool mayHaveCore(Texture2D* texture, SDL_Texture* t, int texW, int texH, const Vertex* vertices) const;
     /// The opaque middle (in the part's texels) of a blended, white quad copied texel for pixel
-    /// from `texture` (uploaded as `t`); empty when it has none worth drawing apart.
-    PixelRect coreOf(Texture2D* texture, SDL_Texture* t, int texW, int texH, const Vertex* vertices);
+    /// from an upload; empty when it has none worth drawing apart.
+    PixelRect coreOf(const TextureHandle& handle, int texW, int texH, const Vertex* vertices);
     /// Draws such a quad as its middle, unblended, and the strips round it, blended.
     void drawSplit(SDL_Texture* t, int texW, int texH, const Vertex* vertices, const int* indices,
                    const PixelRect& core);
@@ -337,6 +340,7 @@ class SdlRenderer : public Renderer {
     PixelRect gameArea_;  // in output pixels
 
     std::unordered_set<TextureHandle*> handles_;
+    std::unordered_map<uint64_t, TextureHandle*> handlesBySerial_;
     int drawCalls_ = 0;
     bool opaqueUnblended_ = true;
     bool batchOpaque_ = false; // the batch is an opaque texture at full opacity: drawn unblended
