@@ -2,7 +2,8 @@
 // software renderer at 640 x 1136, and the map at rest, beside one full-screen texture copy
 // (drawn whole every frame) measured the same way in the same run; frames draw only what changed. After one
 // pass over the whole map no image may be loaded or uploaded while scrolling: the counters textures_loaded
-// and textures_uploaded report what the timed frames added (both should be 0).
+// and textures_uploaded report what the timed frames added (both should be 0); pages_drawn, the map's pages
+// drawn again into their kept pictures a frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -67,7 +67,7 @@ class SdlRenderer : public Renderer {
     void setOpaqueCores(bool on) { opaqueCores_ = on; }
     /// An opaque middle is drawn apart when it holds at least this many texels (and a third of
     /// the picture).
-    static constexpr long kMinCoreTexels = 4096;
+    static constexpr long kMinCoreTexels = 2048;
     /// Quads drawn as an opaque middle and the strips round it since the renderer was made (for
     /// tests and benchmarks).
     int coreSplitCount() const { return coreSplits_; }
