@@ -33,7 +33,6 @@ namespace {
     platform.stepFrame();
 }
 
-
 // Runs `scene` offscreen on a width × height surface for `settle` seconds, then measures; `eachFrame` (if
 // any) runs before every measured frame. `blended` blends even opaque pictures, as every picture was drawn
 // before; `whole` draws every frame whole (the yardsticks: a copy that changes nothing would otherwise cost

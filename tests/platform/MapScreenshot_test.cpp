@@ -35,7 +35,8 @@ class MapScreenshotTest : public PlatformTest {
         user->setUnlockMapId(passed + 1);
         user->setOldMapStar();
         Global::currMapId = std::max(1, passed);
-        start(width, height, [] { return MainView::scene(); }, Size(640, 1136));
+        start(
+            width, height, [] { return MainView::scene(); }, Size(640, 1136));
         map = Global::mainView;
         platform->advance(0.5);
     }
@@ -170,7 +171,8 @@ TEST_F(MapScreenshotTest, AScrollingMapLooksAsTheMapAtRestThere) {
             capture();
             int differ = 0;
             for (size_t i = 0; i < frame.size(); i += 4)
-                differ += moving[i] != frame[i] || moving[i + 1] != frame[i + 1] || moving[i + 2] != frame[i + 2];
+                differ +=
+                    moving[i] != frame[i] || moving[i + 1] != frame[i + 1] || moving[i + 2] != frame[i + 2];
             // Scaled, a picture whose edge falls within a hundredth of a pixel of a half (the
             // place above is found to about that) may come out a pixel larger one way or the other.
             EXPECT_LE(differ, w == 640 ? 0 : w * h / 100);

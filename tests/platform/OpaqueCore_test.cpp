@@ -58,16 +58,20 @@ TEST_F(OpaqueCoreTest, ABoxDrawnAsItsOpaqueMiddleAndItsEdgesLooksAsTheBoxBlended
     const std::vector<Case> cases = {
         {"a box with a soft edge", [](Node* n) { boxSprite(n, boxAtlas(100, 80, 6), Vec2(70, 80)); }, true},
         {"a part of an atlas",
-         [](Node* n) { boxSprite(n, boxAtlas(100, 80, 6, 230, 117), Vec2(64, 75), Rect(117, 0, 100, 80)); }, true},
+         [](Node* n) { boxSprite(n, boxAtlas(100, 80, 6, 230, 117), Vec2(64, 75), Rect(117, 0, 100, 80)); },
+         true},
         // Texels SDL's float sums put one early (116 / 230 * 230 < 116, 123 likewise): a part
         // that starts at one is not copied texel for texel, so it is left whole; a middle that
         // starts at one is split where SDL reads it.
         {"a part starting at an awkward texel",
-         [](Node* n) { boxSprite(n, boxAtlas(90, 80, 7, 230, 116), Vec2(64, 75), Rect(116, 0, 90, 80)); }, false},
+         [](Node* n) { boxSprite(n, boxAtlas(90, 80, 7, 230, 116), Vec2(64, 75), Rect(116, 0, 90, 80)); },
+         false},
         {"a part whose middle starts at an awkward texel",
-         [](Node* n) { boxSprite(n, boxAtlas(100, 80, 6, 261, 58), Vec2(70, 72), Rect(58, 0, 100, 80)); }, true},
+         [](Node* n) { boxSprite(n, boxAtlas(100, 80, 6, 261, 58), Vec2(70, 72), Rect(58, 0, 100, 80)); },
+         true},
         {"an atlas of an odd size",
-         [](Node* n) { boxSprite(n, boxAtlas(97, 79, 5, 233, 29), Vec2(66.5f, 71.5f), Rect(29, 0, 97, 79)); }, true},
+         [](Node* n) { boxSprite(n, boxAtlas(97, 79, 5, 233, 29), Vec2(66.5f, 71.5f), Rect(29, 0, 97, 79)); },
+         true},
         {"at parts of a point", [](Node* n) { boxSprite(n, boxAtlas(90, 84, 5), Vec2(70.3f, 80.7f)); }, true},
         {"a box over another of the same picture",
          [](Node* n) {
@@ -87,10 +91,12 @@ TEST_F(OpaqueCoreTest, ABoxDrawnAsItsOpaqueMiddleAndItsEdgesLooksAsTheBoxBlended
              n->addChild(clip);
          },
          true},
-        {"tinted", [](Node* n) { boxSprite(n, boxAtlas(100, 80, 6), Vec2(70, 80))->setColor(Color3B(255, 200, 90)); },
+        {"tinted",
+         [](Node* n) { boxSprite(n, boxAtlas(100, 80, 6), Vec2(70, 80))->setColor(Color3B(255, 200, 90)); },
          false},
         {"faded", [](Node* n) { boxSprite(n, boxAtlas(100, 80, 6), Vec2(70, 80))->setOpacity(180); }, false},
-        {"mirrored", [](Node* n) { boxSprite(n, boxAtlas(100, 80, 6), Vec2(70, 80))->setFlippedX(true); }, false},
+        {"mirrored", [](Node* n) { boxSprite(n, boxAtlas(100, 80, 6), Vec2(70, 80))->setFlippedX(true); },
+         false},
         {"scaled", [](Node* n) { boxSprite(n, boxAtlas(100, 80, 6), Vec2(70, 80))->setScale(1.3f); }, false},
         {"a small box", [](Node* n) { boxSprite(n, boxAtlas(40, 40, 3), Vec2(70, 80)); }, false},
     };

@@ -21,7 +21,8 @@ Texture2D* tileTexture(int n) {
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
             uint8_t* p = &px[(size_t(y) * kSide + size_t(x)) * 4];
-            p[0] = uint8_t(x * 2 + n * 40), p[1] = uint8_t(y * 2), p[2] = uint8_t((x + y + n * 60) % 256), p[3] = 255;
+            p[0] = uint8_t(x * 2 + n * 40), p[1] = uint8_t(y * 2), p[2] = uint8_t((x + y + n * 60) % 256),
+            p[3] = 255;
         }
     return Texture2D::createWithPixels(kSide, kSide, std::move(px));
 }

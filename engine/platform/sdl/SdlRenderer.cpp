@@ -192,22 +192,15 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     recIndices_.clear();
     units_.clear();
     ++frame_;
-    for (auto it = caches_.begin(); it != caches_.end();) { // caches no longer drawn
-        if (frame_ - it->second.lastFrame > kCacheKeepFrames) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = caches_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = pages_.begin(); it != pages_.end();) { // pages no longer shown
-        if (frame_ - it->second.lastFrame > kPageKeepFrames) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = pages_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    auto freeUnused = [&](auto& caches, int keepFrames) {
+        std::erase_if(caches, [&](auto& entry) {
+            if (frame_ - entry.second.lastFrame <= keepFrames) return false;
+            if (entry.second.texture) SDL_DestroyTexture(entry.second.texture);
+            return true;
+        });
+    };
+    freeUnused(caches_, kCacheKeepFrames); // cached parts no longer drawn
+    freeUnused(pages_, kPageKeepFrames);   // pages no longer shown
     std::erase_if(pagedLayers_, [&](const auto& l) { return frame_ - l.second.lastFrame > kPageKeepFrames; });
     pagedKey_ = nullptr;
     for (auto it = sized_.begin(); it != sized_.end();) { // pictures no longer drawn at that size
@@ -399,6 +392,13 @@ void SdlRenderer::setAdditiveBlending(bool on) {
     additive_ = on;
 }
 
+void SdlRenderer::clearTarget() {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
 void SdlRenderer::flush() {
     if (batchIndices_.empty()) {
         batch_.clear();
@@ -488,7 +488,7 @@ bool SdlRenderer::isTurnedOrMirroredQuad(const int* idx, int vertexCount, int ba
 void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount,
                                 const int* indices, int indexCount) {
     if (!vertices || !indices || vertexCount <= 0 || indexCount < 3) return;
-    if (!clips_.empty() && clips_.back().empty()) return; // SDL would treat an empty clip as none
+    if (!clips_.empty() && clips_.back().empty()) return;  // SDL would treat an empty clip as none
     if (pagedKey_ && recordingTop() && groupDepth_ == 0) { // a moving paged layer starts on a whole pixel
         pageShifted_.assign(vertices, vertices + vertexCount);
         for (Vertex& v : pageShifted_) {
@@ -525,7 +525,8 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
     // A blended quad copied texel for pixel with a large opaque middle is drawn in parts.
     int exact = -1; // whether it is an exact copy, once asked
     auto isExact = [&] {
-        if (exact < 0) exact = !additive_ && isExactCopy(t, texW, texH, vertices, vertexCount, indices, indexCount);
+        if (exact < 0)
+            exact = !additive_ && isExactCopy(t, texW, texH, vertices, vertexCount, indices, indexCount);
         return exact == 1;
     };
     // Found when it is drawn (most recorded draws are not: they are the same as last frame's).
@@ -535,7 +536,8 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
     };
     if (!recordingTop()) {
         auto* handle = static_cast<TextureHandle*>(texture ? texture->getPlatformHandle() : nullptr);
-        const PixelRect c = opaqueCores_ && coreCandidate() ? coreOf(*handle, texW, texH, vertices) : PixelRect{};
+        const PixelRect c =
+            opaqueCores_ && coreCandidate() ? coreOf(*handle, texW, texH, vertices) : PixelRect{};
         if (c.empty())
             drawNow(t, opaque, vertices, vertexCount, indices, indexCount);
         else
@@ -580,7 +582,7 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
     u.clip = pagedKey_ && clips_.size() == pagedClipDepth_ ? pagedArea_ : currentClip();
     u.additive = additive_;
     u.bounds = boundsOf(minX, minY, maxX, maxY, u.clip);
-    if (u.bounds.empty()) return; // nothing of it shows
+    if (u.bounds.empty()) return;                     // nothing of it shows
     op.coreCandidate = !pagedKey_ && coreCandidate(); // a paged layer's pages are drawn seldom
     ops_.push_back(op);
     // A moving paged layer's draws are summed up by page (pageLayer), and only if that fails
@@ -605,8 +607,9 @@ void SdlRenderer::finishUnit(Unit& u, int texW, int texH, int exact) {
     h.add(&u.clip, sizeof u.clip);
     u.hash = h.h;
     u.exact = exact >= 0 ? exact == 1
-                         : !u.additive && isExactCopy(op.texture, texW, texH, &recVertices_[op.vertex],
-                                                      int(op.vertexCount), &recIndices_[op.index], int(op.indexCount));
+                         : !u.additive &&
+                               isExactCopy(op.texture, texW, texH, &recVertices_[op.vertex],
+                                           int(op.vertexCount), &recIndices_[op.index], int(op.indexCount));
 }
 
 void SdlRenderer::drawNow(SDL_Texture* t, bool opaque, const Vertex* vertices, int vertexCount,
@@ -1022,7 +1025,7 @@ void SdlRenderer::addCacheUnit(const void* key, const Cache& cache) {
     u.clip = currentClip();
     u.bounds = intersect(cache.rect, u.clip);
     if (u.bounds.empty()) return;
-    u.exact = true; // copied texel for pixel
+    u.exact = true;  // copied texel for pixel
     u.covers = true; // the cached picture is opaque
     Hasher h;
     h.add(uint64_t(reinterpret_cast<uintptr_t>(key)));
@@ -1084,7 +1087,8 @@ bool SdlRenderer::mayHaveCore(Texture2D* texture, SDL_Texture* t, int texW, int 
     auto* handle = static_cast<TextureHandle*>(texture->getPlatformHandle());
     if (!handle || handle->texture != t || handle->opaqueBits.empty()) return false;
     for (int k = 0; k < 4; ++k)
-        if (v[k].color.r != 255 || v[k].color.g != 255 || v[k].color.b != 255 || v[k].color.a != 255) return false;
+        if (v[k].color.r != 255 || v[k].color.g != 255 || v[k].color.b != 255 || v[k].color.a != 255)
+            return false;
     const float du = std::fabs(v[2].texCoord.x - v[0].texCoord.x) * float(texW);
     const float dv = std::fabs(v[2].texCoord.y - v[0].texCoord.y) * float(texH);
     return du * dv >= float(kMinCoreTexels);
@@ -1093,7 +1097,8 @@ bool SdlRenderer::mayHaveCore(Texture2D* texture, SDL_Texture* t, int texW, int 
 SdlRenderer::PixelRect SdlRenderer::coreOf(const TextureHandle& handle, int texW, int texH, const Vertex* v) {
     // One texel a pixel in SDL's reckoning too (the caller has checked it is so in ours).
     const QuadPart p = partOf(v, texW, texH);
-    if (p.w != int(std::lround((p.u1 - p.u0) * float(texW))) || p.h != int(std::lround((p.v1 - p.v0) * float(texH))))
+    if (p.w != int(std::lround((p.u1 - p.u0) * float(texW))) ||
+        p.h != int(std::lround((p.v1 - p.v0) * float(texH))))
         return {};
     return opaqueCore(handle, p.x, p.y, p.w, p.h);
 }
@@ -1119,17 +1124,21 @@ void SdlRenderer::drawSplit(SDL_Texture* t, int texW, int texH, const Vertex* v,
             const int a = left ? a0 : a1, b = top ? b0 : b1;
             q[k].color = v[k].color;
             q[k].position = origin + across * (float(a) / float(p.w)) + down * (float(b) / float(p.h));
-            q[k].texCoord = Vec2(a == 0 ? p.u0 : a == p.w ? p.u1 : coordinateOf(p.x + a, texW),
-                                 b == 0 ? p.v0 : b == p.h ? p.v1 : coordinateOf(p.y + b, texH));
+            q[k].texCoord = Vec2(a == 0     ? p.u0
+                                 : a == p.w ? p.u1
+                                            : coordinateOf(p.x + a, texW),
+                                 b == 0     ? p.v0
+                                 : b == p.h ? p.v1
+                                            : coordinateOf(p.y + b, texH));
         }
         drawNow(t, opaque, q, 4, idx, 6);
     };
     ++coreSplits_;
-    part(0, 0, p.w, core.y, false);                                  // above
-    part(0, core.y, core.x, core.y + core.h, false);                 // left
-    part(core.x, core.y, core.x + core.w, core.y + core.h, true);    // the middle
-    part(core.x + core.w, core.y, p.w, core.y + core.h, false);      // right
-    part(0, core.y + core.h, p.w, p.h, false);                       // below
+    part(0, 0, p.w, core.y, false);                               // above
+    part(0, core.y, core.x, core.y + core.h, false);              // left
+    part(core.x, core.y, core.x + core.w, core.y + core.h, true); // the middle
+    part(core.x + core.w, core.y, p.w, core.y + core.h, false);   // right
+    part(0, core.y + core.h, p.w, p.h, false);                    // below
 }
 
 SdlRenderer::PixelRect SdlRenderer::opaqueCore(const TextureHandle& handle, int x, int y, int w, int h) {
@@ -1205,8 +1214,12 @@ void SdlRenderer::beginPages(const void* key, const AffineTransform& toWorld, co
     const int rows = int(std::ceil(layerSize.height / pageSize.height));
     // Page edges in pixels from the layer's whole-pixel corner: the same while it moves.
     const float px = toWorld.a * scaleX_, py = toWorld.d * scaleY_;
-    auto edgeX = [&](int c) { return int(ox) + int(std::floor(std::min(float(c) * pageSize.width, layerSize.width) * px + 0.5f)); };
-    auto edgeY = [&](int r) { return int(oy) + int(std::floor(std::min(float(r) * pageSize.height, layerSize.height) * py + 0.5f)); };
+    auto edgeX = [&](int c) {
+        return int(ox) + int(std::floor(std::min(float(c) * pageSize.width, layerSize.width) * px + 0.5f));
+    };
+    auto edgeY = [&](int r) {
+        return int(oy) + int(std::floor(std::min(float(r) * pageSize.height, layerSize.height) * py + 0.5f));
+    };
     int ax0 = std::numeric_limits<int>::max(), ay0 = ax0, ax1 = std::numeric_limits<int>::min(), ay1 = ax1;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
@@ -1299,7 +1312,8 @@ bool SdlRenderer::pageLayer() {
         const uint64_t signature = pageSignature(slot.rect, touching[p]);
         Cache& page = pages_[slot.key];
         page.lastFrame = frame_;
-        if (!page.valid || page.signature != signature || page.texW != slot.rect.w || page.texH != slot.rect.h) {
+        if (!page.valid || page.signature != signature || page.texW != slot.rect.w ||
+            page.texH != slot.rect.h) {
             if (!drawPage(page, slot.rect, touching[p])) return false;
             page.signature = signature;
         }
@@ -1380,10 +1394,7 @@ bool SdlRenderer::drawPage(Cache& page, const PixelRect& pageRect, const std::ve
     const PixelRect whole{0, 0, pageRect.w, pageRect.h};
     clips_.clear();
     applyClip();
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
-    SDL_RenderClear(renderer_);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    clearTarget();
     for (const Unit* u : units) {
         Unit moved = *u;
         moved.clip = whole;
@@ -1610,10 +1621,7 @@ bool SdlRenderer::readFrame(std::vector<uint8_t>& rgba, int& width, int& height,
         const PixelRect all{0, 0, outW_, outH_};
         clips_.clear();
         applyClip();
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
-        SDL_RenderClear(renderer_);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        clearTarget();
         for (const Unit& u : units_)
             replayUnit(u, all);
         flush();
@@ -1652,13 +1660,15 @@ void SdlRenderer::replayUnit(const Unit& u, const PixelRect& damage) {
             PixelRect core;
             if (op.coreCandidate && opaqueCores_) {
                 auto h = handlesBySerial_.find(op.serial);
-                if (h != handlesBySerial_.end()) core = coreOf(*h->second, op.texW, op.texH, &recVertices_[op.vertex]);
+                if (h != handlesBySerial_.end())
+                    core = coreOf(*h->second, op.texW, op.texH, &recVertices_[op.vertex]);
             }
             if (core.empty())
                 drawNow(op.texture, op.flag, &recVertices_[op.vertex], int(op.vertexCount),
                         &recIndices_[op.index], int(op.indexCount));
             else
-                drawSplit(op.texture, op.texW, op.texH, &recVertices_[op.vertex], &recIndices_[op.index], core);
+                drawSplit(op.texture, op.texW, op.texH, &recVertices_[op.vertex], &recIndices_[op.index],
+                          core);
             break;
         }
         case Op::PushClip:

@@ -159,6 +159,8 @@ class SdlRenderer : public Renderer {
     void forget(TextureHandle* handle);
     static void freeHandle(void* handle);
     void flush();
+    /// Fills the whole current target with the frame's clear colour.
+    void clearTarget();
     bool additive_ = false;
     /// Whether the six indices are a quad, axis-aligned in pixels, cut along the diagonal that
     /// rises from its first corner (the batched vertices start at `base`).
@@ -186,16 +188,26 @@ class SdlRenderer : public Renderer {
     // decides its pixels. endFrame matches this frame's units with the last frame's in order; the
     // units left over on either side are the damage, drawn again from this frame's ops.
     struct Op {
-        enum Kind : uint8_t { Draw, PushClip, PopClip, PushLayer, Punch, PopLayer, Additive, CacheCopy, PageCopy };
+        enum Kind : uint8_t {
+            Draw,
+            PushClip,
+            PopClip,
+            PushLayer,
+            Punch,
+            PopLayer,
+            Additive,
+            CacheCopy,
+            PageCopy
+        };
         Kind kind = Draw;
         bool flag = false; // Draw: the texture is opaque; Additive: on
         SDL_Texture* texture = nullptr;
         uint32_t vertex = 0, vertexCount = 0, index = 0, indexCount = 0; // into recVertices_/recIndices_
         Rect rect;                                                       // PushClip, in world design points
         const void* cache = nullptr;                                     // CacheCopy
-        uint64_t serial = 0; // Draw: the texture's upload; PageCopy: the page's key in pages_
+        uint64_t serial = 0;        // Draw: the texture's upload; PageCopy: the page's key in pages_
         bool coreCandidate = false; // Draw: may have an opaque middle to draw apart (coreOf)
-        int texW = 0, texH = 0; // Draw: the texture's size, in texels
+        int texW = 0, texH = 0;     // Draw: the texture's size, in texels
     };
     struct Unit {
         uint32_t op = 0, opCount = 0;
@@ -203,7 +215,7 @@ class SdlRenderer : public Renderer {
         PixelRect bounds; // the pixels it can touch, within clip
         uint64_t hash = 0;
         bool additive = false;
-        bool exact = false; // clipping it anywhere leaves its other pixels as they were
+        bool exact = false;  // clipping it anywhere leaves its other pixels as they were
         bool covers = false; // it puts opaque pixels on every pixel of its bounds (a kept picture)
     };
     struct UnitSummary {
@@ -354,16 +366,16 @@ class SdlRenderer : public Renderer {
     std::unordered_map<const void*, PagedLayer> pagedLayers_;
     std::unordered_map<uint64_t, Cache> pages_; // by layer and page number
     bool paging_ = true;
-    const void* pagedKey_ = nullptr;   // the moving paged layer being drawn
-    size_t pagedFirstUnit_ = 0;        // its first unit
+    const void* pagedKey_ = nullptr;        // the moving paged layer being drawn
+    size_t pagedFirstUnit_ = 0;             // its first unit
     float pageShiftX_ = 0, pageShiftY_ = 0; // design points its draws are moved by
     struct PageSlot {
         uint64_t key;
         PixelRect rect; // the whole page in pixels
     };
     std::vector<PageSlot> pageSlots_; // its pages that show this frame
-    PixelRect pagesClip_;  // the clip the layer is drawn under
-    PixelRect pagedArea_;  // its pages that show, whole: the clip of its units
+    PixelRect pagesClip_;             // the clip the layer is drawn under
+    PixelRect pagedArea_;             // its pages that show, whole: the clip of its units
     size_t pagedClipDepth_ = 0;
     std::vector<Vertex> pageShifted_; // a draw of it, moved
     int pageRedraws_ = 0;
