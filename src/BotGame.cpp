@@ -30,7 +30,6 @@ namespace {
 using engine::sdl::Platform;
 
 constexpr int kPassedStars = 3;
-constexpr int kLevels = 90;
 /// Frames of one drag, as the simulator's bot makes it: down, six moves a frame apart, up.
 constexpr int kDragFrames = 6;
 /// The longest the board may take to come to rest before a drag, and the longest from the last
@@ -203,7 +202,7 @@ bool load(const std::string& path, BotGamePlan& plan, std::string& error) {
         error = "[" + path + "] " + why;
         return false;
     }
-    if (plan.level > kLevels) {
+    if (plan.level > SysMap::kLevelCount) {
         error = "[" + path + "] level " + std::to_string(plan.level) + " is not on the map";
         return false;
     }

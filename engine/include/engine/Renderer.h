@@ -56,13 +56,15 @@ class Renderer {
     /// `pageSize` pages from its origin, where opaque pictures cover every page. While the layer
     /// moves, a renderer that pages may move its draws by under a pixel so that it starts on a
     /// whole pixel, keep each page's picture and copy it wherever the page has gone while it
-    /// shows the same. The default draws everything directly.
-    virtual void beginPages(const void* key, const AffineTransform& toWorld, const Size& layerSize,
+    /// shows the same. True: it does so this frame, and the caller draws the pages that show
+    /// whole (not only what is on screen). The default draws everything directly.
+    virtual bool beginPages(const void* key, const AffineTransform& toWorld, const Size& layerSize,
                             const Size& pageSize) {
         (void)key;
         (void)toWorld;
         (void)layerSize;
         (void)pageSize;
+        return false;
     }
     virtual void endPages(const void* key) { (void)key; }
 };

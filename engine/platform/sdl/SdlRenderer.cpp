@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 
 #include "engine/GLView.h"
 #include "engine/Log.h"
@@ -25,7 +27,9 @@ struct SdlRenderer::TextureHandle {
     // Which texels have full alpha, a bit each in rows of `width` (only for pictures that are not
     // opaque throughout): where a blended copy may be an unblended one.
     std::vector<uint64_t> opaqueBits;
-    int width = 0;
+    int width = 0, height = 0;
+    // The opaque middle of each part drawn so far, by part (x, y, w, h in texels).
+    std::map<std::array<int, 4>, PixelRect> cores;
 };
 
 namespace {
@@ -129,7 +133,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool* opaque, uint64_t*
         // Keep a handle without a texture so that the failure is logged once per image.
         log("Renderer: [%s] cannot make a %d x %d texture: %s", texture->getKey().c_str(), w, hgt,
             SDL_GetError());
-        auto* nh = new TextureHandle{nullptr, this, false, nextSerial_++, {}, 0};
+        auto* nh = new TextureHandle{nullptr, this, false, nextSerial_++, {}, 0, 0, {}};
         handles_.insert(nh);
         texture->setPlatformHandle(nh, &SdlRenderer::freeHandle);
         return nullptr;
@@ -158,7 +162,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool* opaque, uint64_t*
     if (opaque) *opaque = allOpaque;
     // The texture holds the picture now; a large image's own copy is freed (read again if needed).
     texture->releasePixels();
-    auto* nh = new TextureHandle{t, this, allOpaque, nextSerial_++, std::move(opaqueBits), w};
+    auto* nh = new TextureHandle{t, this, allOpaque, nextSerial_++, std::move(opaqueBits), w, hgt, {}};
     handles_.insert(nh);
     handlesBySerial_[nh->serial] = nh;
     texture->setPlatformHandle(nh, &SdlRenderer::freeHandle); // frees the old handle, if any
@@ -587,7 +591,7 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
     ops_.push_back(op);
     // A moving paged layer's draws are summed up by page (pageLayer), and only if that fails
     // like the others (finishUnit).
-    if (!pagedKey_) finishUnit(u, texW, texH, isExact());
+    if (!pagedKey_) finishUnit(u, isExact());
     units_.push_back(u);
 }
 
@@ -600,7 +604,7 @@ uint64_t SdlRenderer::drawHash(const Op& op, bool additive) const {
     return h.h;
 }
 
-void SdlRenderer::finishUnit(Unit& u, int texW, int texH, int exact) {
+void SdlRenderer::finishUnit(Unit& u, int exact) {
     const Op& op = ops_[u.op];
     Hasher h;
     h.h = drawHash(op, u.additive);
@@ -608,7 +612,7 @@ void SdlRenderer::finishUnit(Unit& u, int texW, int texH, int exact) {
     u.hash = h.h;
     u.exact = exact >= 0 ? exact == 1
                          : !u.additive &&
-                               isExactCopy(op.texture, texW, texH, &recVertices_[op.vertex],
+                               isExactCopy(op.texture, op.texW, op.texH, &recVertices_[op.vertex],
                                            int(op.vertexCount), &recIndices_[op.index], int(op.indexCount));
 }
 
@@ -1094,7 +1098,7 @@ bool SdlRenderer::mayHaveCore(Texture2D* texture, SDL_Texture* t, int texW, int 
     return du * dv >= float(kMinCoreTexels);
 }
 
-SdlRenderer::PixelRect SdlRenderer::coreOf(const TextureHandle& handle, int texW, int texH, const Vertex* v) {
+SdlRenderer::PixelRect SdlRenderer::coreOf(TextureHandle& handle, int texW, int texH, const Vertex* v) {
     // One texel a pixel in SDL's reckoning too (the caller has checked it is so in ours).
     const QuadPart p = partOf(v, texW, texH);
     if (p.w != int(std::lround((p.u1 - p.u0) * float(texW))) ||
@@ -1141,13 +1145,12 @@ void SdlRenderer::drawSplit(SDL_Texture* t, int texW, int texH, const Vertex* v,
     part(0, core.y + core.h, p.w, p.h, false);                    // below
 }
 
-SdlRenderer::PixelRect SdlRenderer::opaqueCore(const TextureHandle& handle, int x, int y, int w, int h) {
-    const CoreKey key{handle.serial, x, y, w, h};
-    auto it = cores_.find(key);
-    if (it != cores_.end()) return it->second;
+SdlRenderer::PixelRect SdlRenderer::opaqueCore(TextureHandle& handle, int x, int y, int w, int h) {
+    const std::array<int, 4> key{x, y, w, h};
+    auto it = handle.cores.find(key);
+    if (it != handle.cores.end()) return it->second;
     PixelRect best;
-    const int texH = handle.width > 0 ? int(handle.opaqueBits.size() * 64 / size_t(handle.width)) : 0;
-    if (x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= handle.width && y + h <= texH) {
+    if (x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= handle.width && y + h <= handle.height) {
         // The largest all-opaque rectangle: row by row, the runs of opaque texels above each
         // column, and the widest rectangle under that skyline.
         auto opaqueAt = [&](int cx, int cy) {
@@ -1178,7 +1181,7 @@ SdlRenderer::PixelRect SdlRenderer::opaqueCore(const TextureHandle& handle, int 
         // Worth four more draws only when it is a good part of a picture of some size.
         if (bestArea < kMinCoreTexels || bestArea * 3 < long(w) * h) best = PixelRect{};
     }
-    cores_[key] = best;
+    handle.cores[key] = best;
     return best;
 }
 
@@ -1192,18 +1195,19 @@ SdlRenderer::PixelRect SdlRenderer::opaqueCore(const TextureHandle& handle, int 
 // into its picture again only when what it shows changes. A layer at rest is drawn directly: the
 // frame draws only its changes anyway, and it stands where it stood before.
 
-void SdlRenderer::beginPages(const void* key, const AffineTransform& toWorld, const Size& layerSize,
+bool SdlRenderer::beginPages(const void* key, const AffineTransform& toWorld, const Size& layerSize,
                              const Size& pageSize) {
-    if (!key || pagedKey_ || !recordingTop() || groupDepth_ > 0 || !layers_.empty()) return;
-    if (toWorld.a <= 0 || toWorld.d <= 0 || toWorld.b != 0 || toWorld.c != 0) return;
-    if (pageSize.width <= 0 || pageSize.height <= 0 || layerSize.width <= 0 || layerSize.height <= 0) return;
+    if (!key || pagedKey_ || !recordingTop() || groupDepth_ > 0 || !layers_.empty()) return false;
+    if (toWorld.a <= 0 || toWorld.d <= 0 || toWorld.b != 0 || toWorld.c != 0) return false;
+    if (pageSize.width <= 0 || pageSize.height <= 0 || layerSize.width <= 0 || layerSize.height <= 0)
+        return false;
     const Vec2 o = toPixels(Vec2(toWorld.tx, toWorld.ty));
     PagedLayer& layer = pagedLayers_[key];
     const bool moving = layer.lastFrame == frame_ - 1 && (o.x != layer.originX || o.y != layer.originY);
     layer.originX = o.x;
     layer.originY = o.y;
     layer.lastFrame = frame_;
-    if (!paging_ || !moving) return;
+    if (!paging_ || !moving) return false;
     const float ox = std::floor(o.x + 0.5f), oy = std::floor(o.y + 0.5f);
     pageShiftX_ = (ox - o.x) / scaleX_;
     pageShiftY_ = (oy - o.y) / scaleY_;
@@ -1236,10 +1240,11 @@ void SdlRenderer::beginPages(const void* key, const AffineTransform& toWorld, co
             ax1 = std::max(ax1, x1);
             ay1 = std::max(ay1, y1);
         }
-    if (pageSlots_.empty()) return;
+    if (pageSlots_.empty()) return false;
     pagedArea_ = {ax0, ay0, ax1 - ax0, ay1 - ay0};
     pagedKey_ = key;
     pagedFirstUnit_ = units_.size();
+    return true;
 }
 
 void SdlRenderer::endPages(const void* key) {
@@ -1250,9 +1255,7 @@ void SdlRenderer::endPages(const void* key) {
             if (u.opCount != 1 || ops_[u.op].kind != Op::Draw) continue; // not the layer's own draw
             u.clip = intersect(u.clip, pagesClip_);
             u.bounds = intersect(u.bounds, u.clip);
-            int texW = 0, texH = 0;
-            if (ops_[u.op].texture) SDL_QueryTexture(ops_[u.op].texture, nullptr, nullptr, &texW, &texH);
-            finishUnit(u, texW, texH);
+            finishUnit(u);
         }
         units_.erase(std::remove_if(units_.begin() + long(pagedFirstUnit_), units_.end(),
                                     [](const Unit& u) { return u.bounds.empty(); }),
@@ -1570,7 +1573,10 @@ std::vector<SdlRenderer::PixelRect> SdlRenderer::damage() {
 void SdlRenderer::replayFrame() {
     const std::vector<PixelRect> rects = damage();
     damagedPixels_ = 0;
+    // Where kept pictures (a scrolling map's pages) put opaque pixels: no clear colour needed.
     std::vector<PixelRect> covering;
+    for (const Unit& u : units_)
+        if (u.covers) covering.push_back(intersect(u.bounds, u.clip));
     SDL_SetRenderTarget(renderer_, frameTarget());
     setAdditiveBlending(false);
     for (const PixelRect& r : rects) {
@@ -1578,11 +1584,7 @@ void SdlRenderer::replayFrame() {
         damagedPixels_ += long(r.w) * r.h;
         clips_.clear();
         applyClip();
-        // The clear colour first, unless kept pictures (a scrolling map's pages) cover it all.
-        covering.clear();
-        for (const Unit& u : units_)
-            if (u.covers) covering.push_back(intersect(u.bounds, u.clip));
-        if (!coveredBy(r, covering)) {
+        if (!coveredBy(r, covering)) { // the clear colour first
             const SDL_Rect fill{r.x, r.y, r.w, r.h};
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);

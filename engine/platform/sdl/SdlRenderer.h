@@ -108,7 +108,7 @@ class SdlRenderer : public Renderer {
     void prepareTexture(Texture2D* texture) override;
     bool beginCache(const void* key, uint64_t signature, const Rect& worldRect) override;
     void endCache(const void* key) override;
-    void beginPages(const void* key, const AffineTransform& toWorld, const Size& layerSize,
+    bool beginPages(const void* key, const AffineTransform& toWorld, const Size& layerSize,
                     const Size& pageSize) override;
     void endPages(const void* key) override;
     /// Whether a moving paged layer is drawn through kept pictures of its pages (on by default;
@@ -238,19 +238,20 @@ class SdlRenderer : public Renderer {
     /// A recorded draw's hash: its texture, blending and triangles.
     uint64_t drawHash(const Op& op, bool additive) const;
     /// Gives a lone draw's unit its hash and whether it is an exact copy.
-    void finishUnit(Unit& unit, int texW, int texH, int exact = -1);
+    /// `exact`: whether it is an exact copy when already known (-1: not yet).
+    void finishUnit(Unit& unit, int exact = -1);
     /// Whether a quad may have an opaque middle worth drawing apart: a white quad from a picture
     /// with opaque texels and transparent ones, large enough (cheap; coreOf decides).
     bool mayHaveCore(Texture2D* texture, SDL_Texture* t, int texW, int texH, const Vertex* vertices) const;
     /// The opaque middle (in the part's texels) of a blended, white quad copied texel for pixel
     /// from an upload; empty when it has none worth drawing apart.
-    PixelRect coreOf(const TextureHandle& handle, int texW, int texH, const Vertex* vertices);
+    PixelRect coreOf(TextureHandle& handle, int texW, int texH, const Vertex* vertices);
     /// Draws such a quad as its middle, unblended, and the strips round it, blended.
     void drawSplit(SDL_Texture* t, int texW, int texH, const Vertex* vertices, const int* indices,
                    const PixelRect& core);
     /// The largest rectangle of opaque texels in the part (x, y, w, h) of an upload, in the part's
     /// texels; empty when it is too small to be worth drawing apart.
-    PixelRect opaqueCore(const TextureHandle& handle, int x, int y, int w, int h);
+    PixelRect opaqueCore(TextureHandle& handle, int x, int y, int w, int h);
     /// The moving paged layer's units (from pagedFirstUnit_ on) replaced by copies of its pages'
     /// pictures, drawn anew where a page shows something else; false (units left as they are)
     /// when the layer is not such that its pages can hold it.
@@ -291,18 +292,6 @@ class SdlRenderer : public Renderer {
         long lastFrame = 0;
     };
     std::unordered_map<SizedKey, Sized, SizedKeyHash> sized_;
-    struct CoreKey {
-        uint64_t serial;
-        int x, y, w, h;
-        bool operator==(const CoreKey&) const = default;
-    };
-    struct CoreKeyHash {
-        size_t operator()(const CoreKey& k) const {
-            return size_t(k.serial * 0x9e3779b97f4a7c15ull ^ uint64_t(k.x) << 48 ^ uint64_t(k.y) << 32 ^
-                          uint64_t(k.w) << 16 ^ uint64_t(k.h));
-        }
-    };
-    std::unordered_map<CoreKey, PixelRect, CoreKeyHash> cores_;
     bool opaqueCores_ = true;
     int coreSplits_ = 0;
     long sizedPixels_ = 0;

@@ -111,15 +111,14 @@ void Layout::visit(Renderer* renderer, const DrawContext& parent) {
     auto visitChild = [&](Node* c) {
         if (!detail::isCulled(c, forChildren.transform)) c->visit(renderer, forChildren);
     };
-    // Paged: every page that shows is drawn whole, so a kept page holds all of it.
+    // Paged: while the renderer keeps the pages, every page that shows is drawn whole, so a kept
+    // page holds all of it.
     bool pagesOpen = pageSize_.width > 0 && ctx.transform.a > 0 && ctx.transform.d > 0 &&
                      ctx.transform.b == 0 && ctx.transform.c == 0;
     std::optional<detail::CullScope> pageCull;
-    if (pagesOpen) {
+    if (pagesOpen && renderer->beginPages(this, forChildren.transform, contentSize_, pageSize_))
         if (const Rect* shown = detail::activeCullRect())
             pageCull.emplace(pagesMeeting(forChildren.transform, *shown), true);
-        renderer->beginPages(this, forChildren.transform, contentSize_, pageSize_);
-    }
     auto endPages = [&] {
         if (!pagesOpen) return;
         renderer->endPages(this);

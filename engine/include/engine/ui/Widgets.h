@@ -176,8 +176,8 @@ class Layout : public Widget {
     /// A tall scrolled picture (a map): the children up to `lastPagedZOrder`, and the panel's own
     /// background, are drawn as a grid of `pageSize` pages from the panel's corner, which the
     /// renderer may keep as pictures while the panel moves (see Renderer::beginPages). Their
-    /// first children must cover every page with opaque pictures (the tiles). While a scroll
-    /// view shows part of it, the children of every page that shows are drawn whole. A zero
+    /// first children must cover every page with opaque pictures (the tiles). While the renderer
+    /// keeps its pages, the children of every page that shows are drawn whole. A zero
     /// size turns paging off.
     void setPages(const Size& pageSize, int lastPagedZOrder);
     const Size& getPageSize() const { return pageSize_; }
